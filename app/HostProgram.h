@@ -1,0 +1,40 @@
+// The desktop host program: launches the system as a phone's host app would and runs the frame
+// loop, with the run's settings from the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+struct HostMessage {
+    std::string object;
+    std::string operation;
+    std::string text;
+};
+
+struct HostOptions {
+    RunPlatform platform = RunPlatform::Editor;
+    std::vector<std::pair<std::string, std::string>> extras;
+    std::vector<HostMessage> messages;
+    std::string scene = "Launcher";
+    bool virtualTime = false;
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::string logFile;
+    std::string dumpFile;
+};
+
+// Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.
+std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options);
+
+// "OBJECT.OPERATION=TEXT"; false if it has no "." before the "=".
+bool ParseHostMessage(const std::string& text, HostMessage& message);
+
+// The loaded scenes as JSON: time, scene names and every object with its path, activity,
+// components and label text.
+std::string DumpScenes(const Engine& engine);
+
+int RunHost(const HostOptions& options);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with; skips what is there.
+set -euo pipefail
+packages=(build-essential cmake ninja-build pkg-config
+  clang libclang-rt-14-dev libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libicu-dev
+  libcpp-httplib-dev libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libsqlite3-dev
+  libbullet-dev libglm-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgtest-dev
+  libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,177 @@
+// The base of every component: a piece of behaviour attached to a scene object.
+//
+// Lifecycle (the engine calls these; see Engine.h for the order within a frame):
+//   OnCreate      once, when the component's object is first active in the hierarchy
+//                 (at once when added to an active object at run time)
+//   OnActivate    each time it becomes active and enabled (right after OnCreate the first time)
+//   OnFirstFrame  once, before its first OnFrame; in the frame's start-up pass
+//   OnFrame       every frame while active and enabled
+//   OnLateFrame   every frame after every component's OnFrame and the routines
+//   OnDeactivate  each time it stops being active and enabled; its routines are stopped first
+//   OnDestroy     once, when destroyed, if OnCreate ran
+//
+// Components are ordered by ExecutionOrder() (lower first, per type), then by scene order: the
+// order in which they were added.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+class SceneObject;
+class Engine;
+class CloneMap;
+
+// A class name without namespaces or template arguments' namespaces: "BackendModule".
+std::string DemangledTypeName(const std::type_info& type);
+
+// What a press, release, tap or drag on a scene object carries.
+struct PointerEvent {
+    int finger = 0;
+    float x = 0;  // screen pixels, origin bottom left
+    float y = 0;
+    float deltaX = 0;
+    float deltaY = 0;
+};
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    // A copy takes the configuration (fields, enabled flag, answered operations), never the
+    // run-time state: it is a new component that has not been created yet.
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    SceneObject& Object() const;
+    Engine& GetEngine() const;
+    bool HasObject() const { return owner != nullptr; }
+    // The class name, without namespaces.
+    std::string TypeName() const;
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const { return activated; }
+    bool IsDestroyed() const { return destroyed; }
+    bool IsCreated() const { return created; }
+    // Scene order: the order in which components were added.
+    std::uint64_t SceneOrder() const { return sequence; }
+
+    virtual int ExecutionOrder() const { return 0; }
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+    // Calls `action` after `seconds` of scaled time, unless the component is deactivated first.
+    RoutineHandle CallLater(double seconds, std::function<void()> action);
+
+    // Operations the host may call by name with one text argument.
+    template <class T>
+    void Answers(std::string operation, void (T::*method)(const std::string&)) {
+        operations.emplace_back(std::move(operation),
+                                [method](Component& self, const std::string& text) {
+                                    (static_cast<T&>(self).*method)(text);
+                                });
+    }
+    template <class T>
+    void Answers(std::string operation, void (T::*method)(std::string)) {
+        operations.emplace_back(std::move(operation),
+                                [method](Component& self, const std::string& text) {
+                                    (static_cast<T&>(self).*method)(text);
+                                });
+    }
+    bool AnswersOperation(std::string_view operation) const;
+    void HandleMessage(std::string_view operation, const std::string& text);
+
+    // Pointer input on this component's object. Return true when the component handled it;
+    // otherwise the event goes on to the parent object.
+    virtual bool OnPress(const PointerEvent&) { return false; }
+    virtual bool OnRelease(const PointerEvent&) { return false; }
+    virtual bool OnTap(const PointerEvent&) { return false; }
+    virtual bool OnBeginDrag(const PointerEvent&) { return false; }
+    virtual bool OnDrag(const PointerEvent&) { return false; }
+    virtual bool OnEndDrag(const PointerEvent&) { return false; }
+
+    // After cloning: point references at the clone's own objects and components.
+    virtual void RemapReferences(const CloneMap&) {}
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnActivate() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    using Cloner = std::shared_ptr<Component> (*)(const Component&);
+    using Operation = std::function<void(Component&, const std::string&)>;
+
+    SceneObject* owner = nullptr;
+    Cloner cloner = nullptr;
+    std::uint64_t sequence = 0;
+    bool enabled = true;
+    bool created = false;
+    bool activated = false;
+    bool started = false;
+    bool destroyed = false;
+    std::vector<std::pair<std::string, Operation>> operations;
+};
+
+// Old-to-new mapping of one clone operation, for RemapReferences.
+class CloneMap {
+public:
+    void AddObject(const SceneObject* from, const std::shared_ptr<SceneObject>& to) {
+        objects[from] = to;
+    }
+    void AddComponent(const Component* from, const std::shared_ptr<Component>& to) {
+        components[from] = to;
+    }
+    std::shared_ptr<Component> Find(const Component* from) const {
+        auto it = components.find(from);
+        return it == components.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<SceneObject> Find(const SceneObject* from) const {
+        auto it = objects.find(from);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    // A reference into the cloned hierarchy moves to the clone; any other stays as it is.
+    template <class T>
+    void Remap(Ref<T>& ref) const {
+        T* target = ref.Get();
+        if (!target) {
+            return;
+        }
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (auto to = Find(static_cast<const Component*>(target))) {
+                ref = Ref<T>(std::dynamic_pointer_cast<T>(to));
+            }
+        } else {
+            if (auto to = Find(static_cast<const SceneObject*>(target))) {
+                ref = Ref<T>(to);
+            }
+        }
+    }
+    template <class T>
+    void Remap(std::vector<Ref<T>>& refs) const {
+        for (auto& r : refs) {
+            Remap(r);
+        }
+    }
+
+private:
+    std::unordered_map<const SceneObject*, std::shared_ptr<SceneObject>> objects;
+    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
+};

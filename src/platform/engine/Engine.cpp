@@ -1,0 +1,647 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+
+namespace {
+Engine* currentEngine = nullptr;
+std::uint64_t sceneLoads = 0;
+
+// Execution order, then scene order.
+bool ComesFirst(const std::shared_ptr<Component>& a, const std::shared_ptr<Component>& b) {
+    const int oa = a->ExecutionOrder();
+    const int ob = b->ExecutionOrder();
+    return oa != ob ? oa < ob : a->SceneOrder() < b->SceneOrder();
+}
+}  // namespace
+
+std::string_view RunPlatformName(RunPlatform platform) {
+    switch (platform) {
+        case RunPlatform::Android:
+            return "android";
+        case RunPlatform::IOS:
+            return "ios";
+        case RunPlatform::Editor:
+            return "editor";
+    }
+    return "editor";
+}
+
+Engine::Engine(Clock& clock) : clock(clock), scheduler(time) {
+    current = std::make_unique<Scene>();
+    keptAlive = std::make_unique<Scene>();
+    keptAlive->name = "KeepAlive";
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    UnloadNow();
+    scheduler.StopAll();
+    if (currentEngine == this) {
+        currentEngine = nullptr;
+    }
+}
+
+Engine* Engine::Current() {
+    return currentEngine;
+}
+
+std::uint64_t Engine::SceneLoadCount() {
+    return sceneLoads;
+}
+
+void Engine::SetScreenSize(int width, int height) {
+    screenWidth = std::max(1, width);
+    screenHeight = std::max(1, height);
+}
+
+void Engine::SetTimeScale(double scale) {
+    time.timeScale = scale < 0 ? 0 : scale;
+}
+
+// ---- scenes ----
+
+void Engine::LoadScene(const std::string& name) {
+    if (!registry.Has(name)) {
+        Log::Error("no scene named \"" + name + "\" is registered");
+        return;
+    }
+    pendingScene = name;
+    sceneRequested = true;
+}
+
+const std::string& Engine::CurrentSceneName() const {
+    return current->name;
+}
+
+std::vector<std::string> Engine::LoadedSceneNames() const {
+    std::vector<std::string> names;
+    if (!current->name.empty()) {
+        names.push_back(current->name);
+    }
+    if (!keptAlive->roots.empty()) {
+        names.push_back(keptAlive->name);
+    }
+    return names;
+}
+
+void Engine::ProcessSceneLoad() {
+    if (!sceneRequested) {
+        return;
+    }
+    sceneRequested = false;
+    const std::string name = pendingScene;
+    auto old = current->roots;
+    for (auto& root : old) {
+        DestroyNow(*root);
+    }
+    current->roots.clear();
+    current->name = name;
+    ++sceneLoads;
+    time.timeScale = 1;
+    targetFrameRate = 60;  // scene data may set another
+
+    building = true;
+    SceneBuilder builder(*this, *current);
+    if (const auto* build = registry.Find(name)) {
+        (*build)(builder);
+    }
+    building = false;
+
+    // Create and activate everything that is active, in one ordered batch.
+    std::vector<std::shared_ptr<Component>> batch;
+    for (auto& c : components) {
+        if (!c->destroyed && !c->activated && c->owner && c->owner->ActiveInHierarchy()) {
+            batch.push_back(c);
+        }
+    }
+    std::sort(batch.begin(), batch.end(), ComesFirst);
+    for (auto& c : batch) {
+        Activate(*c);
+    }
+    Log::Info("scene loaded: " + name);
+}
+
+// ---- objects ----
+
+Scene& Engine::SceneFor(SceneObject* parent) {
+    (void)parent;
+    return *current;
+}
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto object = std::make_shared<SceneObject>(*this, std::move(name));
+    if (parent) {
+        object->parent = parent;
+        parent->children.push_back(object);
+    } else {
+        object->scene = current.get();
+        current->roots.push_back(object);
+    }
+    return *object;
+}
+
+void Engine::AttachComponent(SceneObject& object, const std::shared_ptr<Component>& component) {
+    component->owner = &object;
+    component->sequence = nextSequence++;
+    object.components.push_back(component);
+    components.push_back(component);
+    orderDirty = true;
+    if (!building && object.ActiveInHierarchy()) {
+        Activate(*component);
+    }
+}
+
+void Engine::Activate(Component& c) {
+    if (c.destroyed || !c.owner || !c.owner->ActiveInHierarchy()) {
+        return;
+    }
+    if (!c.created) {
+        c.created = true;
+        c.OnCreate();
+        if (c.destroyed || !c.owner || !c.owner->ActiveInHierarchy()) {
+            return;
+        }
+    }
+    if (c.enabled && !c.activated) {
+        c.activated = true;
+        c.OnActivate();
+        if (!c.started) {
+            startupQueue.push_back(c.weak_from_this());
+        }
+    }
+}
+
+void Engine::Deactivate(Component& c) {
+    if (!c.activated) {
+        return;
+    }
+    c.activated = false;
+    scheduler.StopAllOf(&c);
+    c.OnDeactivate();
+}
+
+namespace {
+void Collect(SceneObject& object, std::vector<std::shared_ptr<Component>>& out, bool active) {
+    if (object.ActiveInHierarchy() != active) {
+        return;
+    }
+    for (auto& c : object.Components()) {
+        out.push_back(c);
+    }
+    for (auto& child : object.Children()) {
+        Collect(*child, out, active);
+    }
+}
+}  // namespace
+
+void Engine::ActivateTree(SceneObject& root) {
+    std::vector<std::shared_ptr<Component>> batch;
+    Collect(root, batch, true);
+    std::sort(batch.begin(), batch.end(), ComesFirst);
+    for (auto& c : batch) {
+        Activate(*c);
+    }
+}
+
+void Engine::DeactivateTree(SceneObject& root) {
+    std::vector<std::shared_ptr<Component>> batch;
+    Collect(root, batch, false);
+    for (auto& c : batch) {
+        if (c->owner && !c->owner->ActiveInHierarchy()) {
+            Deactivate(*c);
+        }
+    }
+}
+
+void Engine::OnEnabledChanged(Component& c) {
+    if (building || c.destroyed) {
+        return;
+    }
+    if (c.enabled) {
+        Activate(c);
+    } else {
+        Deactivate(c);
+    }
+}
+
+std::shared_ptr<SceneObject> Engine::CloneTree(const SceneObject& original, CloneMap& map) {
+    auto copy = std::make_shared<SceneObject>(*this, original.name);
+    copy->layer = original.layer;
+    copy->localPosition = original.localPosition;
+    copy->localRotation = original.localRotation;
+    copy->localScale = original.localScale;
+    copy->activeSelf = original.activeSelf;
+    map.AddObject(&original, copy);
+    for (auto& c : original.components) {
+        if (c->destroyed) {
+            continue;
+        }
+        if (!c->cloner) {
+            Log::Warning("the component " + c->TypeName() + " of " + original.name +
+                         " cannot be copied and was left out of the clone");
+            continue;
+        }
+        auto cc = c->cloner(*c);
+        cc->cloner = c->cloner;
+        map.AddComponent(c.get(), cc);
+        copy->components.push_back(cc);
+    }
+    for (auto& child : original.children) {
+        if (child->destroyed) {
+            continue;
+        }
+        auto childCopy = CloneTree(*child, map);
+        childCopy->parent = copy.get();
+        copy->children.push_back(childCopy);
+    }
+    return copy;
+}
+
+SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent) {
+    CloneMap map;
+    auto copy = CloneTree(original, map);
+    // Register the copied components in scene order, then fix their references.
+    std::vector<std::shared_ptr<Component>> added;
+    std::function<void(SceneObject&)> registerTree = [&](SceneObject& o) {
+        for (auto& c : o.components) {
+            c->owner = &o;
+            c->sequence = nextSequence++;
+            components.push_back(c);
+            added.push_back(c);
+        }
+        for (auto& child : o.children) {
+            registerTree(*child);
+        }
+    };
+    registerTree(*copy);
+    orderDirty = true;
+    for (auto& c : added) {
+        c->RemapReferences(map);
+    }
+    if (parent) {
+        copy->parent = parent;
+        parent->children.push_back(copy);
+    } else {
+        copy->scene = current.get();
+        current->roots.push_back(copy);
+    }
+    if (!building && copy->ActiveInHierarchy()) {
+        ActivateTree(*copy);
+    }
+    return *copy;
+}
+
+void Engine::Destroy(SceneObject& object) {
+    if (object.destroyed || object.destroyQueued) {
+        return;
+    }
+    object.destroyQueued = true;
+    destroyQueue.push_back(object.weak_from_this());
+}
+
+void Engine::Destroy(Component& component) {
+    if (component.destroyed) {
+        return;
+    }
+    componentDestroyQueue.push_back(component.weak_from_this());
+}
+
+void Engine::KeepAlive(SceneObject& object) {
+    SceneObject* root = &object;
+    if (root->parent) {
+        root->SetParent(nullptr, true);
+    }
+    if (root->scene == keptAlive.get()) {
+        return;
+    }
+    auto self = root->shared_from_this();
+    auto& roots = current->roots;
+    roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
+    root->scene = keptAlive.get();
+    keptAlive->roots.push_back(self);
+}
+
+void Engine::Detach(SceneObject& object) {
+    auto self = object.shared_from_this();
+    if (object.parent) {
+        auto& siblings = object.parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+        object.parent = nullptr;
+    } else if (object.scene) {
+        auto& roots = object.scene->roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
+        object.scene = nullptr;
+    }
+}
+
+void Engine::DestroyNow(SceneObject& object) {
+    if (object.destroyed) {
+        return;
+    }
+    auto keep = object.shared_from_this();
+    std::vector<std::shared_ptr<Component>> all;
+    std::vector<std::shared_ptr<SceneObject>> objects;
+    std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
+        objects.push_back(o.shared_from_this());
+        for (auto& c : o.components) {
+            all.push_back(c);
+        }
+        for (auto& child : o.children) {
+            gather(*child);
+        }
+    };
+    gather(object);
+    for (auto& c : all) {
+        Deactivate(*c);
+    }
+    for (auto& c : all) {
+        if (!c->destroyed) {
+            c->destroyed = true;
+            scheduler.StopAllOf(c.get());
+            if (c->created) {
+                c->OnDestroy();
+            }
+        }
+    }
+    for (auto& o : objects) {
+        o->destroyed = true;
+    }
+    Detach(object);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.destroyed) {
+        return;
+    }
+    auto keep = c.shared_from_this();
+    Deactivate(c);
+    c.destroyed = true;
+    scheduler.StopAllOf(&c);
+    if (c.created) {
+        c.OnDestroy();
+    }
+    if (c.owner) {
+        auto& list = c.owner->components;
+        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
+    }
+}
+
+std::vector<SceneObject*> Engine::Roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& r : current->roots) {
+        out.push_back(r.get());
+    }
+    for (auto& r : keptAlive->roots) {
+        out.push_back(r.get());
+    }
+    return out;
+}
+
+SceneObject* Engine::FindPathIn(const Scene& scene, std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& root : scene.roots) {
+        if (root->destroyed || root->name != head) {
+            continue;
+        }
+        if (slash == std::string_view::npos) {
+            return root.get();
+        }
+        if (auto* found = root->Find(path.substr(slash + 1))) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* Engine::FindPath(std::string_view path) const {
+    if (auto* o = FindPathIn(*current, path)) {
+        return o;
+    }
+    return FindPathIn(*keptAlive, path);
+}
+
+SceneObject* Engine::FindActiveObject(std::string_view name) const {
+    std::function<SceneObject*(SceneObject&)> search = [&](SceneObject& o) -> SceneObject* {
+        if (!o.ActiveInHierarchy()) {
+            return nullptr;
+        }
+        if (o.name == name) {
+            return &o;
+        }
+        for (auto& child : o.children) {
+            if (auto* found = search(*child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    for (auto* root : Roots()) {
+        if (auto* found = search(*root)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// ---- the frame loop ----
+
+void Engine::RebuildOrder() {
+    if (!orderDirty) {
+        return;
+    }
+    orderDirty = false;
+    ordered.clear();
+    for (auto& c : components) {
+        if (!c->destroyed) {
+            ordered.push_back(c);
+        }
+    }
+    std::sort(ordered.begin(), ordered.end(), ComesFirst);
+}
+
+void Engine::RunStartupPass() {
+    while (!startupQueue.empty()) {
+        std::vector<std::shared_ptr<Component>> round;
+        for (auto& w : startupQueue) {
+            if (auto c = w.lock()) {
+                round.push_back(std::move(c));
+            }
+        }
+        startupQueue.clear();
+        std::sort(round.begin(), round.end(), ComesFirst);
+        for (auto& c : round) {
+            if (c->activated && !c->started && !c->destroyed) {
+                c->started = true;
+                c->OnFirstFrame();
+            }
+        }
+    }
+}
+
+void Engine::RunPhase(void (Component::*phase)()) {
+    RebuildOrder();
+    const std::size_t count = ordered.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *ordered[i];
+        if (c.activated && c.started && !c.destroyed) {
+            (c.*phase)();
+        }
+    }
+}
+
+void Engine::RemoveDestroyed() {
+    if (!componentDestroyQueue.empty()) {
+        auto queue = std::move(componentDestroyQueue);
+        componentDestroyQueue.clear();
+        for (auto& w : queue) {
+            if (auto c = w.lock()) {
+                DestroyComponentNow(*c);
+            }
+        }
+    }
+    while (!destroyQueue.empty()) {
+        auto queue = std::move(destroyQueue);
+        destroyQueue.clear();
+        for (auto& w : queue) {
+            if (auto o = w.lock()) {
+                DestroyNow(*o);
+            }
+        }
+    }
+    const auto before = components.size();
+    std::erase_if(components, [](const std::shared_ptr<Component>& c) { return c->destroyed; });
+    if (components.size() != before) {
+        orderDirty = true;
+    }
+}
+
+void Engine::Step() {
+    if (unloaded) {
+        return;
+    }
+    const double now = clock.Now();
+    if (!clockStarted) {
+        clockStarted = true;
+        lastClock = now;
+    }
+    time.realDelta = std::max(0.0, now - lastClock);
+    lastClock = now;
+    time.realTime += time.realDelta;
+    time.scaledDelta = time.realDelta * time.timeScale;
+    time.scaledTime += time.scaledDelta;
+    ++time.frame;
+
+    for (std::size_t i = 0; i < frameStartHooks.size(); ++i) {
+        auto hook = frameStartHooks[i].second;
+        hook();
+    }
+    {
+        std::lock_guard lock(taskMutex);
+        runningTasks.swap(tasks);
+    }
+    for (auto& task : runningTasks) {
+        task();
+    }
+    runningTasks.clear();
+
+    ProcessSceneLoad();
+    RunStartupPass();
+    RunPhase(&Component::OnFrame);
+    scheduler.ResumeWaiting();
+    RunPhase(&Component::OnLateFrame);
+    if (drawCallback) {
+        drawCallback();
+    }
+    scheduler.ResumeEndOfFrame();
+    RemoveDestroyed();
+    if (unloadRequested) {
+        UnloadNow();
+    }
+}
+
+int Engine::AddFrameStartHook(std::function<void()> hook) {
+    int id = nextHook++;
+    frameStartHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::RemoveFrameStartHook(int id) {
+    std::erase_if(frameStartHooks, [&](auto& h) { return h.first == id; });
+}
+
+void Engine::Post(std::function<void()> task) {
+    std::lock_guard lock(taskMutex);
+    tasks.push_back(std::move(task));
+}
+
+// ---- host contract ----
+
+void Engine::Quit() {
+    if (!quitRequested) {
+        Log::Info("quit requested");
+    }
+    quitRequested = true;
+}
+
+void Engine::Unload() {
+    unloadRequested = true;
+}
+
+void Engine::UnloadNow() {
+    auto roots = current->roots;
+    for (auto& r : roots) {
+        DestroyNow(*r);
+    }
+    auto kept = keptAlive->roots;
+    for (auto& r : kept) {
+        DestroyNow(*r);
+    }
+    current->roots.clear();
+    keptAlive->roots.clear();
+    components.clear();
+    ordered.clear();
+    startupQueue.clear();
+    destroyQueue.clear();
+    componentDestroyQueue.clear();
+    scheduler.StopAll();
+    current->name.clear();
+    sceneRequested = false;
+    if (unloadRequested) {
+        unloadRequested = false;
+        unloaded = true;
+        Log::Info("engine unloaded; control is back with the host");
+    }
+}
+
+void Engine::Launch(const std::string& scene) {
+    unloaded = false;
+    quitRequested = false;
+    time.timeScale = 1;
+    LoadScene(scene);
+}
+
+bool Engine::SendMessage(std::string_view objectName, std::string_view operation,
+                         const std::string& text) {
+    SceneObject* target = FindActiveObject(objectName);
+    if (!target) {
+        Log::Warning("host message " + std::string(objectName) + "." + std::string(operation) +
+                     " dropped: no active object of that name");
+        return false;
+    }
+    bool answered = false;
+    auto list = target->components;
+    for (auto& c : list) {
+        if (!c->destroyed && c->AnswersOperation(operation)) {
+            c->HandleMessage(operation, text);
+            answered = true;
+        }
+    }
+    if (!answered) {
+        Log::Warning("host message " + std::string(objectName) + "." + std::string(operation) +
+                     " dropped: the object does not answer it");
+    }
+    return answered;
+}

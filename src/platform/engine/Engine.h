@@ -1,0 +1,223 @@
+// The engine: owns the loaded scenes, steps the frame loop and holds the settings of the run.
+//
+// One frame (Step), in this order:
+//   1. time advances from the clock (scaled time by the time scale)
+//   2. frame-start hooks run (input takes the host's events), then the main-thread tasks that
+//      were queued before this frame began
+//   3. a requested scene load happens: the old scene's objects are destroyed (kept-alive ones
+//      stay), the builder runs, and every component on an active object is created and
+//      activated, ordered by execution order, then scene order
+//   4. the start-up pass: OnFirstFrame of every component activated since the last pass, by
+//      execution order then scene order; components activated during the pass (for example an
+//      object switched on by an early component) are created at once and get their OnFirstFrame
+//      in a further round of the same pass, before anyone's OnFrame
+//   5. OnFrame of every active component
+//   6. routines resume: time waits, next-frame waits, conditions and requests
+//   7. OnLateFrame of every active component
+//   8. the draw callback, if any
+//   9. routines waiting for the end of the frame resume
+//  10. objects destroyed during the frame are removed; an unload request takes effect
+//
+// Creating a component on an active object at run time runs its OnCreate and OnActivate at
+// once. Deactivating an object stops the routines of its components.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Time.h"
+
+enum class RunPlatform { Android, IOS, Editor };
+enum class ScreenOrientation { Portrait, LandscapeLeft };
+
+std::string_view RunPlatformName(RunPlatform platform);
+
+class Engine {
+public:
+    explicit Engine(Clock& clock);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the components of this process run in (the most recently created one).
+    static Engine* Current();
+
+    // Settings of the run.
+    RunPlatform Platform() const { return platform; }
+    void SetPlatform(RunPlatform value) { platform = value; }
+    int ScreenWidth() const { return screenWidth; }
+    int ScreenHeight() const { return screenHeight; }
+    void SetScreenSize(int width, int height);
+    ScreenOrientation Orientation() const { return orientation; }
+    void SetOrientation(ScreenOrientation value) { orientation = value; }
+    int TargetFrameRate() const { return targetFrameRate; }
+    void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
+
+    // Time.
+    const FrameTime& Time() const { return time; }
+    void SetTimeScale(double scale);
+    double TimeScale() const { return time.timeScale; }
+    Clock& GetClock() const { return clock; }
+
+    // Scenes.
+    SceneRegistry& Scenes() { return registry; }
+    // Replaces the current scene with `name` at the start of the next frame.
+    void LoadScene(const std::string& name);
+    const std::string& CurrentSceneName() const;
+    std::vector<std::string> LoadedSceneNames() const;
+    // How many scene loads this process has completed (across engines).
+    static std::uint64_t SceneLoadCount();
+
+    // Objects. A new object is a root of the current scene unless given a parent.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Copies `original` with its children and components; references inside the copied
+    // hierarchy move to the copy. The copy is active if the original is.
+    SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
+    // Destroys at the end of the frame.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // The object (a root, so it is moved to the root) survives scene loads.
+    void KeepAlive(SceneObject& object);
+    std::vector<SceneObject*> Roots() const;
+    // By "Root/Child/..." path over the loaded scenes, inactive objects included.
+    SceneObject* FindPath(std::string_view path) const;
+    // The first active object with this name.
+    SceneObject* FindActiveObject(std::string_view name) const;
+
+    // Lookups over the loaded scenes, in scene order.
+    template <class T>
+    T* FindFirst() const {
+        for (auto& c : components) {
+            if (c->IsActiveAndEnabled() && !c->IsDestroyed()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    return t;
+                }
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = true) const {
+        std::vector<T*> out;
+        for (auto& c : components) {
+            if (c->IsDestroyed() || !c->HasObject() ||
+                (!includeInactive && !c->IsActiveAndEnabled())) {
+                continue;
+            }
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    // The frame loop.
+    void Step();
+    void SetDrawCallback(std::function<void()> draw) { drawCallback = std::move(draw); }
+    int AddFrameStartHook(std::function<void()> hook);
+    void RemoveFrameStartHook(int id);
+    // Thread-safe: runs `task` on the main thread at the start of a later frame.
+    void Post(std::function<void()> task);
+
+    // Engine-level routines (no owner component).
+    Scheduler& Routines() { return scheduler; }
+
+    // Host contract: quitting, and unloading with a later relaunch in the same process.
+    void Quit();
+    bool QuitRequested() const { return quitRequested; }
+    // Unloads everything at the end of the frame and hands control back to the host.
+    void Unload();
+    bool Unloaded() const { return unloaded; }
+    bool UnloadRequested() const { return unloadRequested; }
+    // Loads the system again (after an unload): clears the unloaded state and loads `scene`.
+    void Launch(const std::string& scene);
+
+    // Host messages: calls `operation` on the components of the first active object named
+    // `objectName` that answer it. Returns false (and logs) when nothing answered.
+    bool SendMessage(std::string_view objectName, std::string_view operation,
+                     const std::string& text);
+
+    // Platform services, looked up by type. The engine does not own them.
+    template <class T>
+    void Provide(T* service) {
+        services[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* Get() const {
+        auto it = services.find(std::type_index(typeid(T)));
+        return it == services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneBuilder;
+
+    void AttachComponent(SceneObject& object, const std::shared_ptr<Component>& component);
+    void ActivateTree(SceneObject& root);
+    void DeactivateTree(SceneObject& root);
+    void Activate(Component& component);
+    void Deactivate(Component& component);
+    void OnEnabledChanged(Component& component);
+    void DestroyNow(SceneObject& object);
+    void DestroyComponentNow(Component& component);
+    void ProcessSceneLoad();
+    void RunStartupPass();
+    void RunPhase(void (Component::*phase)());
+    void RebuildOrder();
+    void RemoveDestroyed();
+    void UnloadNow();
+    std::shared_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
+    void Detach(SceneObject& object);
+    Scene& SceneFor(SceneObject* parent);
+    SceneObject* FindPathIn(const Scene& scene, std::string_view path) const;
+
+    Clock& clock;
+    FrameTime time;
+    double lastClock = 0;
+    bool clockStarted = false;
+    RunPlatform platform = RunPlatform::Editor;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    int targetFrameRate = 60;
+
+    SceneRegistry registry;
+    std::unique_ptr<Scene> current;
+    std::unique_ptr<Scene> keptAlive;
+    std::string pendingScene;
+    bool sceneRequested = false;
+    bool building = false;
+
+    std::vector<std::shared_ptr<Component>> components;  // scene order
+    std::vector<std::shared_ptr<Component>> ordered;     // execution order, then scene order
+    bool orderDirty = false;
+    std::vector<std::weak_ptr<Component>> startupQueue;
+    std::vector<std::weak_ptr<SceneObject>> destroyQueue;
+    std::vector<std::weak_ptr<Component>> componentDestroyQueue;
+    std::uint64_t nextSequence = 1;
+
+    Scheduler scheduler;
+    std::function<void()> drawCallback;
+    std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
+    int nextHook = 1;
+    std::mutex taskMutex;
+    std::vector<std::function<void()>> tasks;
+    std::vector<std::function<void()>> runningTasks;
+
+    bool quitRequested = false;
+    bool unloadRequested = false;
+    bool unloaded = false;
+    std::unordered_map<std::type_index, void*> services;
+};

@@ -1,0 +1,228 @@
+// Events: ordered listener lists. A listener belongs to an owner component and has a name (or is
+// a member function of its owner), so it can be removed again. A listener whose owner has been
+// destroyed is never called: the event holds its owner weakly and drops it.
+//
+//   Event<AppStates> changed;
+//   changed.Add(*this, &Subscriber::OnAppStatePublished);     // removable by the same pair
+//   changed.Add(*this, "log", [](AppStates s) { ... });       // removable by owner and name
+//   changed.Invoke(AppStates::MatchListing);
+//
+// Invoking works on a snapshot of the list: a listener may add or remove listeners; listeners
+// added during an invocation run from the next one, listeners removed during it are skipped.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+template <class... Args>
+class Event {
+public:
+    using Function = std::function<void(Args...)>;
+
+    // A listener without owner: it lives as long as the event (tests, host code).
+    void Add(Function fn) { Push(nullptr, {}, std::move(fn), nullptr); }
+
+    void Add(Component& owner, std::string name, Function fn) {
+        Push(&owner, std::move(name), std::move(fn), nullptr);
+    }
+
+    template <class T>
+    requires std::is_base_of_v<Component, T>
+    void Add(T& owner, void (T::*method)(Args...)) {
+        Push(&owner, MethodKey(method), Bind(owner, method),
+             [method](Component& to) -> Function { return Bind(static_cast<T&>(to), method); });
+    }
+
+    void Remove(const Component& owner, std::string_view name) {
+        for (auto& e : entries) {
+            if (!e->removed && e->ownerKey == &owner && e->name == name) {
+                e->removed = true;
+                break;
+            }
+        }
+        Prune();
+    }
+
+    template <class T>
+    requires std::is_base_of_v<Component, T>
+    void Remove(const T& owner, void (T::*method)(Args...)) { Remove(owner, MethodKey(method)); }
+
+    void RemoveAll(const Component& owner) {
+        for (auto& e : entries) {
+            if (e->ownerKey == &owner) {
+                e->removed = true;
+            }
+        }
+        Prune();
+    }
+
+    void Clear() {
+        for (auto& e : entries) {
+            e->removed = true;
+        }
+        entries.clear();
+    }
+
+    void Invoke(Args... args) {
+        if (entries.empty()) {
+            return;
+        }
+        auto snapshot = entries;
+        for (auto& e : snapshot) {
+            if (e->removed) {
+                continue;
+            }
+            if (e->ownerKey) {
+                auto owner = e->owner.lock();
+                if (!owner || owner->IsDestroyed()) {
+                    e->removed = true;
+                    continue;
+                }
+            }
+            e->fn(args...);
+        }
+        Prune();
+    }
+
+    // Listeners that would still be called.
+    std::size_t Count() const {
+        std::size_t n = 0;
+        for (auto& e : entries) {
+            if (!e->removed && (!e->ownerKey || !e->owner.expired())) {
+                ++n;
+            }
+        }
+        return n;
+    }
+    bool Empty() const { return Count() == 0; }
+
+    bool Has(const Component& owner, std::string_view name) const {
+        for (auto& e : entries) {
+            if (!e->removed && e->ownerKey == &owner && e->name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+    template <class T>
+    bool Has(const T& owner, void (T::*method)(Args...)) const {
+        return Has(owner, MethodKey(method));
+    }
+
+    // In a cloned component: listeners that belong to a cloned owner move to the clone's copy.
+    void RemapOwners(const CloneMap& map) {
+        for (auto& e : entries) {
+            if (e->removed || !e->ownerKey || !e->rebind) {
+                continue;
+            }
+            auto to = map.Find(e->ownerKey);
+            if (!to) {
+                continue;
+            }
+            auto moved = std::make_shared<Entry>(*e);
+            moved->owner = to;
+            moved->ownerKey = to.get();
+            moved->fn = e->rebind(*to);
+            e = moved;
+        }
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Component> owner;
+        const Component* ownerKey = nullptr;
+        std::string name;
+        Function fn;
+        std::function<Function(Component&)> rebind;
+        bool removed = false;
+    };
+
+    template <class T>
+    static Function Bind(T& owner, void (T::*method)(Args...)) {
+        return [target = &owner, method](Args... args) { (target->*method)(args...); };
+    }
+
+    template <class M>
+    static std::string MethodKey(M method) {
+        std::string key(sizeof(method) + 1, '\0');
+        key[0] = '\x01';  // never equal to a listener name a person writes
+        std::memcpy(key.data() + 1, &method, sizeof(method));
+        return key;
+    }
+
+    void Push(Component* owner, std::string name, Function fn,
+              std::function<Function(Component&)> rebind) {
+        auto e = std::make_shared<Entry>();
+        if (owner) {
+            e->owner = owner->weak_from_this();
+            e->ownerKey = owner;
+        }
+        e->name = std::move(name);
+        e->fn = std::move(fn);
+        e->rebind = std::move(rebind);
+        entries.push_back(std::move(e));
+    }
+
+    void Prune() {
+        std::erase_if(entries, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+    }
+
+    std::vector<std::shared_ptr<Entry>> entries;
+};
+
+// A single callback slot: setting it replaces what it held.
+template <class... Args>
+class CallbackSlot {
+public:
+    using Function = std::function<void(Args...)>;
+
+    void Set(Function fn) {
+        owner.reset();
+        hasOwner = false;
+        function = std::move(fn);
+    }
+    template <class T>
+    requires std::is_base_of_v<Component, T>
+    void Set(T& target, void (T::*method)(Args...)) {
+        owner = target.weak_from_this();
+        hasOwner = true;
+        function = [t = &target, method](Args... args) { (t->*method)(args...); };
+    }
+    void Reset() {
+        function = nullptr;
+        owner.reset();
+        hasOwner = false;
+    }
+    // Set and its owner, if any, still alive.
+    explicit operator bool() const {
+        if (!function) {
+            return false;
+        }
+        if (!hasOwner) {
+            return true;
+        }
+        auto o = owner.lock();
+        return o && !o->IsDestroyed();
+    }
+    // Calls the callback if it is set; returns whether it ran.
+    bool Invoke(Args... args) const {
+        if (!*this) {
+            return false;
+        }
+        auto fn = function;  // the callback may replace the slot
+        fn(args...);
+        return true;
+    }
+
+private:
+    Function function;
+    std::weak_ptr<Component> owner;
+    bool hasOwner = false;
+};

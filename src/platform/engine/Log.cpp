@@ -1,0 +1,79 @@
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxKeptLines = 100000;
+
+struct LogState {
+    std::deque<LogLine> lines;
+    std::vector<std::pair<int, Log::Sink>> sinks;
+    int nextSink = 1;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "INFO";
+        case LogLevel::Warning:
+            return "WARNING";
+        case LogLevel::Error:
+            return "ERROR";
+    }
+    return "INFO";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    auto& state = State();
+    if (state.lines.size() >= kMaxKeptLines) {
+        state.lines.pop_front();
+    }
+    state.lines.push_back(LogLine{level, std::string(text)});
+    const LogLine& line = state.lines.back();
+    auto sinks = state.sinks;  // a sink may add or remove sinks
+    for (auto& [id, sink] : sinks) {
+        sink(line);
+    }
+}
+
+const std::deque<LogLine>& Log::Lines() {
+    return State().lines;
+}
+
+bool Log::Contains(std::string_view text) {
+    return Count(text) > 0;
+}
+
+std::size_t Log::Count(std::string_view text) {
+    const auto& lines = State().lines;
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const LogLine& l) { return l.text.find(text) != std::string::npos; }));
+}
+
+void Log::Clear() {
+    State().lines.clear();
+}
+
+int Log::AddSink(Sink sink) {
+    auto& state = State();
+    int id = state.nextSink++;
+    state.sinks.emplace_back(id, std::move(sink));
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& sinks = State().sinks;
+    sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [&](auto& s) { return s.first == id; }),
+                sinks.end());
+}

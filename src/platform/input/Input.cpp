@@ -1,0 +1,304 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "platform/ui/Ui.h"
+
+Key KeyFromName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "escape" || lower == "back" || lower == "esc")
+        return Key::Escape;
+    if (lower == "volumeup")
+        return Key::VolumeUp;
+    if (lower == "volumedown")
+        return Key::VolumeDown;
+    if (lower == "space")
+        return Key::Space;
+    if (lower == "return" || lower == "enter")
+        return Key::Return;
+    if (lower == "shift")
+        return Key::Shift;
+    if (lower == "control" || lower == "ctrl")
+        return Key::Control;
+    return Key::Unknown;
+}
+
+SceneObject* DispatchPointer(SceneObject& object, bool (Component::*handler)(const PointerEvent&),
+                             const PointerEvent& event) {
+    for (SceneObject* o = &object; o; o = o->Parent()) {
+        if (!o->ActiveInHierarchy()) {
+            continue;
+        }
+        auto list = o->Components();
+        bool handled = false;
+        for (auto& c : list) {
+            if (c->IsActiveAndEnabled() && ((*c).*handler)(event)) {
+                handled = true;
+            }
+        }
+        if (handled) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+Input::Input(Engine& e) : engine(e) {
+    engine.Provide<Input>(this);
+    hook = engine.AddFrameStartHook([this] { BeginFrame(); });
+}
+
+Input::~Input() {
+    engine.RemoveFrameStartHook(hook);
+    if (engine.Get<Input>() == this) {
+        engine.Provide<Input>(nullptr);
+    }
+}
+
+void Input::TouchDown(int finger, float x, float y) {
+    queue.push_back({Queued::Down, finger, x, y, Key::Unknown, {}});
+}
+void Input::TouchMove(int finger, float x, float y) {
+    queue.push_back({Queued::Move, finger, x, y, Key::Unknown, {}});
+}
+void Input::TouchUp(int finger, float x, float y) {
+    queue.push_back({Queued::Up, finger, x, y, Key::Unknown, {}});
+}
+void Input::KeyDown(Key key) {
+    queue.push_back({Queued::KeyDown, 0, 0, 0, key, {}});
+}
+void Input::KeyUp(Key key) {
+    queue.push_back({Queued::KeyUp, 0, 0, 0, key, {}});
+}
+void Input::Wheel(float delta) {
+    queue.push_back({Queued::Wheel, 0, delta, 0, Key::Unknown, {}});
+}
+
+void Input::Press(SceneObject& object) {
+    queue.push_back({Queued::Press, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+}
+void Input::Release(SceneObject& object) {
+    queue.push_back({Queued::Release, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+}
+void Input::Tap(SceneObject& object) {
+    queue.push_back({Queued::Tap, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+}
+
+bool Input::KeyHeld(Key key) const {
+    return std::find(held.begin(), held.end(), key) != held.end();
+}
+bool Input::KeyPressed(Key key) const {
+    return std::find(pressedThisFrame.begin(), pressedThisFrame.end(), key) !=
+           pressedThisFrame.end();
+}
+bool Input::KeyReleased(Key key) const {
+    return std::find(releasedThisFrame.begin(), releasedThisFrame.end(), key) !=
+           releasedThisFrame.end();
+}
+
+namespace {
+bool IsHitTarget(const SceneObject& o) {
+    if (!o.Get<UiRect>()) {
+        return false;
+    }
+    if (auto* image = o.Get<ImageElement>();
+        image && image->IsActiveAndEnabled() && image->raycastTarget) {
+        return true;
+    }
+    if (auto* raw = o.Get<RawImageElement>();
+        raw && raw->IsActiveAndEnabled() && raw->raycastTarget) {
+        return true;
+    }
+    for (auto& c : o.Components()) {
+        if (!c->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (dynamic_cast<Button*>(c.get()) || dynamic_cast<Toggle*>(c.get()) ||
+            dynamic_cast<ScrollView*>(c.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Later in the hierarchy is drawn later, so it is on top.
+void HitSearch(SceneObject& o, float x, float y, SceneObject*& hit) {
+    if (!o.ActiveInHierarchy()) {
+        return;
+    }
+    if (IsHitTarget(o) && o.Get<UiRect>()->WorldRect().Contains(x, y)) {
+        hit = &o;
+    }
+    for (auto& child : o.Children()) {
+        HitSearch(*child, x, y, hit);
+    }
+}
+}  // namespace
+
+SceneObject* Input::HitTest(float x, float y) const {
+    SceneObject* hit = nullptr;
+    for (auto* root : engine.Roots()) {
+        HitSearch(*root, x, y, hit);
+    }
+    return hit;
+}
+
+SceneObject* Input::Target(float x, float y) const {
+    if (auto* hit = HitTest(x, y)) {
+        return hit;
+    }
+    return worldHitTest ? worldHitTest(x, y) : nullptr;
+}
+
+Input::Pointer* Input::FindPointer(int finger) {
+    for (auto& p : pointers) {
+        if (p.finger == finger) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+void Input::BeginFrame() {
+    // Touches that ended last frame are gone; the others are stationary until they move.
+    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (auto& t : touches) {
+        t.phase = TouchPhase::Stationary;
+        t.delta = glm::vec2(0.0f);
+    }
+    pressedThisFrame.clear();
+    releasedThisFrame.clear();
+    wheel = 0;
+    auto events = std::move(queue);
+    queue.clear();
+    for (auto& q : events) {
+        Apply(q);
+    }
+}
+
+void Input::Apply(const Queued& q) {
+    PointerEvent event{q.finger, q.x, q.y, 0, 0};
+    switch (q.kind) {
+        case Queued::Down: {
+            std::erase_if(touches, [&](const Touch& t) { return t.finger == q.finger; });
+            touches.push_back(Touch{q.finger, {q.x, q.y}, {0, 0}, TouchPhase::Began});
+            std::erase_if(pointers, [&](const Pointer& p) { return p.finger == q.finger; });
+            Pointer pointer{q.finger, {}, {q.x, q.y}, false};
+            if (auto* target = Target(q.x, q.y)) {
+                if (auto* handled = DispatchPointer(*target, &Component::OnPress, event)) {
+                    pointer.pressed = handled->weak_from_this();
+                } else {
+                    pointer.pressed = target->weak_from_this();
+                }
+            }
+            pointers.push_back(pointer);
+            break;
+        }
+        case Queued::Move: {
+            for (auto& t : touches) {
+                if (t.finger == q.finger) {
+                    t.delta += glm::vec2(q.x, q.y) - t.position;
+                    t.position = {q.x, q.y};
+                    if (t.phase != TouchPhase::Began) {
+                        t.phase = TouchPhase::Moved;
+                    }
+                    event.deltaX = t.delta.x;
+                    event.deltaY = t.delta.y;
+                }
+            }
+            Pointer* p = FindPointer(q.finger);
+            auto pressed = p ? p->pressed.lock() : nullptr;
+            if (!pressed) {
+                break;
+            }
+            if (!p->dragging && glm::length(glm::vec2(q.x, q.y) - p->start) >= kDragThreshold) {
+                if (auto* handler = DispatchPointer(*pressed, &Component::OnBeginDrag, event)) {
+                    p->dragging = true;
+                    p->pressed = handler->weak_from_this();
+                    pressed = handler->shared_from_this();
+                    // The movement so far belongs to the drag.
+                    PointerEvent first = event;
+                    first.deltaX = q.x - p->start.x;
+                    first.deltaY = q.y - p->start.y;
+                    DispatchPointer(*pressed, &Component::OnDrag, first);
+                }
+                break;
+            }
+            if (p->dragging) {
+                DispatchPointer(*pressed, &Component::OnDrag, event);
+            }
+            break;
+        }
+        case Queued::Up: {
+            for (auto& t : touches) {
+                if (t.finger == q.finger) {
+                    t.delta += glm::vec2(q.x, q.y) - t.position;
+                    t.position = {q.x, q.y};
+                    t.phase = TouchPhase::Ended;
+                }
+            }
+            Pointer* p = FindPointer(q.finger);
+            if (!p) {
+                break;
+            }
+            Pointer pointer = *p;
+            std::erase_if(pointers, [&](const Pointer& ptr) { return ptr.finger == q.finger; });
+            auto pressed = pointer.pressed.lock();
+            if (!pressed || pressed->IsDestroyed()) {
+                break;
+            }
+            DispatchPointer(*pressed, &Component::OnRelease, event);
+            if (pointer.dragging) {
+                DispatchPointer(*pressed, &Component::OnEndDrag, event);
+                break;
+            }
+            SceneObject* under = Target(q.x, q.y);
+            if (under && (under == pressed.get() || under->IsDescendantOf(*pressed))) {
+                DispatchPointer(*under, &Component::OnTap, event);
+            }
+            break;
+        }
+        case Queued::KeyDown:
+            if (!KeyHeld(q.key)) {
+                held.push_back(q.key);
+                pressedThisFrame.push_back(q.key);
+            }
+            break;
+        case Queued::KeyUp:
+            if (KeyHeld(q.key)) {
+                std::erase(held, q.key);
+                releasedThisFrame.push_back(q.key);
+            }
+            break;
+        case Queued::Wheel:
+            wheel += q.x;
+            break;
+        case Queued::Press:
+        case Queued::Release:
+        case Queued::Tap: {
+            auto object = q.object.lock();
+            if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
+                break;
+            }
+            PointerEvent at{0, 0, 0, 0, 0};
+            if (auto* rect = object->Get<UiRect>()) {
+                const auto c = rect->WorldPosition();
+                at.x = c.x;
+                at.y = c.y;
+            }
+            auto handler = q.kind == Queued::Press     ? &Component::OnPress
+                           : q.kind == Queued::Release ? &Component::OnRelease
+                                                       : &Component::OnTap;
+            if (q.kind == Queued::Tap) {
+                DispatchPointer(*object, &Component::OnPress, at);
+                DispatchPointer(*object, &Component::OnRelease, at);
+            }
+            DispatchPointer(*object, handler, at);
+            break;
+        }
+    }
+}

@@ -1,0 +1,104 @@
+// Input: touches, keys, the mouse wheel, and presses, taps and drags delivered to the scene
+// objects under a touch. The host queues what happened; the input takes it at the start of the
+// next frame, so every component sees the same state during a frame.
+//
+//   Input input(engine);                   // installs itself as the engine's Input service
+//   input.TouchDown(0, 540, 960);          // host side
+//   if (auto* in = GetEngine().Get<Input>(); in && in->KeyHeld(Key::Escape)) ...
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+enum class Key { Escape, VolumeUp, VolumeDown, Space, Return, Shift, Control, Unknown };
+
+// "escape" (also "back"), "volumeup", "volumedown", "space", "return", "shift", "control".
+Key KeyFromName(std::string_view name);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int finger = 0;
+    glm::vec2 position{0.0f};  // screen pixels, origin bottom left
+    glm::vec2 delta{0.0f};     // movement since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    explicit Input(Engine& engine);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Host side.
+    void TouchDown(int finger, float x, float y);
+    void TouchMove(int finger, float x, float y);
+    void TouchUp(int finger, float x, float y);
+    void KeyDown(Key key);
+    void KeyUp(Key key);
+    void Wheel(float delta);
+    // Scripted presses on a given object, as if a touch had landed on it.
+    void Press(SceneObject& object);
+    void Release(SceneObject& object);
+    void Tap(SceneObject& object);
+
+    // Component side: the state of the current frame.
+    int TouchCount() const { return static_cast<int>(touches.size()); }
+    const Touch& GetTouch(int index) const { return touches.at(index); }
+    bool KeyHeld(Key key) const;
+    bool KeyPressed(Key key) const;  // went down this frame
+    bool KeyReleased(Key key) const;
+    float WheelAxis() const { return wheel; }
+
+    // The topmost active user-interface element under a screen point.
+    SceneObject* HitTest(float x, float y) const;
+    // For 3D content: asked when no user-interface element is under a touch.
+    void SetWorldHitTest(std::function<SceneObject*(float, float)> test) {
+        worldHitTest = std::move(test);
+    }
+
+    static constexpr float kDragThreshold = 10.0f;
+
+private:
+    struct Queued {
+        enum Kind { Down, Move, Up, KeyDown, KeyUp, Wheel, Press, Release, Tap } kind;
+        int finger = 0;
+        float x = 0, y = 0;
+        Key key = Key::Unknown;
+        std::weak_ptr<SceneObject> object;
+    };
+    struct Pointer {
+        int finger = 0;
+        std::weak_ptr<SceneObject> pressed;  // what the press landed on
+        glm::vec2 start{0.0f};
+        bool dragging = false;
+    };
+
+    void BeginFrame();
+    void Apply(const Queued& q);
+    SceneObject* Target(float x, float y) const;
+    Pointer* FindPointer(int finger);
+
+    Engine& engine;
+    int hook = 0;
+    std::vector<Queued> queue;
+    std::vector<Touch> touches;
+    std::vector<Pointer> pointers;
+    std::vector<Key> held;
+    std::vector<Key> pressedThisFrame;
+    std::vector<Key> releasedThisFrame;
+    float wheel = 0;
+    float pendingWheel = 0;
+    std::function<SceneObject*(float, float)> worldHitTest;
+};
+
+// Delivers a pointer event to the object's components, then to its parents until one handles it.
+// Returns the object that handled it, or null.
+SceneObject* DispatchPointer(SceneObject& object, bool (Component::*handler)(const PointerEvent&),
+                             const PointerEvent& event);

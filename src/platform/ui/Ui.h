@@ -1,0 +1,157 @@
+// State models of the 2D user interface: labels, images, buttons, toggles, rectangles, scroll
+// views, the canvas scaler and the aspect-ratio fitter. The renderer draws them; the input
+// system delivers presses, taps and drags to them.
+//
+//   auto& label = object.Add<TextLabel>();
+//   label.text = "Loading matches";
+//   auto& button = object.Add<Button>();
+//   button.onClick.Add(*this, &BackToMatchList::OnClick);
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
+#include "platform/render/Texture.h"
+
+struct Colour {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+// A rectangle in screen pixels (origin bottom left).
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool Contains(float px, float py) const {
+        return px >= x && py >= y && px <= x + width && py <= y + height;
+    }
+    glm::vec2 Centre() const { return {x + width / 2, y + height / 2}; }
+};
+
+// The rectangle of a user-interface element, relative to the nearest ancestor that has one
+// (the screen for the outermost). The object's local scale scales it about its pivot.
+class UiRect final : public Component {
+public:
+    glm::vec2 anchor{0.5f, 0.5f};  // the point of the parent rectangle it hangs from
+    glm::vec2 pivot{0.5f, 0.5f};   // the point of this rectangle placed at the anchor
+    glm::vec2 anchoredPosition{0.0f};
+    glm::vec2 size{100.0f, 100.0f};
+    bool stretch = false;  // fill the parent rectangle (size then adds to the parent's)
+
+    ScreenRect WorldRect() const;
+    glm::vec2 WorldPosition() const { return WorldRect().Centre(); }
+    UiRect* ParentRect() const;
+    // The overall rotation of the element about the screen's normal, in degrees.
+    float WorldRotationDegrees() const;
+};
+
+class TextLabel final : public Component {
+public:
+    std::string text;
+    Colour colour{0, 0, 0, 1};
+    float fontSize = 36;
+    bool bold = false;
+};
+
+class ImageElement final : public Component {
+public:
+    Colour colour;
+    TexturePtr sprite;
+    bool raycastTarget = true;
+    float FillAmount() const { return fillAmount; }
+    void SetFillAmount(float value);
+
+private:
+    float fillAmount = 1;
+};
+
+class RawImageElement final : public Component {
+public:
+    TexturePtr texture;
+    Colour colour;
+    bool raycastTarget = true;
+};
+
+class Button final : public Component {
+public:
+    Event<> onClick;
+    bool interactable = true;
+    // Presses the button as a tap would.
+    void Click();
+    bool OnTap(const PointerEvent&) override;
+    bool OnPress(const PointerEvent&) override { return true; }
+    bool OnRelease(const PointerEvent&) override { return true; }
+    void RemapReferences(const CloneMap& map) override { onClick.RemapOwners(map); }
+};
+
+class Toggle final : public Component {
+public:
+    Event<bool> onValueChanged;
+    bool interactable = true;
+    bool IsOn() const { return isOn; }
+    // Listeners run only when the value changes.
+    void SetIsOn(bool value);
+    // Changes the value without telling the listeners (scene set-up).
+    void SetIsOnWithoutNotify(bool value) { isOn = value; }
+    bool OnTap(const PointerEvent&) override;
+    bool OnPress(const PointerEvent&) override { return true; }
+    bool OnRelease(const PointerEvent&) override { return true; }
+    void RemapReferences(const CloneMap& map) override { onValueChanged.RemapOwners(map); }
+
+private:
+    bool isOn = false;
+};
+
+// A scroll view: dragging moves its content rectangle along the allowed axes; the content
+// keeps gliding with its velocity after a drag and slows down.
+class ScrollView final : public Component {
+public:
+    Ref<UiRect> content;
+    bool horizontal = true;
+    bool vertical = false;
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // fraction of the velocity left after one second
+    Event<> onBeginDrag;
+    Event<> onEndDrag;
+
+    glm::vec2 velocity{0.0f};
+    bool Dragging() const { return dragging; }
+    void StopMovement() { velocity = glm::vec2(0.0f); }
+
+    bool OnPress(const PointerEvent&) override { return true; }
+    bool OnBeginDrag(const PointerEvent& e) override;
+    bool OnDrag(const PointerEvent& e) override;
+    bool OnEndDrag(const PointerEvent& e) override;
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnLateFrame() override;
+
+private:
+    glm::vec2 Allowed(glm::vec2 delta) const;
+    bool dragging = false;
+    glm::vec2 lastDelta{0.0f};
+};
+
+// Scales the canvas so that a design made for `referenceResolution` fits the screen:
+// `matchWidthOrHeight` 0 keeps the width, 1 the height, values between blend the two.
+class CanvasScaler final : public Component {
+public:
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.5f;
+    float ScaleFactor() const;
+};
+
+// Sizes its rectangle to keep `aspectRatio` (width / height).
+class AspectRatioFitter final : public Component {
+public:
+    enum class Mode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
+    Mode mode = Mode::None;
+    float aspectRatio = 1;
+    void Apply();
+
+protected:
+    void OnFirstFrame() override { Apply(); }
+    void OnLateFrame() override { Apply(); }
+};

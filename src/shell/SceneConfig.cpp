@@ -1,0 +1,6 @@
+#include "shell/SceneConfig.h"
+
+void SceneConfig::OnCreate() {
+    GetEngine().SetOrientation(PortraitMode ? ScreenOrientation::Portrait
+                                            : ScreenOrientation::LandscapeLeft);
+}

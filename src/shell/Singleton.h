@@ -1,0 +1,96 @@
+// The single-instance component base: Singleton<T>::Instance() finds, or creates, the one T.
+//
+//   class BackendModule final : public Singleton<BackendModule> { ... };
+//   if (auto* backend = BackendModule::Instance()) backend->MatchDetailsLoaded.Add(...);
+//
+// Once a T has been destroyed, Instance() yields none (with an error line) so that components
+// tearing down do not resurrect it. That guard ends with the scene load that follows: the
+// system may be launched again in the same process and must find its T again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+template <class T>
+class Singleton : public Component {
+public:
+    // False keeps the instance's object alive across scene loads.
+    bool destroyOnLoad = true;
+
+    static T* Instance();
+    static bool ApplicationIsQuitting();
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    static T* Registered();
+    static inline std::weak_ptr<Component> instance;
+    static inline bool applicationIsQuitting = false;
+    static inline std::uint64_t quittingSinceLoad = 0;
+};
+
+template <class T>
+bool Singleton<T>::ApplicationIsQuitting() {
+    if (applicationIsQuitting && Engine::SceneLoadCount() != quittingSinceLoad) {
+        applicationIsQuitting = false;  // a new scene (or a relaunch) has loaded since
+    }
+    return applicationIsQuitting;
+}
+
+template <class T>
+T* Singleton<T>::Registered() {
+    auto live = instance.lock();
+    if (!live || live->IsDestroyed()) {
+        return nullptr;
+    }
+    return static_cast<T*>(live.get());
+}
+
+template <class T>
+T* Singleton<T>::Instance() {
+    if (ApplicationIsQuitting()) {
+        Log::Error(
+            "The singleton called for has already been destroyed due to application quitting.");
+        return nullptr;
+    }
+    if (T* registered = Registered()) {
+        return registered;
+    }
+    Engine* engine = Engine::Current();
+    if (!engine) {
+        return nullptr;
+    }
+    if (T* found = engine->FindFirst<T>()) {
+        instance = found->weak_from_this();
+        return found;
+    }
+    T& created = engine->CreateObject(DemangledTypeName(typeid(T))).template Add<T>();
+    instance = created.weak_from_this();
+    return &created;
+}
+
+template <class T>
+void Singleton<T>::OnCreate() {
+    if (T* registered = Registered(); registered && registered != this) {
+        Log::Warning("An instance of " + DemangledTypeName(typeid(T)) +
+                     " already exists in the current context.");
+        GetEngine().Destroy(Object());
+        return;
+    }
+    instance = weak_from_this();
+    if (!destroyOnLoad) {
+        GetEngine().KeepAlive(Object());
+    }
+}
+
+template <class T>
+void Singleton<T>::OnDestroy() {
+    applicationIsQuitting = true;
+    quittingSinceLoad = Engine::SceneLoadCount();
+}

@@ -1,0 +1,8 @@
+#include "shell/SplashScreenController.h"
+
+#include "platform/engine/SceneObject.h"
+
+void SplashScreenController::EndSplashScreen() {
+    OnSplashScreenEnded.Invoke();
+    Object().SetActive(false);
+}
