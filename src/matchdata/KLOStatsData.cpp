@@ -1,0 +1,40 @@
+#include "matchdata/KLOStatsData.h"
+
+#include "platform/data/Json.h"
+
+namespace KLOStatsData {
+
+namespace {
+
+template <class Root>
+std::shared_ptr<Root> ReadRoot(std::string_view jsonString) {
+    auto root = std::make_shared<Root>();
+    if (!ReadJson(jsonString, *root)) {
+        return nullptr;
+    }
+    return root;
+}
+
+}  // namespace
+
+std::shared_ptr<MatchListingRoot> MatchListingRoot::CreateFromJSON(std::string_view jsonString) {
+    return ReadRoot<MatchListingRoot>(jsonString);
+}
+
+std::shared_ptr<MatchStatsRoot> MatchStatsRoot::CreateFromJSON(std::string_view jsonString) {
+    return ReadRoot<MatchStatsRoot>(jsonString);
+}
+
+bool ConvertMatchDate(MatchStats& match, ZonelessAs zoneless) {
+    if (match.match_date.empty()) {
+        return true;
+    }
+    const std::optional<DateTime> parsed = ParseMatchDate(match.match_date, zoneless);
+    if (!parsed) {
+        return false;
+    }
+    match.cvtdate = *parsed;
+    return true;
+}
+
+}  // namespace KLOStatsData

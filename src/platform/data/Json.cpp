@@ -1,0 +1,259 @@
+#include "platform/data/Json.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <new>
+
+namespace json_detail {
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// A parser keeps its buffers for the next document; after an unusually large one they are given
+// back instead, so one big response does not pin its memory for the life of the thread.
+constexpr std::size_t kInitialCapacity = 64u << 10;
+constexpr std::size_t kKeptCapacity = 4u << 20;
+
+class ParserSlot {
+public:
+    simdjson::dom::parser* Get() {
+        if (!parser) {
+            auto fresh = std::make_unique<simdjson::dom::parser>(kMaxJsonBytes);
+            // The depth given here stays with the parser when it later grows its capacity.
+            if (fresh->allocate(kInitialCapacity, kMaxJsonDepth) != simdjson::SUCCESS) {
+                return nullptr;
+            }
+            parser = std::move(fresh);
+        }
+        return parser.get();
+    }
+
+    void Trim() {
+        if (parser && parser->capacity() > kKeptCapacity) {
+            parser.reset();
+        }
+    }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> parser;
+};
+
+thread_local ParserSlot parserSlot;
+
+// Key comparison is the reader's innermost loop; an inline word-wise compare beats a memcmp call
+// for keys this short.
+inline bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const char* p = a.data();
+    const char* q = b.data();
+    std::size_t n = a.size();
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    if (n >= 4) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, q, 4);
+        if (x != y) {
+            return false;
+        }
+        n -= 4;
+        p += 4;
+        q += 4;
+    }
+    for (; n > 0; --n, ++p, ++q) {
+        if (*p != *q) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KindMatches(element value, const TypeInfo& type) {
+    const element_type actual = value.type();
+    switch (type.kind) {
+        case Kind::String:
+            return actual == element_type::STRING;
+        case Kind::Bool:
+            return actual == element_type::BOOL;
+        case Kind::Integer:
+            return actual == element_type::INT64 || actual == element_type::UINT64;
+        case Kind::Real:
+            return actual == element_type::INT64 || actual == element_type::UINT64 ||
+                   actual == element_type::DOUBLE;
+        case Kind::Record:
+            return actual == element_type::OBJECT;
+        case Kind::Array:
+            return actual == element_type::ARRAY;
+        case Kind::Shared:
+            return KindMatches(value, *type.target);
+    }
+    return false;
+}
+
+// fresh: the field was just created, so it holds its default already and needs no reset.
+bool Store(element value, const TypeInfo& type, void* field, bool fresh);
+
+void ReadRecord(simdjson::dom::object object, const RecordInfo& info, char* base) {
+    const auto& fields = info.fields;
+    const std::size_t count = fields.size();
+    if (count == 0) {
+        return;
+    }
+    // Backends write keys in a stable order, usually the declaration order: start each search
+    // at the field after the last match, so an ordered document costs one comparison per key.
+    std::size_t next = 0;
+    for (const auto [key, value] : object) {
+        std::size_t i = next;
+        for (std::size_t tried = 0; tried < count; ++tried) {
+            const FieldInfo& field = fields[i];
+            i = (i + 1 == count) ? 0 : i + 1;
+            if (SameKey(field.name, key)) {
+                Store(value, *field.type, base + field.offset, false);
+                next = i;
+                break;
+            }
+        }
+    }
+}
+
+bool Store(element value, const TypeInfo& type, void* field, bool fresh) {
+    switch (type.kind) {
+        case Kind::String: {
+            std::string_view text;
+            if (value.get_string().get(text) != simdjson::SUCCESS) {
+                return false;
+            }
+            auto& out = *static_cast<std::string*>(field);
+            if (out.empty()) {
+                out.append(text);
+            } else {
+                out.assign(text);
+            }
+            return true;
+        }
+        case Kind::Bool: {
+            bool flag = false;
+            if (value.get_bool().get(flag) != simdjson::SUCCESS) {
+                return false;
+            }
+            *static_cast<bool*>(field) = flag;
+            return true;
+        }
+        case Kind::Integer:
+            if (value.type() == element_type::INT64) {
+                return type.setSigned(field, value.get_int64().value_unsafe());
+            }
+            if (value.type() == element_type::UINT64) {
+                return type.setUnsigned(field, value.get_uint64().value_unsafe());
+            }
+            return false;
+        case Kind::Real: {
+            double number = 0;
+            if (value.get_double().get(number) != simdjson::SUCCESS) {
+                return false;
+            }
+            type.setReal(field, number);
+            return true;
+        }
+        case Kind::Record: {
+            simdjson::dom::object object;
+            if (value.get_object().get(object) != simdjson::SUCCESS) {
+                return false;
+            }
+            if (!fresh) {
+                type.reset(field);
+            }
+            ReadRecord(object, type.record(), static_cast<char*>(field));
+            return true;
+        }
+        case Kind::Array: {
+            simdjson::dom::array array;
+            if (value.get_array().get(array) != simdjson::SUCCESS) {
+                return false;
+            }
+            type.reset(field);
+            type.reserve(field, array.size());
+            for (const element item : array) {
+                void* slot = type.append(field);
+                if (!Store(item, *type.element, slot, true)) {
+                    type.dropLast(field);
+                }
+            }
+            return true;
+        }
+        case Kind::Shared: {
+            if (!KindMatches(value, *type.target)) {
+                return false;
+            }
+            void* target = type.create(field);
+            if (!Store(value, *type.target, target, true)) {
+                type.reset(field);  // only a number out of an integer's range gets here
+                return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+JsonResult Failure(std::string error) {
+    return JsonResult{false, std::move(error)};
+}
+
+JsonResult DescribeParseError(simdjson::error_code code) {
+    switch (code) {
+        case simdjson::DEPTH_ERROR:
+            return Failure("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        case simdjson::CAPACITY:
+            return Failure("JSON text too large");
+        case simdjson::EMPTY:
+            return Failure("empty JSON text");
+        default:
+            return Failure(std::string("invalid JSON: ") + simdjson::error_message(code));
+    }
+}
+
+}  // namespace
+
+JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out) {
+    if (text.size() > kMaxJsonBytes) {
+        return Failure("JSON text too large: " + std::to_string(text.size()) + " bytes");
+    }
+    try {
+        simdjson::dom::parser* parser = parserSlot.Get();
+        if (parser == nullptr) {
+            return Failure("out of memory while reading JSON");
+        }
+        element root;
+        if (auto code = parser->parse(text.data(), text.size()).get(root);
+            code != simdjson::SUCCESS) {
+            parserSlot.Trim();
+            return DescribeParseError(code);
+        }
+        simdjson::dom::object object;
+        if (root.get_object().get(object) != simdjson::SUCCESS) {
+            parserSlot.Trim();
+            return Failure("JSON root is not an object");
+        }
+        ReadRecord(object, type.record(), static_cast<char*>(out));
+        parserSlot.Trim();
+        return JsonResult{true, {}};
+    } catch (const std::bad_alloc&) {
+        parserSlot.Trim();
+        return Failure("out of memory while reading JSON");
+    }
+}
+
+}  // namespace json_detail

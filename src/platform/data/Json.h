@@ -1,0 +1,209 @@
+// Reads a JSON document into plain records whose fields carry the names of the JSON keys.
+//
+// A record lists the fields the reader fills, with the key each one is read from:
+//
+//   struct Player {
+//       std::string player_name;
+//       std::int32_t goals = 0;
+//       TexturePtr photo;  // filled at run time: not listed
+//       template <class V> void Fields(V& v) {
+//           v("player_name", player_name);
+//           v("goals", goals);
+//       }
+//   };
+//
+//   Player player;
+//   if (JsonResult r = ReadJson(body, player); !r) Log(r.error);
+//
+// Field types: std::string, bool, integers, float/double, records, std::vector<T> and
+// std::shared_ptr<T> of any of these (a shared_ptr is created when its key holds a value of the
+// right kind, and stays null otherwise).
+//
+// Rules, so that a backend that changes shape degrades instead of failing:
+//  - a missing key, a null, or a value of another kind leaves the field as it was (its default);
+//    an integer field also keeps its value for a number out of its range or with a fraction;
+//  - keys that name no field are ignored;
+//  - array elements of the wrong kind (null included) are skipped, so vectors of shared_ptr never
+//    hold null and the remaining elements keep their order;
+//  - a nested record, vector or shared_ptr whose key is present is read afresh, so for a
+//    repeated key the last occurrence wins.
+// The whole text must be valid JSON (UTF-8, no trailing content, numbers within the range of a
+// 64-bit integer or a double), at most kMaxJsonBytes long and at most kMaxJsonDepth levels deep
+// counting the root, with an object at its root; otherwise nothing is written to the record and
+// the result carries the reason. Nothing is thrown. Each thread reuses its own parser, so reads
+// on different threads are independent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+struct JsonResult {
+    bool ok = false;
+    std::string error;  // empty when ok
+
+    explicit operator bool() const { return ok; }
+};
+
+inline constexpr std::size_t kMaxJsonBytes = 32u << 20;
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+namespace json_detail {
+
+enum class Kind : std::uint8_t { String, Bool, Integer, Real, Record, Array, Shared };
+
+struct RecordInfo;
+
+// How to store one C++ type; built at compile time, so the walker in Json.cpp needs no templates.
+struct TypeInfo {
+    Kind kind;
+    // Integer: store a value when it fits, reporting whether it did.
+    bool (*setSigned)(void* field, std::int64_t value) = nullptr;
+    bool (*setUnsigned)(void* field, std::uint64_t value) = nullptr;
+    // Real.
+    void (*setReal)(void* field, double value) = nullptr;
+    // Record: its field table, looked up at read time so records may refer to themselves.
+    const RecordInfo& (*record)() = nullptr;
+    // Record, Array, Shared: back to the empty value before a (repeated) key is read.
+    void (*reset)(void* field) = nullptr;
+    // Array: element type and the operations on the vector.
+    const TypeInfo* element = nullptr;
+    void (*reserve)(void* vec, std::size_t count) = nullptr;
+    void* (*append)(void* vec) = nullptr;
+    void (*dropLast)(void* vec) = nullptr;
+    // Shared: the pointee type; create() makes a new pointee, stores it and returns it.
+    const TypeInfo* target = nullptr;
+    void* (*create)(void* ptr) = nullptr;
+};
+
+struct FieldInfo {
+    std::string_view name;
+    std::ptrdiff_t offset;  // from the start of the record
+    const TypeInfo* type;
+};
+
+struct RecordInfo {
+    std::vector<FieldInfo> fields;
+};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+
+template <class T>
+struct IsShared : std::false_type {};
+template <class P>
+struct IsShared<std::shared_ptr<P>> : std::true_type {};
+
+struct AnyVisitor {
+    template <class F>
+    void operator()(std::string_view, F&) {}
+};
+
+template <class T>
+concept Record = std::is_class_v<T> && requires(T& t, AnyVisitor& v) {
+    t.Fields(v);
+};
+
+template <class T>
+const RecordInfo& RecordInfoFor();
+
+template <class T>
+constexpr TypeInfo MakeTypeInfo();
+
+template <class T>
+inline constexpr TypeInfo kTypeInfo = MakeTypeInfo<T>();
+
+template <class T>
+constexpr TypeInfo MakeTypeInfo() {
+    TypeInfo info{};
+    if constexpr (std::is_same_v<T, std::string>) {
+        info.kind = Kind::String;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        info.kind = Kind::Bool;
+    } else if constexpr (std::is_integral_v<T>) {
+        info.kind = Kind::Integer;
+        info.setSigned = +[](void* field, std::int64_t value) {
+            if (!std::in_range<T>(value)) {
+                return false;
+            }
+            *static_cast<T*>(field) = static_cast<T>(value);
+            return true;
+        };
+        info.setUnsigned = +[](void* field, std::uint64_t value) {
+            if (!std::in_range<T>(value)) {
+                return false;
+            }
+            *static_cast<T*>(field) = static_cast<T>(value);
+            return true;
+        };
+    } else if constexpr (std::is_floating_point_v<T>) {
+        info.kind = Kind::Real;
+        info.setReal =
+            +[](void* field, double value) { *static_cast<T*>(field) = static_cast<T>(value); };
+    } else if constexpr (IsVector<T>::value) {
+        using E = typename T::value_type;
+        info.kind = Kind::Array;
+        info.element = &kTypeInfo<E>;
+        info.reset = +[](void* vec) { static_cast<T*>(vec)->clear(); };
+        info.reserve = +[](void* vec, std::size_t count) { static_cast<T*>(vec)->reserve(count); };
+        info.append = +[](void* vec) -> void* { return &static_cast<T*>(vec)->emplace_back(); };
+        info.dropLast = +[](void* vec) { static_cast<T*>(vec)->pop_back(); };
+    } else if constexpr (IsShared<T>::value) {
+        using P = typename T::element_type;
+        info.kind = Kind::Shared;
+        info.target = &kTypeInfo<P>;
+        info.reset = +[](void* ptr) { static_cast<T*>(ptr)->reset(); };
+        info.create = +[](void* ptr) -> void* {
+            auto& slot = *static_cast<T*>(ptr);
+            slot = std::make_shared<P>();
+            return slot.get();
+        };
+    } else if constexpr (Record<T>) {
+        info.kind = Kind::Record;
+        info.record = &RecordInfoFor<T>;
+        info.reset = +[](void* rec) { *static_cast<T*>(rec) = T{}; };
+    } else {
+        static_assert(Record<T>, "ReadJson: unsupported field type");
+    }
+    return info;
+}
+
+// Collects a record's field table from one probe object.
+struct FieldCollector {
+    const char* base;
+    RecordInfo* info;
+
+    template <class F>
+    void operator()(std::string_view name, F& field) {
+        info->fields.push_back(
+            {name, reinterpret_cast<const char*>(&field) - base, &kTypeInfo<std::remove_cv_t<F>>});
+    }
+};
+
+template <class T>
+const RecordInfo& RecordInfoFor() {
+    static const RecordInfo info = [] {
+        RecordInfo collected;
+        T probe{};
+        FieldCollector collector{reinterpret_cast<const char*>(&probe), &collected};
+        probe.Fields(collector);
+        return collected;
+    }();
+    return info;
+}
+
+JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out);
+
+}  // namespace json_detail
+
+template <json_detail::Record T>
+JsonResult ReadJson(std::string_view text, T& out) {
+    return json_detail::ReadRoot(text, json_detail::kTypeInfo<T>, &out);
+}
