@@ -9,11 +9,9 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/devices/HostBridge.h"
+#include "app/DesktopSystem.h"
 #include "platform/engine/Log.h"
-#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -196,18 +194,12 @@ int RunHost(const HostOptions& options) {
         });
     }
 
-    RealClock realClock;
-    VirtualClock virtualClock;
-    Clock& clock = options.virtualTime ? static_cast<Clock&>(virtualClock) : realClock;
-    Engine engine(clock);
+    DesktopSystem system(options.virtualTime);
+    Engine& engine = system.engine;
     engine.SetPlatform(options.platform);
-    DesktopHost host;
     for (auto& [key, value] : options.extras) {
-        host.extras[key] = value;
+        system.host.extras[key] = value;
     }
-    engine.Provide<HostBridge>(&host);
-    Input input(engine);
-    RegisterScenes(engine.Scenes());
     if (!engine.Scenes().Has(options.scene)) {
         std::cerr << "no scene named \"" << options.scene << "\"\n";
         Log::RemoveSink(sink);
@@ -218,8 +210,7 @@ int RunHost(const HostOptions& options) {
     auto previousInt = std::signal(SIGINT, OnSignal);
     auto previousTerm = std::signal(SIGTERM, OnSignal);
 
-    engine.Launch(options.scene);
-    const double frameSeconds = 1.0 / 60.0;
+    system.Launch(options.scene);
     long frames = 0;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!interrupted) {
@@ -229,16 +220,12 @@ int RunHost(const HostOptions& options) {
         if (options.seconds && engine.Time().realTime >= *options.seconds - 1e-9) {
             break;
         }
-        if (frames > 0) {
-            if (options.virtualTime) {
-                virtualClock.Advance(frameSeconds);
-            } else {
-                const int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
-                nextFrame += std::chrono::microseconds(1000000 / fps);
-                std::this_thread::sleep_until(nextFrame);
-            }
+        if (frames > 0 && !options.virtualTime) {
+            const int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
+            nextFrame += std::chrono::microseconds(1000000 / fps);
+            std::this_thread::sleep_until(nextFrame);
         }
-        engine.Step();
+        system.Step();
         ++frames;
         if (frames == 1) {
             for (auto& m : options.messages) {

@@ -56,7 +56,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     if (destroyed || !owner) {
         return {};
     }
-    if (!activated) {
+    // Allowed from OnCreate on: the component is about to be activated.
+    if (!activated && !(enabled && owner->ActiveInHierarchy())) {
         Log::Warning("a routine cannot start on the inactive component " + TypeName() + " of " +
                      owner->Name());
         return {};

@@ -92,11 +92,7 @@ void Engine::ProcessSceneLoad() {
     }
     sceneRequested = false;
     const std::string name = pendingScene;
-    auto old = current->roots;
-    for (auto& root : old) {
-        DestroyNow(*root);
-    }
-    current->roots.clear();
+    DestroyRoots(*current);
     current->name = name;
     ++sceneLoads;
     time.timeScale = 1;
@@ -371,6 +367,38 @@ void Engine::DestroyNow(SceneObject& object) {
     Detach(object);
 }
 
+void Engine::DestroyRoots(Scene& scene) {
+    // A component's OnDestroy may create objects (a lookup that creates its instance); those go
+    // too. The rounds are bounded so that such a chain cannot keep the teardown going.
+    for (int round = 0; round < 8 && !scene.roots.empty(); ++round) {
+        auto roots = scene.roots;
+        for (auto& root : roots) {
+            DestroyNow(*root);
+        }
+    }
+    if (!scene.roots.empty()) {
+        Log::Error("objects created while tearing down scene \"" + scene.name + "\" were dropped");
+        std::function<void(SceneObject&)> drop = [&](SceneObject& o) {
+            o.destroyed = true;
+            for (auto& c : o.components) {
+                c->destroyed = true;
+                c->activated = false;
+                scheduler.StopAllOf(c.get());
+            }
+            for (auto& child : o.children) {
+                drop(*child);
+            }
+        };
+        for (auto& root : scene.roots) {
+            drop(*root);
+            root->scene = nullptr;
+        }
+        scene.roots.clear();
+    }
+    std::erase_if(components, [](const std::shared_ptr<Component>& c) { return c->destroyed; });
+    orderDirty = true;
+}
+
 void Engine::DestroyComponentNow(Component& c) {
     if (c.destroyed) {
         return;
@@ -591,16 +619,8 @@ void Engine::Unload() {
 }
 
 void Engine::UnloadNow() {
-    auto roots = current->roots;
-    for (auto& r : roots) {
-        DestroyNow(*r);
-    }
-    auto kept = keptAlive->roots;
-    for (auto& r : kept) {
-        DestroyNow(*r);
-    }
-    current->roots.clear();
-    keptAlive->roots.clear();
+    DestroyRoots(*current);
+    DestroyRoots(*keptAlive);
     components.clear();
     ordered.clear();
     startupQueue.clear();

@@ -172,6 +172,7 @@ private:
     void OnEnabledChanged(Component& component);
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& component);
+    void DestroyRoots(Scene& scene);
     void ProcessSceneLoad();
     void RunStartupPass();
     void RunPhase(void (Component::*phase)());

@@ -1,0 +1,76 @@
+#include "app/DesktopSystem.h"
+
+#include <chrono>
+
+#include "scenes/Scenes.h"
+
+namespace {
+Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
+    return virtualTime ? static_cast<Clock&>(virt) : real;
+}
+}  // namespace
+
+DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport)
+    : virtualTime(virtualTime),
+      engine(PickClock(virtualTime, realClock, virtualClock)),
+      input(engine),
+      http(transport ? HttpClient(transport) : HttpClient()),
+      waitForRequests(!transport) {
+    engine.Provide<HostBridge>(&host);
+    engine.Provide<HttpClient>(&http);
+    // Finished transfers are picked up at the start of a frame; their routines resume in it.
+    pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
+    RegisterScenes(engine.Scenes());
+}
+
+DesktopSystem::~DesktopSystem() {
+    engine.RemoveFrameStartHook(pollHook);
+}
+
+void DesktopSystem::Launch(const std::string& scene) {
+    engine.Launch(scene);
+}
+
+void DesktopSystem::Step() {
+    if (virtualTime) {
+        if (frames > 0 && waitForRequests) {
+            const auto start = std::chrono::steady_clock::now();
+            while (http.PendingCount() > 0) {
+                http.WaitForActivity(20);
+                http.Poll();
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (waited > std::chrono::milliseconds(kMaxRequestWaitMs)) {
+                    break;
+                }
+            }
+        }
+        if (frames > 0) {
+            virtualClock.Advance(kFrameSeconds);
+        }
+    }
+    engine.Step();
+    ++frames;
+}
+
+void DesktopSystem::StepFrames(long count) {
+    for (long i = 0; i < count; ++i) {
+        Step();
+    }
+}
+
+void DesktopSystem::StepSeconds(double seconds) {
+    const double until = engine.Time().realTime + seconds - 1e-9;
+    while (engine.Time().realTime < until) {
+        Step();
+    }
+}
+
+bool DesktopSystem::StepUntil(const std::function<bool()>& done, long maxFrames) {
+    for (long i = 0; i < maxFrames; ++i) {
+        if (done()) {
+            return true;
+        }
+        Step();
+    }
+    return done();
+}

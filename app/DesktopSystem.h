@@ -1,0 +1,52 @@
+// The system with its desktop services, as the host program and the end-to-end tests run it:
+// the engine, the host bridge, input and HTTP, on a real or a virtual clock.
+//
+//   DesktopSystem system(/*virtualTime=*/true);
+//   system.host.extras["SceneName"] = "MatchStats";
+//   system.engine.SetPlatform(RunPlatform::Android);
+//   system.Launch("Launcher");
+//   system.StepFrames(60);
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/devices/HostBridge.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+
+class DesktopSystem {
+public:
+    explicit DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport = nullptr);
+    ~DesktopSystem();
+    DesktopSystem(const DesktopSystem&) = delete;
+    DesktopSystem& operator=(const DesktopSystem&) = delete;
+
+    void Launch(const std::string& scene);
+    // One frame. In virtual time the clock moves 1/60 s first, and a pending request is waited
+    // for (up to kMaxRequestWait of wall time) so that virtual seconds never race ahead of it.
+    void Step();
+    void StepFrames(long frames);
+    // Steps until the run's clock has advanced by `seconds`.
+    void StepSeconds(double seconds);
+    // Steps until `done` holds or `maxFrames` have passed; returns whether it held.
+    bool StepUntil(const std::function<bool()>& done, long maxFrames = 6000);
+
+    bool virtualTime;
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static constexpr int kMaxRequestWaitMs = 30000;
+
+    RealClock realClock;
+    VirtualClock virtualClock;
+    Engine engine;
+    DesktopHost host;
+    Input input;
+    HttpClient http;
+
+private:
+    // A scripted transport decides itself when requests finish; only the network is waited for.
+    bool waitForRequests;
+    long frames = 0;
+    int pollHook = 0;
+};

@@ -1,0 +1,344 @@
+#include "matchdata/BackendModule.h"
+
+#include <cmath>
+
+#include "matchdata/MatchUpdateCenter.h"
+#include "platform/data/Dates.h"
+#include "platform/devices/HostBridge.h"
+#include "platform/engine/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
+#include "shell/DatatAcrossScenes.h"
+
+using KLOAppStates::AppStates;
+using KLOStatsData::MatchStatsPtr;
+
+namespace {
+const char* kNoCompetition = " No competition Id Recived ";
+
+// Parses match_date; a date the parser rejects only loses the date, not the match.
+void ParseDate(KLOStatsData::MatchStats& match) {
+    if (!KLOStatsData::ConvertMatchDate(match, ZonelessAs::Utc)) {
+        Log::Info("match_date of match " + match.match_id +
+                  " could not be read: " + match.match_date);
+    }
+}
+}  // namespace
+
+BackendModule::BackendModule() {
+    Answers("SetBaseUrl", &BackendModule::SetBaseUrl);
+    Answers("SetCompId", &BackendModule::SetCompId);
+    Answers("SetMatchId", &BackendModule::SetMatchId);
+    Answers("IOSNativesStartPoint", &BackendModule::IOSNativesStartPoint);
+}
+
+void BackendModule::OnCreate() {
+    // Takes the place of the singleton base's creation step.
+    if (NoMatchesToDesplay) {
+        NoMatchesToDesplay->SetActive(false);
+    }
+    if (MatchNotStarted) {
+        MatchNotStarted->SetActive(false);
+    }
+    GetNextMatch.Set(*this, &BackendModule::GetTodayMatchesData);
+    GetTodayDate();
+    auto& setter = Object().Add<AppStateSetter>();
+    setter.StateToPublish = AppStates::LoadingScreen;
+    stateSetter = setter;
+    MatchDataUpdated = KLOStatsData::MatchStatsEvent{};
+    if (GetEngine().Platform() != RunPlatform::IOS) {
+        CrossPlatformStart();
+        return;
+    }
+    if (InEditor) {
+        return;
+    }
+    BaseUrl = DatatAcrossScenes::BaseURL;
+    SetCompId(DatatAcrossScenes::CompID);
+    SetMatchId(DatatAcrossScenes::MatchID);
+    IOSNativesStartPoint("");
+}
+
+void BackendModule::OnFirstFrame() {
+    if (auto* center = GetEngine().FindFirst<MatchUpdateCenter>()) {
+        center->UpdateLiveMatchData.Add(*this, &BackendModule::OnUpdateLiveMatchData);
+    }
+    loadingManager = GetEngine().FindFirst<LoadingScreenManager>();
+}
+
+void BackendModule::SetBaseUrl(const std::string& baseurl) {
+    BaseUrl = baseurl;
+}
+
+void BackendModule::SetCompId(const std::string& compid) {
+    Log::Info(compid);
+    compId = compid;
+}
+
+void BackendModule::SetMatchId(const std::string& matchid) {
+    Log::Info(matchid);
+    matchId = matchid;
+}
+
+void BackendModule::GetTodayDate() {
+    todayDate = TodayLocal();
+    Log::Info(todayDate);
+}
+
+void BackendModule::StartListMode() {
+    MatchList.reset();
+    StartRoutine(GetTodaysMatchesList(GenerateMatchListingUrl()));
+}
+
+void BackendModule::StartSingleMatchMode() {
+    // A single match never continues an earlier list's chain.
+    MatchList.reset();
+    StartRoutine(GetMatchData(GenerateMatchDetailsUrl()));
+}
+
+void BackendModule::CrossPlatformStart() {
+    if (InEditor || GetEngine().Platform() != RunPlatform::Android) {
+        if (compId.empty()) {
+            return;
+        }
+        if (matchId.empty()) {
+            StartListMode();
+        } else {
+            StartSingleMatchMode();
+        }
+        Publish(AppStates::LoadingScreen);
+        return;
+    }
+    auto* host = GetEngine().Get<HostBridge>();
+    AndroidActivity* activity = host ? host->CurrentActivity() : nullptr;
+    if (!activity) {
+        Log::Warning("no Android activity: the launch intent cannot be read");
+        return;
+    }
+    AndroidIntent& intent = activity->getIntent();
+    const bool a = intent.hasExtra("CompId");
+    const bool b = intent.hasExtra("MatchId");
+    if (intent.hasExtra("BaseUrl")) {
+        BaseUrl = intent.getStringExtra("BaseUrl");
+    }
+    if (!a) {
+        Log::Info(kNoCompetition);
+        AppendLog(kNoCompetition);
+        compId.clear();
+        NoInternetCOnnection.Invoke();
+        return;
+    }
+    if (b) {
+        matchId = intent.getStringExtra("MatchId");
+        compId = intent.getStringExtra("CompId");
+        Log::Info("Match Id is : " + matchId);
+        AppendLog("Match Id is : " + matchId);
+        StartSingleMatchMode();
+    } else {
+        compId = intent.getStringExtra("CompId");
+        Log::Info("competition Id is : " + compId);
+        AppendLog("competition Id is : " + compId);
+        StartListMode();
+    }
+    Publish(AppStates::LoadingScreen);
+}
+
+void BackendModule::IOSNativesStartPoint(const std::string&) {
+    if (compId.empty()) {
+        Log::Info(kNoCompetition);
+        AppendLog(kNoCompetition);
+        compId.clear();
+        NoInternetCOnnection.Invoke();
+        return;
+    }
+    if (matchId.empty()) {
+        StartListMode();
+    } else {
+        StartSingleMatchMode();
+    }
+    Publish(AppStates::LoadingScreen);
+}
+
+std::string BackendModule::GenerateMatchListingUrl() {
+    std::string url = BaseUrl + PercentEncodePathSegment(compId) + "/matches?date=" + todayDate;
+    Log::Info("Match Listing url:" + url);
+    return url;
+}
+
+std::string BackendModule::DetailsUrl(const std::string& id) const {
+    return BaseUrl + PercentEncodePathSegment(compId) + "/matches/" + PercentEncodePathSegment(id);
+}
+
+std::string BackendModule::GenerateMatchDetailsUrl() {
+    std::string url = DetailsUrl(matchId);
+    Log::Info("MatchDetails Url " + url);
+    return url;
+}
+
+bool BackendModule::HasMatchesToDisplay(const std::vector<MatchStatsPtr>& matches) {
+    for (auto& m : matches) {
+        if (m && (m->match_status == "Running" || m->match_status == "Finished")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Routine BackendModule::GetTodaysMatchesList(std::string requrl) {
+    auto* http = GetEngine().Get<HttpClient>();
+    if (!http) {
+        Log::Error("no HTTP client: " + requrl);
+        MatchlistRequestFaild();
+        co_return;
+    }
+    auto request = http->Get(requrl);
+    co_await request;
+    if (request->Outcome() == HttpOutcome::ConnectionError) {
+        Log::Info("listing request failed: " + request->Error());
+        MatchlistRequestFaild();
+        co_return;
+    }
+    MatchListRequestSuccess(requrl, request->Text());
+}
+
+void BackendModule::MatchlistRequestFaild() {
+    NoInternetCOnnection.Invoke();
+    if (Indecator) {
+        Indecator->colour = Colour{1, 0, 0, 1};
+    }
+    Publish(AppStates::None);
+}
+
+void BackendModule::MatchListRequestSuccess(const std::string& url, const std::string& body) {
+    auto listing = KLOStatsData::MatchListingRoot::CreateFromJSON(body);
+    if (!listing) {
+        ReportUnreadable(url, "listing");
+        return;
+    }
+    if (listing->result.empty() || listing->result.front().matches.empty() ||
+        !HasMatchesToDisplay(listing->result.front().matches)) {
+        DisplayNoMatchesMessage();
+        return;
+    }
+    MatchList = std::make_shared<std::vector<MatchStatsPtr>>(listing->result.front().matches);
+    GetNextMatch.Invoke(0);
+}
+
+void BackendModule::DisplayNoMatchesMessage() {
+    Publish(AppStates::None);
+    if (NoMatchesToDesplay) {
+        NoMatchesToDesplay->SetActive(true);
+    }
+}
+
+void BackendModule::GetTodayMatchesData(std::int32_t i) {
+    idx = i;
+    if (!MatchList) {
+        return;
+    }
+    if (i < 0 || static_cast<std::size_t>(i) >= MatchList->size()) {
+        MatchesListRecieved.Invoke(MatchList);
+        return;
+    }
+    const MatchStatsPtr& entry = (*MatchList)[static_cast<std::size_t>(i)];
+    StartRoutine(GetMatchData(DetailsUrl(entry ? entry->match_id : std::string())));
+}
+
+Routine BackendModule::GetMatchData(std::string requtl) {
+    auto* http = GetEngine().Get<HttpClient>();
+    std::shared_ptr<HttpRequest> request;
+    if (http) {
+        request = http->Get(requtl);
+        co_await request;
+    }
+    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
+        Log::Info("details request failed: " + (request ? request->Error() : requtl));
+        NoInternetCOnnection.Invoke();
+        Publish(AppStates::None);
+        co_return;
+    }
+    auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());
+    if (!details || !details->result) {
+        ReportUnreadable(requtl, "details");
+        co_return;
+    }
+    const MatchStatsPtr result = details->result;
+    ParseDate(*result);
+    if (MatchList && !MatchList->empty()) {
+        if (idx >= 0 && static_cast<std::size_t>(idx) < MatchList->size()) {
+            (*MatchList)[static_cast<std::size_t>(idx)] = result;
+        }
+        const float share = static_cast<float>(idx + 1) / static_cast<float>(MatchList->size());
+        const auto progress = static_cast<std::int32_t>(std::floor(share * 100.0f));
+        if (loadingManager) {
+            loadingManager->UpdateProgress(progress, "Loading matches");
+        }
+        GetNextMatch.Invoke(idx + 1);
+        co_return;
+    }
+    if (result->match_status == "Not started") {
+        Publish(AppStates::None);
+        if (MatchNotStarted) {
+            MatchNotStarted->SetActive(true);
+        }
+        co_return;
+    }
+    MatchDetailsLoaded.Invoke(result);
+}
+
+void BackendModule::OnUpdateLiveMatchData(const std::string& matchid) {
+    StartRoutine(UpdateMatchData(DetailsUrl(matchid)));
+}
+
+Routine BackendModule::UpdateMatchData(std::string requtl) {
+    auto* http = GetEngine().Get<HttpClient>();
+    std::shared_ptr<HttpRequest> request;
+    if (http) {
+        request = http->Get(requtl);
+        co_await request;
+    }
+    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
+        Log::Info("live refresh failed: " + (request ? request->Error() : requtl));
+        NoInternetCOnnection.Invoke();
+        Publish(AppStates::None);
+        co_return;
+    }
+    auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());
+    if (!details || !details->result) {
+        // A lost refresh: the detail keeps showing the last record.
+        Log::Info("live refresh response could not be read: " + requtl);
+        co_return;
+    }
+    ParseDate(*details->result);
+    MatchDataUpdated.Invoke(details->result);
+}
+
+void BackendModule::Publish(AppStates state) {
+    if (stateSetter) {
+        stateSetter->StateToPublish = state;
+        stateSetter->SetAppState();
+    }
+}
+
+void BackendModule::AppendLog(const std::string& text) {
+    if (Logtext) {
+        Logtext->text += text + "\n";
+    }
+}
+
+void BackendModule::ReportUnreadable(const std::string& url, const char* what) {
+    Log::Info(std::string("the ") + what + " response could not be read: " + url);
+    Publish(AppStates::None);
+    if (UnreadableResponse) {
+        UnreadableResponse->SetActive(true);
+    }
+}
+
+void BackendModule::RemapReferences(const CloneMap& map) {
+    map.Remap(NoMatchesToDesplay);
+    map.Remap(MatchNotStarted);
+    map.Remap(Indecator);
+    map.Remap(Logtext);
+    map.Remap(UnreadableResponse);
+    NoInternetCOnnection.RemapOwners(map);
+}

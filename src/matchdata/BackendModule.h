@@ -1,0 +1,72 @@
+// The statistics scene's client of the backend. When created it takes the competition id, the
+// optional match id and the base URL from the host and loads either today's matches with every
+// match's details (list mode) or one match (single-match mode); it also serves live refreshes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "matchdata/MatchEvents.h"
+#include "platform/engine/Event.h"
+#include "platform/ui/Ui.h"
+#include "shell/AppStateSetter.h"
+#include "shell/LoadingScreenManager.h"
+#include "shell/Singleton.h"
+
+class BackendModule final : public Singleton<BackendModule> {
+public:
+    bool InEditor = false;
+    Ref<SceneObject> NoMatchesToDesplay;
+    Ref<SceneObject> MatchNotStarted;
+    Ref<ImageElement> Indecator;
+    CallbackSlot<const KLOStatsData::MatchList&> MatchesListRecieved;
+    KLOStatsData::MatchStatsEvent MatchDataUpdated;
+    KLOStatsData::MatchStatsEvent MatchDetailsLoaded;
+    Event<> NoInternetCOnnection;
+    std::string BaseUrl;
+    Ref<TextLabel> Logtext;
+    std::string matchId;
+    std::string compId;
+    KLOStatsData::MatchList MatchList;
+    Ref<AppStateSetter> stateSetter;
+    CallbackSlot<std::int32_t> GetNextMatch;
+    Ref<LoadingScreenManager> loadingManager;
+    std::string todayDate;
+    std::int32_t idx = 0;
+    // Shown when a response cannot be read at all, so the loading screen does not stay up.
+    Ref<SceneObject> UnreadableResponse;
+
+    BackendModule();
+
+    void OnUpdateLiveMatchData(const std::string& matchid);
+    void SetBaseUrl(const std::string& baseurl);
+    void SetCompId(const std::string& compid);
+    void SetMatchId(const std::string& matchid);
+    void IOSNativesStartPoint(const std::string& empty);
+    void CrossPlatformStart();
+    std::string GenerateMatchListingUrl();
+    std::string GenerateMatchDetailsUrl();
+    static bool HasMatchesToDisplay(const std::vector<KLOStatsData::MatchStatsPtr>& matches);
+    void GetTodayDate();
+    void GetTodayMatchesData(std::int32_t i);
+    void MatchlistRequestFaild();
+    void DisplayNoMatchesMessage();
+
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+private:
+    Routine GetTodaysMatchesList(std::string requrl);
+    Routine GetMatchData(std::string requtl);
+    Routine UpdateMatchData(std::string requtl);
+    void MatchListRequestSuccess(const std::string& url, const std::string& body);
+    void StartListMode();
+    void StartSingleMatchMode();
+    void Publish(KLOAppStates::AppStates state);
+    void AppendLog(const std::string& text);
+    void ReportUnreadable(const std::string& url, const char* what);
+    std::string DetailsUrl(const std::string& id) const;
+};

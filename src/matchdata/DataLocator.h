@@ -1,0 +1,29 @@
+// The statistics scene's meeting point for match data: keeps the day's list and the last
+// refreshed match for the whole process and re-broadcasts them.
+#pragma once
+
+#include "matchdata/MatchEvents.h"
+#include "platform/engine/Event.h"
+
+class DataLocator final : public Component {
+public:
+    KLOStatsData::MatchStatsEvent BroadcastMatchData;
+    Event<> BroadcastMatchListData;
+
+    void OnMatchListRecived(const KLOStatsData::MatchList& recived);
+    void OnMatchDataUpdated(const KLOStatsData::MatchStatsPtr& match);
+    static KLOStatsData::MatchList GetMatchListData() { return matchesList; }
+    static KLOStatsData::MatchStatsPtr GetSelectedMatchData() { return SelectedMatch; }
+
+    // Process-wide: they outlive the scene and a relaunch of the system.
+    static inline KLOStatsData::MatchList matchesList;
+    static inline KLOStatsData::MatchStatsPtr SelectedMatch;
+
+    void RemapReferences(const CloneMap& map) override {
+        BroadcastMatchData.RemapOwners(map);
+        BroadcastMatchListData.RemapOwners(map);
+    }
+
+protected:
+    void OnFirstFrame() override;
+};

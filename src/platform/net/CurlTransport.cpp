@@ -1,0 +1,236 @@
+#include "platform/net/CurlTransport.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr long kMaxCachedConnections = 16;
+constexpr std::size_t kMaxIdleHandles = 8;
+constexpr char kUserAgent[] = "klo/1.0";
+
+void InitialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TransferResult Failed(std::string error) {
+    TransferResult result;
+    result.connectionFailed = true;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+struct CurlTransport::Transfer {
+    TransferId id = 0;
+    CURL* easy = nullptr;
+    std::size_t maxBodyBytes = 0;
+    std::string body;
+    bool tooLarge = false;
+    bool outOfMemory = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+// Runs inside libcurl: must not throw. Returning less than it was given aborts the transfer.
+std::size_t CurlTransport::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    if (length > transfer->maxBodyBytes - transfer->body.size()) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    try {
+        if (transfer->body.empty()) {
+            // A declared length within the limit sizes the buffer once.
+            curl_off_t declared = -1;
+            if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) ==
+                    CURLE_OK &&
+                declared > 0 && static_cast<std::uint64_t>(declared) <= transfer->maxBodyBytes) {
+                transfer->body.reserve(static_cast<std::size_t>(declared));
+            }
+        }
+        transfer->body.append(data, length);
+    } catch (const std::bad_alloc&) {
+        transfer->outOfMemory = true;
+        return 0;
+    }
+    return length;
+}
+
+CurlTransport::CurlTransport() {
+    InitialiseCurlOnce();
+    multi = curl_multi_init();
+    if (multi != nullptr) {
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
+    }
+}
+
+CurlTransport::~CurlTransport() {
+    for (auto& [id, transfer] : active) {
+        curl_multi_remove_handle(multi, transfer->easy);
+        curl_easy_cleanup(transfer->easy);
+    }
+    for (CURL* easy : idleHandles) {
+        curl_easy_cleanup(easy);
+    }
+    if (multi != nullptr) {
+        curl_multi_cleanup(multi);
+    }
+}
+
+CURL* CurlTransport::TakeHandle() {
+    if (!idleHandles.empty()) {
+        CURL* easy = idleHandles.back();
+        idleHandles.pop_back();
+        return easy;
+    }
+    return curl_easy_init();
+}
+
+void CurlTransport::Recycle(CURL* easy) {
+    if (idleHandles.size() < kMaxIdleHandles) {
+        curl_easy_reset(easy);  // keeps the handle's caches; connections live in the multi
+        idleHandles.push_back(easy);
+    } else {
+        curl_easy_cleanup(easy);
+    }
+}
+
+void CurlTransport::Start(TransferId id, const TransferSpec& spec) {
+    CURL* easy = multi != nullptr ? TakeHandle() : nullptr;
+    if (easy == nullptr) {
+        unstarted.emplace_back(id, Failed("could not set up an HTTP transfer"));
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = id;
+    transfer->easy = easy;
+    transfer->maxBodyBytes = spec.maxBodyBytes;
+
+    bool ok = curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str()) == CURLE_OK;
+    // Protocol restrictions must hold, also for redirects: a transfer that cannot set them
+    // does not run.
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(spec.maxBodyBytes)) == CURLE_OK;
+    if (!ok) {
+        Recycle(easy);
+        unstarted.emplace_back(id, Failed("could not set up an HTTP transfer for this URL"));
+        return;
+    }
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    if (spec.timeoutSeconds) {
+        const double ms = std::ceil(*spec.timeoutSeconds * 1000.0);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX))));
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        Recycle(easy);
+        unstarted.emplace_back(id, Failed("could not start an HTTP transfer"));
+        return;
+    }
+    active.emplace(id, std::move(transfer));
+}
+
+void CurlTransport::Cancel(TransferId id) {
+    if (const auto it = active.find(id); it != active.end()) {
+        curl_multi_remove_handle(multi, it->second->easy);
+        Recycle(it->second->easy);
+        active.erase(it);
+        return;
+    }
+    std::erase_if(unstarted, [id](const auto& entry) { return entry.first == id; });
+}
+
+TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
+    TransferResult result;
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    long connects = 0;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK &&
+        connects > 0) {
+        connectionsOpened += static_cast<std::size_t>(connects);
+    }
+    result.status = status;
+    if (code == CURLE_OK) {
+        result.body = std::move(transfer.body);
+        return result;
+    }
+    result.connectionFailed = true;
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        result.error = BodyTooLargeError(transfer.maxBodyBytes);
+    } else if (transfer.outOfMemory) {
+        result.error = "out of memory for the response body";
+    } else if (transfer.errorText[0] != '\0') {
+        result.error = transfer.errorText;
+    } else {
+        result.error = curl_easy_strerror(code);
+    }
+    return result;
+}
+
+void CurlTransport::Poll(const FinishedHandler& onFinished) {
+    std::vector<std::pair<TransferId, TransferResult>> finished = std::move(unstarted);
+    unstarted.clear();
+    if (multi != nullptr && !active.empty()) {
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
+            // The multi handle itself is broken: end every transfer rather than leave it hanging.
+            for (auto& [id, transfer] : active) {
+                curl_multi_remove_handle(multi, transfer->easy);
+                Recycle(transfer->easy);
+                finished.emplace_back(id, Failed(curl_multi_strerror(code)));
+            }
+            active.clear();
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            char* data = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
+            auto* transfer = reinterpret_cast<Transfer*>(data);
+            const TransferId id = transfer->id;
+            TransferResult result = Conclude(*transfer, code);
+            // The message is invalid once its handle leaves the multi.
+            curl_multi_remove_handle(multi, easy);
+            Recycle(easy);
+            active.erase(id);
+            finished.emplace_back(id, std::move(result));
+        }
+    }
+    for (auto& [id, result] : finished) {
+        onFinished(id, std::move(result));
+    }
+}
+
+bool CurlTransport::WaitForActivity(int maxMilliseconds) {
+    if (!unstarted.empty()) {
+        return true;
+    }
+    if (multi == nullptr || active.empty()) {
+        return false;
+    }
+    int ready = 0;
+    return curl_multi_poll(multi, nullptr, 0, std::max(maxMilliseconds, 0), &ready) == CURLM_OK &&
+           ready > 0;
+}

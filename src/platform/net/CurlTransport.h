@@ -1,0 +1,45 @@
+// The real transport: one libcurl multi handle driven by Poll(), so transfers never block a
+// frame. Its connection cache lives as long as the transport, and easy handles are recycled,
+// so consecutive requests to one server share a connection.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/net/HttpTransport.h"
+
+class CurlTransport final : public HttpTransport {
+public:
+    CurlTransport();
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+    ~CurlTransport() override;
+
+    void Start(TransferId id, const TransferSpec& spec) override;
+    void Cancel(TransferId id) override;
+    void Poll(const FinishedHandler& onFinished) override;
+    bool WaitForActivity(int maxMilliseconds) override;
+
+    // New connections opened by finished transfers; shows whether connections are reused.
+    std::size_t ConnectionsOpened() const { return connectionsOpened; }
+
+private:
+    struct Transfer;
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
+    CURL* TakeHandle();
+    void Recycle(CURL* easy);
+    TransferResult Conclude(Transfer& transfer, CURLcode code);
+
+    CURLM* multi = nullptr;
+    std::unordered_map<TransferId, std::unique_ptr<Transfer>> active;
+    // Transfers that could not be handed to libcurl, reported at the next Poll.
+    std::vector<std::pair<TransferId, TransferResult>> unstarted;
+    std::vector<CURL*> idleHandles;
+    std::size_t connectionsOpened = 0;
+};

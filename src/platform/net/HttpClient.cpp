@@ -1,0 +1,185 @@
+#include "platform/net/HttpClient.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpClientCore.h"
+#include "platform/render/ImageCodec.h"
+
+namespace {
+
+constexpr std::size_t kMaxUrlLength = 8192;
+
+// Why a URL is not fetched, or empty when it may go to the transport. The transport is also
+// restricted to http and https; this keeps every other scheme away from it entirely.
+std::string UrlProblem(std::string_view url) {
+    if (url.empty()) {
+        return "empty URL";
+    }
+    if (url.size() > kMaxUrlLength) {
+        return "URL longer than " + std::to_string(kMaxUrlLength) + " characters";
+    }
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            return "URL contains a space or control character";
+        }
+    }
+    const std::size_t schemeEnd = url.find("://");
+    std::string scheme(url.substr(0, schemeEnd == std::string_view::npos ? 0 : schemeEnd));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https") {
+        std::string shown(url.substr(0, 100));
+        return "only http and https URLs are fetched, not \"" + shown + "\"";
+    }
+    const std::string_view rest = url.substr(schemeEnd + 3);
+    if (rest.empty() || rest.find_first_of("/?#") == 0) {
+        return "URL without a host: \"" + std::string(url.substr(0, 100)) + "\"";
+    }
+    return {};
+}
+
+}  // namespace
+
+// ---- HttpClientCore
+
+HttpClientCore::HttpClientCore(std::shared_ptr<HttpTransport> t) : transport(std::move(t)) {
+    if (!transport) {
+        throw std::invalid_argument("an HTTP client needs a transport");
+    }
+}
+
+HttpClientCore::~HttpClientCore() {
+    for (auto& [id, weak] : pending) {
+        transport->Cancel(id);
+        if (auto request = weak.lock()) {
+            TransferResult result;
+            result.connectionFailed = true;
+            result.error = "the HTTP client was shut down";
+            Finish(*request, std::move(result));
+        }
+    }
+}
+
+std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture,
+                                                   const RequestOptions& options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
+    if (std::string problem = UrlProblem(request->url); !problem.empty()) {
+        request->error = std::move(problem);
+        request->outcome = HttpOutcome::ConnectionError;
+        return request;
+    }
+    TransferSpec spec;
+    spec.url = request->url;
+    if (options.timeoutSeconds && std::isfinite(*options.timeoutSeconds) &&
+        *options.timeoutSeconds > 0) {
+        spec.timeoutSeconds = options.timeoutSeconds;
+    }
+    spec.maxBodyBytes = HttpClient::kMaxBodyBytes;
+
+    const TransferId id = nextId++;
+    request->owner = weak_from_this();
+    request->transferId = id;
+    pending.emplace(id, request);
+    transport->Start(id, spec);
+    return request;
+}
+
+void HttpClientCore::Poll() {
+    // Collected first, so that the transport is not re-entered while it reports.
+    std::vector<std::pair<TransferId, TransferResult>> finished;
+    transport->Poll([&finished](TransferId id, TransferResult&& result) {
+        finished.emplace_back(id, std::move(result));
+    });
+    for (auto& [id, result] : finished) {
+        const auto it = pending.find(id);
+        if (it == pending.end()) {
+            continue;  // cancelled after the transport had finished it
+        }
+        std::shared_ptr<HttpRequest> request = it->second.lock();
+        pending.erase(it);
+        if (request) {
+            Finish(*request, std::move(result));
+        }
+    }
+}
+
+bool HttpClientCore::WaitForActivity(int maxMilliseconds) {
+    if (pending.empty()) {
+        return false;
+    }
+    return transport->WaitForActivity(std::max(maxMilliseconds, 0));
+}
+
+void HttpClientCore::Abandon(TransferId id) {
+    if (pending.erase(id) > 0) {
+        transport->Cancel(id);
+    }
+}
+
+void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
+    request.owner.reset();
+    request.status = result.status;
+    HttpOutcome outcome = HttpOutcome::Success;
+    if (result.connectionFailed) {
+        request.error = result.error.empty() ? "connection failed" : std::move(result.error);
+        outcome = HttpOutcome::ConnectionError;
+    } else if (result.body.size() > HttpClient::kMaxBodyBytes) {
+        request.error = BodyTooLargeError(HttpClient::kMaxBodyBytes);
+        outcome = HttpOutcome::ConnectionError;
+    } else {
+        request.body = std::move(result.body);
+        if (request.status >= 400) {
+            request.error = "HTTP status " + std::to_string(request.status);
+            outcome = HttpOutcome::ProtocolError;
+        } else if (request.picture) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
+            DecodeResult decoded = DecodeImage(std::span(bytes, request.body.size()));
+            if (decoded.Ok()) {
+                request.texture = std::move(decoded.texture);
+                request.body = std::string();  // the texture holds the picture now
+            } else {
+                request.error = "picture not usable: " + decoded.error;
+                outcome = HttpOutcome::ConnectionError;
+            }
+        }
+    }
+    request.outcome = outcome;
+}
+
+// ---- HttpClient
+
+HttpClient::HttpClient() : HttpClient(std::make_shared<CurlTransport>()) {}
+
+HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport)
+    : core(std::make_shared<HttpClientCore>(std::move(transport))) {}
+
+HttpClient::~HttpClient() = default;
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
+    return core->Start(std::move(url), false, options);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::GetTexture(std::string url, RequestOptions options) {
+    return core->Start(std::move(url), true, options);
+}
+
+void HttpClient::Poll() {
+    core->Poll();
+}
+
+bool HttpClient::WaitForActivity(int maxMilliseconds) {
+    return core->WaitForActivity(maxMilliseconds);
+}
+
+std::size_t HttpClient::PendingCount() const {
+    return core->PendingCount();
+}

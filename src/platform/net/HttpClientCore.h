@@ -1,0 +1,34 @@
+// Internal to the HTTP client: the state that requests point back to, so that a request can
+// cancel its own transfer when dropped, and outlive the client safely.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/HttpClient.h"
+
+class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
+public:
+    explicit HttpClientCore(std::shared_ptr<HttpTransport> transport);
+    HttpClientCore(const HttpClientCore&) = delete;
+    HttpClientCore& operator=(const HttpClientCore&) = delete;
+    ~HttpClientCore();
+
+    std::shared_ptr<HttpRequest> Start(std::string url, bool picture,
+                                       const RequestOptions& options);
+    void Poll();
+    bool WaitForActivity(int maxMilliseconds);
+    std::size_t PendingCount() const { return pending.size(); }
+
+    // Called by a request that is destroyed before it finished.
+    void Abandon(TransferId id);
+
+private:
+    static void Finish(HttpRequest& request, TransferResult&& result);
+
+    std::shared_ptr<HttpTransport> transport;
+    // Weak: the caller's handle alone keeps a request alive.
+    std::unordered_map<TransferId, std::weak_ptr<HttpRequest>> pending;
+    TransferId nextId = 1;
+};

@@ -1,0 +1,47 @@
+// The wire under HttpClient: starts GETs, reports finished ones, cancels abandoned ones.
+// CurlTransport is the real one; MemoryTransport scripts responses for tests. URL checks, the
+// outcome rules and picture decoding live in HttpClient, the same for every transport.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+using TransferId = std::uint64_t;
+
+struct TransferSpec {
+    std::string url;                       // already checked to be http or https
+    std::optional<double> timeoutSeconds;  // whole transfer; none means no time-out
+    std::size_t maxBodyBytes = 0;          // a longer body ends the transfer as a failure
+};
+
+struct TransferResult {
+    bool connectionFailed = false;  // no usable response; error says why
+    long status = 0;
+    std::string body;
+    std::string error;
+};
+
+// The failure text of a body over the limit, the same from every transport.
+inline std::string BodyTooLargeError(std::size_t maxBodyBytes) {
+    return "response body larger than " + std::to_string(maxBodyBytes) + " bytes";
+}
+
+class HttpTransport {
+public:
+    using FinishedHandler = std::function<void(TransferId, TransferResult&&)>;
+
+    virtual ~HttpTransport() = default;
+
+    // Never finishes synchronously: even a transfer that cannot start is reported by Poll.
+    virtual void Start(TransferId id, const TransferSpec& spec) = 0;
+    // Stops a transfer that has not been reported yet; it is never reported afterwards.
+    virtual void Cancel(TransferId id) = 0;
+    // Makes progress without blocking and calls onFinished once per finished transfer.
+    virtual void Poll(const FinishedHandler& onFinished) = 0;
+    // Blocks up to maxMilliseconds until a transfer may have progressed; false if nothing
+    // happened (or nothing could).
+    virtual bool WaitForActivity(int maxMilliseconds) = 0;
+};

@@ -1,0 +1,86 @@
+#include "platform/net/MemoryTransport.h"
+
+#include <algorithm>
+#include <utility>
+
+void MemoryTransport::Script(const std::string& url, ScriptedResponse response) {
+    scripts[url] = std::move(response);
+}
+
+void MemoryTransport::Respond(const std::string& url, long status, std::string body) {
+    Script(url, ScriptedResponse{status, std::move(body), {}});
+}
+
+void MemoryTransport::FailConnection(const std::string& url, std::string error) {
+    Script(url, ScriptedResponse{0, {}, error.empty() ? "connection refused" : std::move(error)});
+}
+
+void MemoryTransport::Hold(const std::string& url) {
+    held.insert(url);
+}
+
+std::size_t MemoryTransport::Release(const std::string& url) {
+    held.erase(url);
+    return static_cast<std::size_t>(std::count_if(
+        inFlight.begin(), inFlight.end(), [&url](const Transfer& t) { return t.spec.url == url; }));
+}
+
+std::size_t MemoryTransport::ReleaseAll() {
+    held.clear();
+    return inFlight.size();
+}
+
+void MemoryTransport::Start(TransferId id, const TransferSpec& spec) {
+    inFlight.push_back(Transfer{id, spec});
+    started.push_back(spec.url);
+}
+
+void MemoryTransport::Cancel(TransferId id) {
+    const auto it = std::find_if(inFlight.begin(), inFlight.end(),
+                                 [id](const Transfer& t) { return t.id == id; });
+    if (it != inFlight.end()) {
+        cancelled.push_back(it->spec.url);
+        inFlight.erase(it);
+    }
+}
+
+TransferResult MemoryTransport::ResultFor(const Transfer& transfer) const {
+    TransferResult result;
+    const auto it = scripts.find(transfer.spec.url);
+    if (it == scripts.end()) {
+        result.connectionFailed = true;
+        result.error = "no response scripted for " + transfer.spec.url;
+    } else if (!it->second.connectionError.empty()) {
+        result.connectionFailed = true;
+        result.error = it->second.connectionError;
+    } else if (it->second.body.size() > transfer.spec.maxBodyBytes) {
+        result.connectionFailed = true;
+        result.status = it->second.status;
+        result.error = BodyTooLargeError(transfer.spec.maxBodyBytes);
+    } else {
+        result.status = it->second.status;
+        result.body = it->second.body;
+    }
+    return result;
+}
+
+void MemoryTransport::Poll(const FinishedHandler& onFinished) {
+    std::vector<std::pair<TransferId, TransferResult>> finished;
+    std::vector<Transfer> waiting;
+    for (Transfer& transfer : inFlight) {
+        if (IsHeld(transfer)) {
+            waiting.push_back(std::move(transfer));
+        } else {
+            finished.emplace_back(transfer.id, ResultFor(transfer));
+        }
+    }
+    inFlight = std::move(waiting);
+    for (auto& [id, result] : finished) {
+        onFinished(id, std::move(result));
+    }
+}
+
+bool MemoryTransport::WaitForActivity(int) {
+    return std::any_of(inFlight.begin(), inFlight.end(),
+                       [this](const Transfer& t) { return !IsHeld(t); });
+}

@@ -1,0 +1,44 @@
+#include "shell/LoadingScreenManager.h"
+
+#include "platform/engine/Log.h"
+
+using KLOAppStates::AppStates;
+
+void LoadingScreenManager::OnCreate() {
+    auto& subscriber = Object().Add<AppStateSubscriber>();
+    subscriber.StateOfIntrest = AppStates::LoadingScreen;
+    subscriber.DoAction.Add(*this, &LoadingScreenManager::OnDoAction);
+    subscriber.UnDoAction.Add(*this, &LoadingScreenManager::OnUnDoAction);
+    stateSubscriber = subscriber;
+}
+
+void LoadingScreenManager::OnDoAction() {
+    if (ProgressText) {
+        ProgressText->text = "0";
+    }
+    if (LoadingScreen) {
+        LoadingScreen->SetActive(true);
+    }
+}
+
+void LoadingScreenManager::OnUnDoAction() {
+    if (LoadingScreen) {
+        LoadingScreen->SetActive(false);
+    }
+}
+
+void LoadingScreenManager::UpdateProgress(std::int32_t progress, const std::string& loadingtext) {
+    if (LoadingText) {
+        LoadingText->text = loadingtext;
+    }
+    if (ProgressText) {
+        ProgressText->text = std::to_string(progress);
+    }
+}
+
+void LoadingScreenManager::RemapReferences(const CloneMap& map) {
+    map.Remap(LoadingScreen);
+    map.Remap(ProgressText);
+    map.Remap(LoadingText);
+    map.Remap(stateSubscriber);
+}

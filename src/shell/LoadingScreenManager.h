@@ -1,0 +1,25 @@
+// The loading screen: shown exactly while the app state is LoadingScreen, with a progress
+// number and a caption.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/Ui.h"
+#include "shell/AppStateSubscriber.h"
+
+class LoadingScreenManager final : public Component {
+public:
+    Ref<SceneObject> LoadingScreen;
+    Ref<TextLabel> ProgressText;
+    Ref<TextLabel> LoadingText;
+    Ref<AppStateSubscriber> stateSubscriber;
+
+    void OnDoAction();
+    void OnUnDoAction();
+    void UpdateProgress(std::int32_t progress, const std::string& loadingtext);
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnCreate() override;
+};

@@ -1,0 +1,378 @@
+// The client over libcurl against a local server started inside the test.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/net/CurlTransport.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetTestSupport.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/TestPictures.h"
+
+namespace {
+
+using nettest::Settle;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kLimit = HttpClient::kMaxBodyBytes;
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A port on which nothing listens: bound once to learn a free number, then closed.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return 1;
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Streams `total` bytes of 'x' without holding them; `served` keeps the furthest offset reached.
+httplib::ContentProviderWithoutLength Streamed(std::size_t total,
+                                               std::atomic<std::size_t>* served = nullptr,
+                                               std::atomic<bool>* ended = nullptr) {
+    return [=](std::size_t offset, httplib::DataSink& sink) {
+        static const std::string chunk(1 << 20, 'x');
+        if (served != nullptr) {
+            *served = offset;
+        }
+        bool more = true;
+        if (offset >= total) {
+            sink.done();
+            more = false;
+        } else if (!sink.write(chunk.data(), std::min(chunk.size(), total - offset))) {
+            more = false;
+        }
+        if (!more && ended != nullptr) {
+            *ended = true;
+        }
+        return more;
+    };
+}
+
+// Serves a declared length of 'x' without holding it.
+httplib::ContentProvider Sized() {
+    return [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+        static const std::string chunk(1 << 20, 'x');
+        return sink.write(chunk.data(), std::min(length, chunk.size()));
+    };
+}
+
+class HttpClientCurlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.set_keep_alive_max_count(1000);
+        // Replies go out as header and body writes; without this they wait on delayed ACKs.
+        server.set_socket_options([](socket_t sock) {
+            const int on = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        });
+        server.set_keep_alive_timeout(2);
+        server.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hello, world", "text/plain");
+        });
+        server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("body of " + std::string(req.matches[1]), "text/plain");
+        });
+        server.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("n"), "text/plain");
+        });
+        server.Get("/count", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(portsMutex);
+            clientPorts.insert(req.remote_port);
+            res.set_content("counted", "text/plain");
+        });
+        server.Get("/png", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(AsText(EncodePng(picture)), "image/png");
+        });
+        server.Get("/jpeg", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(AsText(EncodeJpeg(picture, 85)), "image/jpeg");
+        });
+        server.Get("/huge-png", [](const httplib::Request&, httplib::Response& res) {
+            const Texture small = testpictures::PatternTexture(4, 4);
+            res.set_content(AsText(testpictures::WithPngSize(EncodePng(small), 100000, 100000)),
+                            "image/png");
+        });
+        server.Get("/not-a-picture", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html>no picture here</html>", "image/png");
+        });
+        server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            const auto until = std::chrono::steady_clock::now() + 1500ms;
+            while (!stopping && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(10ms);
+            }
+            res.set_content("late", "text/plain");
+        });
+        server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
+            // Promises 1000 bytes, sends 10, then closes the connection.
+            res.set_content_provider(1000, "text/plain",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write("0123456789", 10);
+                                         return false;
+                                     });
+        });
+        server.Get("/exact-limit", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kLimit, "application/octet-stream", Sized());
+        });
+        server.Get("/over-limit-declared", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kLimit + 1, "application/octet-stream", Sized());
+        });
+        server.Get("/over-limit-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", Streamed(kLimit + 1));
+        });
+        server.Get("/far-over-limit", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             Streamed(3 * kLimit, &streamServed, &streamEnded));
+        });
+        server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/text");
+        });
+        server.Get("/redirect-to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        server.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/redirect-loop");
+        });
+
+        port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        serverThread = std::thread([this] { server.listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(server.is_running());
+    }
+
+    void TearDown() override {
+        // Closing the client's connections first lets the server's keep-alive workers end.
+        client.reset();
+        curl.reset();
+        stopping = true;
+        server.stop();
+        if (serverThread.joinable()) {
+            serverThread.join();
+        }
+    }
+
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    const Texture picture = testpictures::PatternTexture(13, 7);
+    httplib::Server server;
+    std::thread serverThread;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::size_t> streamServed{0};
+    std::atomic<bool> streamEnded{false};
+    std::mutex portsMutex;
+    std::set<int> clientPorts;
+    std::shared_ptr<CurlTransport> curl = std::make_shared<CurlTransport>();
+    std::unique_ptr<HttpClient> client = std::make_unique<HttpClient>(curl);
+};
+
+TEST_F(HttpClientCurlTest, FetchesATextBody) {
+    auto request = client->Get(Url("/text"));
+    EXPECT_EQ(client->PendingCount(), 1u);
+    ASSERT_TRUE(Settle(*client, request));
+    EXPECT_EQ(request->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->Text(), "hello, world");
+    EXPECT_TRUE(request->Error().empty());
+    EXPECT_EQ(request->Texture(), nullptr);
+    EXPECT_EQ(client->PendingCount(), 0u);
+}
+
+TEST_F(HttpClientCurlTest, ErrorStatusesAreProtocolErrorsWithTheirBody) {
+    for (int status : {400, 404, 500}) {
+        SCOPED_TRACE(status);
+        auto request = client->Get(Url("/status/" + std::to_string(status)));
+        ASSERT_TRUE(Settle(*client, request));
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ProtocolError);
+        EXPECT_EQ(request->Status(), status);
+        EXPECT_EQ(request->Text(), "body of " + std::to_string(status));
+        EXPECT_EQ(request->Error(), "HTTP status " + std::to_string(status));
+    }
+}
+
+TEST_F(HttpClientCurlTest, DecodesPngAndJpegPictures) {
+    auto png = client->GetTexture(Url("/png"));
+    auto jpeg = client->GetTexture(Url("/jpeg"));
+    ASSERT_TRUE(Settle(*client, {png, jpeg}));
+
+    ASSERT_EQ(png->Outcome(), HttpOutcome::Success) << png->Error();
+    ASSERT_NE(png->Texture(), nullptr);
+    EXPECT_EQ(png->Texture()->Width(), 13);
+    EXPECT_EQ(png->Texture()->Pixels(), picture.Pixels());
+
+    ASSERT_EQ(jpeg->Outcome(), HttpOutcome::Success) << jpeg->Error();
+    ASSERT_NE(jpeg->Texture(), nullptr);
+    const DecodeResult local = DecodeImage(EncodeJpeg(picture, 85));
+    ASSERT_TRUE(local.Ok());
+    EXPECT_EQ(jpeg->Texture()->Pixels(), local.texture->Pixels());
+}
+
+TEST_F(HttpClientCurlTest, UnusablePicturesFail) {
+    struct Case {
+        const char* path;
+        HttpOutcome outcome;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"/huge-png", HttpOutcome::ConnectionError, "100000 x 100000 is outside the limit"},
+        {"/not-a-picture", HttpOutcome::ConnectionError, "not a PNG or JPEG"},
+        {"/status/404", HttpOutcome::ProtocolError, "HTTP status 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = client->GetTexture(Url(c.path));
+        ASSERT_TRUE(Settle(*client, request));
+        EXPECT_EQ(request->Outcome(), c.outcome);
+        EXPECT_EQ(request->Texture(), nullptr);
+        EXPECT_NE(request->Error().find(c.errorPart), std::string::npos) << request->Error();
+    }
+}
+
+TEST_F(HttpClientCurlTest, TimesOutOnlyWhenAsked) {
+    auto limited = client->Get(Url("/slow"), {.timeoutSeconds = 0.2});
+    auto unlimited = client->Get(Url("/slow"));
+    ASSERT_TRUE(Settle(*client, {limited, unlimited}));
+    EXPECT_EQ(limited->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_NE(limited->Error().find("timed out"), std::string::npos) << limited->Error();
+    EXPECT_EQ(unlimited->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(unlimited->Text(), "late");
+}
+
+TEST_F(HttpClientCurlTest, ConnectionFailuresCarryCurlsMessage) {
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/text";
+    for (const std::string& url : {Url("/drop"), refusedUrl}) {
+        SCOPED_TRACE(url);
+        auto request = client->Get(url);
+        ASSERT_TRUE(Settle(*client, request));
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_FALSE(request->Error().empty());
+    }
+}
+
+TEST_F(HttpClientCurlTest, BodiesOverTheLimitFail) {
+    auto exact = client->Get(Url("/exact-limit"));
+    ASSERT_TRUE(Settle(*client, exact));
+    EXPECT_EQ(exact->Outcome(), HttpOutcome::Success) << exact->Error();
+    EXPECT_EQ(exact->Text().size(), kLimit);
+
+    for (const char* path : {"/over-limit-declared", "/over-limit-chunked"}) {
+        SCOPED_TRACE(path);
+        auto request = client->Get(Url(path));
+        ASSERT_TRUE(Settle(*client, request));
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_EQ(request->Error(), BodyTooLargeError(kLimit));
+        EXPECT_TRUE(request->Text().empty());
+    }
+}
+
+TEST_F(HttpClientCurlTest, AnOversizedStreamIsAbortedNotBuffered) {
+    auto request = client->Get(Url("/far-over-limit"));
+    ASSERT_TRUE(Settle(*client, request));
+    EXPECT_EQ(request->Error(), BodyTooLargeError(kLimit));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!streamEnded && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(streamEnded);
+    // The server stops once the client hangs up, long before the whole stream went out;
+    // socket buffers account for what went past the limit.
+    EXPECT_LT(streamServed.load(), 2 * kLimit);
+}
+
+TEST_F(HttpClientCurlTest, FollowsRedirectsOnlyToHttp) {
+    auto followed = client->Get(Url("/redirect"));
+    auto toFile = client->Get(Url("/redirect-to-file"));
+    auto loop = client->Get(Url("/redirect-loop"));
+    ASSERT_TRUE(Settle(*client, {followed, toFile, loop}));
+    EXPECT_EQ(followed->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(followed->Text(), "hello, world");
+    EXPECT_EQ(followed->Url(), Url("/redirect"));
+    EXPECT_EQ(toFile->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_FALSE(toFile->Error().empty());
+    EXPECT_EQ(loop->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_FALSE(loop->Error().empty());
+}
+
+TEST_F(HttpClientCurlTest, NonHttpUrlsNeverReachLibcurl) {
+    for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", ""}) {
+        SCOPED_TRACE(url);
+        auto request = client->Get(url);
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_EQ(client->PendingCount(), 0u);
+    }
+    // The scheme is not case-sensitive.
+    auto upper = client->Get("HTTP://127.0.0.1:" + std::to_string(port) + "/text");
+    ASSERT_TRUE(Settle(*client, upper));
+    EXPECT_EQ(upper->Outcome(), HttpOutcome::Success);
+}
+
+TEST_F(HttpClientCurlTest, DroppingARequestCancelsItsTransfer) {
+    auto slow = client->Get(Url("/slow"));
+    for (int frame = 0; frame < 5; ++frame) {
+        client->Poll();
+        client->WaitForActivity(10);
+    }
+    ASSERT_FALSE(slow->IsDone());
+    slow.reset();
+    EXPECT_EQ(client->PendingCount(), 0u);
+    EXPECT_FALSE(client->WaitForActivity(10));
+
+    // The client goes on working after the cancellation.
+    auto next = client->Get(Url("/text"));
+    ASSERT_TRUE(Settle(*client, next));
+    EXPECT_EQ(next->Text(), "hello, world");
+}
+
+TEST_F(HttpClientCurlTest, RunsTransfersSideBySide) {
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < 8; ++i) {
+        requests.push_back(client->Get(Url("/echo?n=" + std::to_string(i))));
+    }
+    ASSERT_TRUE(Settle(*client, requests));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(requests[i]->Text(), std::to_string(i));
+    }
+}
+
+TEST_F(HttpClientCurlTest, SequentialRequestsShareOneConnection) {
+    for (int i = 0; i < 101; ++i) {
+        auto request = client->Get(Url("/count"));
+        ASSERT_TRUE(Settle(*client, request));
+        ASSERT_EQ(request->Outcome(), HttpOutcome::Success) << "request " << i;
+    }
+    EXPECT_EQ(curl->ConnectionsOpened(), 1u);
+    std::lock_guard lock(portsMutex);
+    EXPECT_EQ(clientPorts.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The client's own rules (outcomes, URL checks, pictures, cancellation, frame timing), over the
+// scripted transport so that every frame is under the test's control.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/MemoryTransport.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/TestPictures.h"
+
+namespace {
+
+constexpr char kUrl[] = "http://backend.test/1/matches/7";
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+class HttpClientMemoryTest : public ::testing::Test {
+protected:
+    std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
+    std::unique_ptr<HttpClient> client = std::make_unique<HttpClient>(transport);
+};
+
+TEST_F(HttpClientMemoryTest, ARequestFinishesAtThePollAfterItStarted) {
+    transport->Respond(kUrl, 200, "{}");
+    auto request = client->Get(kUrl);
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(request->Outcome(), HttpOutcome::InProgress);
+    EXPECT_EQ(client->PendingCount(), 1u);
+
+    client->Poll();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->Text(), "{}");
+    EXPECT_EQ(request->Url(), kUrl);
+    EXPECT_TRUE(request->Error().empty());
+    EXPECT_EQ(client->PendingCount(), 0u);
+}
+
+TEST_F(HttpClientMemoryTest, AHeldRequestFinishesOnlyAfterItsRelease) {
+    transport->Respond(kUrl, 200, "late");
+    transport->Hold(kUrl);
+    auto request = client->Get(kUrl);
+    for (int frame = 0; frame < 5; ++frame) {
+        client->Poll();
+        EXPECT_FALSE(client->WaitForActivity(10));
+    }
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(client->PendingCount(), 1u);
+
+    EXPECT_EQ(transport->Release(kUrl), 1u);
+    EXPECT_FALSE(request->IsDone());  // not before the next frame's poll
+    EXPECT_TRUE(client->WaitForActivity(10));
+    client->Poll();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Text(), "late");
+}
+
+TEST_F(HttpClientMemoryTest, OutcomeFollowsTheResponse) {
+    struct Case {
+        const char* name;
+        ScriptedResponse response;
+        HttpOutcome outcome;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"ok", {200, "body", {}}, HttpOutcome::Success, ""},
+        {"no content", {204, "", {}}, HttpOutcome::Success, ""},
+        {"last status below 400", {399, "x", {}}, HttpOutcome::Success, ""},
+        {"not found", {404, R"({"result":[]})", {}}, HttpOutcome::ProtocolError, "HTTP status 404"},
+        {"server error", {503, "down", {}}, HttpOutcome::ProtocolError, "HTTP status 503"},
+        {"refused",
+         {0, "", "Couldn't connect to server"},
+         HttpOutcome::ConnectionError,
+         "Couldn't connect to server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport->Script(kUrl, c.response);
+        auto request = client->Get(kUrl);
+        client->Poll();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->Outcome(), c.outcome);
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_EQ(request->Status(), c.response.status);
+        // An error status is a response: its body is read like any other.
+        EXPECT_EQ(request->Text(), c.response.body);
+    }
+}
+
+TEST_F(HttpClientMemoryTest, AnUnscriptedUrlIsAConnectionError) {
+    auto request = client->Get("http://nobody.test/");
+    client->Poll();
+    EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_FALSE(request->Error().empty());
+}
+
+TEST_F(HttpClientMemoryTest, ABodyOverTheLimitIsAConnectionError) {
+    transport->Respond(kUrl, 200, std::string(HttpClient::kMaxBodyBytes, 'a'));
+    auto atLimit = client->Get(kUrl);
+    client->Poll();
+    EXPECT_EQ(atLimit->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(atLimit->Text().size(), HttpClient::kMaxBodyBytes);
+
+    transport->Respond(kUrl, 200, std::string(HttpClient::kMaxBodyBytes + 1, 'a'));
+    auto overLimit = client->Get(kUrl);
+    client->Poll();
+    EXPECT_EQ(overLimit->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_EQ(overLimit->Error(), BodyTooLargeError(HttpClient::kMaxBodyBytes));
+    EXPECT_TRUE(overLimit->Text().empty());
+}
+
+TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
+    const char* refused[] = {
+        "",
+        "garbage",
+        "file:///etc/passwd",
+        "ftp://backend.test/list",
+        "gopher://backend.test/",
+        "dict://backend.test/",
+        "javascript:alert(1)",
+        "https//backend.test/no-colon",
+        "http:/backend.test/one-slash",
+        "http://",
+        "https:///path-without-host",
+        "http://backend.test/with space",
+        "http://backend.test/\r\nHost: other",
+        "http://backend.test/\x7f",
+    };
+    for (const char* url : refused) {
+        SCOPED_TRACE(url);
+        auto request = client->Get(url);
+        // Refused at once, before any frame.
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_FALSE(request->Error().empty());
+        EXPECT_EQ(request->Url(), url);
+        auto picture = client->GetTexture(url);
+        EXPECT_EQ(picture->Outcome(), HttpOutcome::ConnectionError);
+    }
+    EXPECT_EQ(client->PendingCount(), 0u);
+    EXPECT_TRUE(transport->StartedUrls().empty());
+
+    const std::string accepted[] = {"http://backend.test", "HTTPS://backend.test/a?b=c",
+                                    "http://127.0.0.1:8080/x"};
+    std::vector<std::shared_ptr<HttpRequest>> started;
+    for (const std::string& url : accepted) {
+        started.push_back(client->Get(url));
+    }
+    EXPECT_EQ(transport->StartedUrls(),
+              std::vector<std::string>(std::begin(accepted), std::end(accepted)));
+
+    auto tooLong = client->Get("http://backend.test/" + std::string(9000, 'a'));
+    EXPECT_EQ(tooLong->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_EQ(transport->StartedUrls().size(), 3u);
+}
+
+TEST_F(HttpClientMemoryTest, PicturesAreDecodedOrFail) {
+    const Texture original = testpictures::PatternTexture(9, 4);
+    transport->Respond("http://cdn.test/flag.png", 200, AsText(EncodePng(original)));
+    transport->Respond("http://cdn.test/damaged.png", 200,
+                       AsText(EncodePng(original)).substr(0, 40));
+    transport->Respond("http://cdn.test/page", 200, "<html>moved</html>");
+    transport->Respond("http://cdn.test/missing.png", 404, "no such picture");
+
+    auto flag = client->GetTexture("http://cdn.test/flag.png");
+    auto damaged = client->GetTexture("http://cdn.test/damaged.png");
+    auto page = client->GetTexture("http://cdn.test/page");
+    auto missing = client->GetTexture("http://cdn.test/missing.png");
+    client->Poll();
+
+    ASSERT_EQ(flag->Outcome(), HttpOutcome::Success);
+    ASSERT_NE(flag->Texture(), nullptr);
+    EXPECT_EQ(flag->Texture()->Pixels(), original.Pixels());
+    EXPECT_EQ(flag->Texture()->Width(), 9);
+
+    for (const auto& failed : {damaged, page}) {
+        SCOPED_TRACE(failed->Url());
+        EXPECT_EQ(failed->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_EQ(failed->Texture(), nullptr);
+        EXPECT_EQ(failed->Status(), 200);
+        EXPECT_NE(failed->Error().find("picture not usable"), std::string::npos) << failed->Error();
+    }
+    EXPECT_EQ(missing->Outcome(), HttpOutcome::ProtocolError);
+    EXPECT_EQ(missing->Texture(), nullptr);
+    EXPECT_EQ(missing->Text(), "no such picture");
+
+    // A text request never decodes, whatever the body holds.
+    auto asText = client->Get("http://cdn.test/flag.png");
+    client->Poll();
+    EXPECT_EQ(asText->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(asText->Texture(), nullptr);
+    EXPECT_EQ(asText->Text(), AsText(EncodePng(original)));
+}
+
+TEST_F(HttpClientMemoryTest, DroppingAPendingRequestCancelsItsTransfer) {
+    transport->Respond(kUrl, 200, "result");
+    transport->Hold(kUrl);
+    auto kept = client->Get(kUrl);
+    auto dropped = client->Get(kUrl);
+    std::weak_ptr<HttpRequest> watch = dropped;
+    client->Poll();
+    ASSERT_EQ(client->PendingCount(), 2u);
+
+    dropped.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(client->PendingCount(), 1u);
+    EXPECT_EQ(transport->CancelledUrls(), std::vector<std::string>{kUrl});
+    EXPECT_EQ(transport->InFlightCount(), 1u);
+
+    transport->Release(kUrl);
+    client->Poll();
+    EXPECT_EQ(kept->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(client->PendingCount(), 0u);
+
+    // Dropping a finished request cancels nothing.
+    kept.reset();
+    EXPECT_EQ(transport->CancelledUrls().size(), 1u);
+}
+
+TEST_F(HttpClientMemoryTest, DestroyingTheClientEndsItsPendingRequests) {
+    transport->Respond(kUrl, 200, "never seen");
+    transport->Hold(kUrl);
+    auto request = client->Get(kUrl);
+    client.reset();
+
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_FALSE(request->Error().empty());
+    EXPECT_EQ(transport->InFlightCount(), 0u);
+    request.reset();  // its client is gone: nothing left to cancel
+    EXPECT_EQ(transport->CancelledUrls().size(), 1u);
+}
+
+}  // namespace

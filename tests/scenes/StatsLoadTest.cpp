@@ -1,0 +1,317 @@
+// The statistics scene's loading, end to end: the real scene data, the backend client and the
+// loading, back and message screens, against the sample backend over HTTP on 127.0.0.1 or a
+// scripted transport, in virtual time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "SampleBackend.h"
+#include "app/DesktopSystem.h"
+#include "matchdata/BackendModule.h"
+#include "matchdata/DataLocator.h"
+#include "platform/engine/Log.h"
+#include "platform/net/MemoryTransport.h"
+#include "platform/ui/Ui.h"
+#include "shell/AppStatesPublisher.h"
+#include "shell/DatatAcrossScenes.h"
+
+using KLOAppStates::AppStates;
+
+namespace {
+
+bool Active(Engine& engine, const char* path) {
+    SceneObject* o = engine.FindPath(path);
+    return o && o->ActiveInHierarchy();
+}
+
+std::string Text(Engine& engine, const char* path) {
+    SceneObject* o = engine.FindPath(path);
+    auto* label = o ? o->Get<TextLabel>() : nullptr;
+    return label ? label->text : "<none>";
+}
+
+AppStates State(Engine& engine) {
+    auto* publisher = engine.FindFirst<AppStatesPublisher>();
+    return publisher ? publisher->currentState : AppStates::None;
+}
+
+std::string Listing(const std::vector<std::pair<std::string, std::string>>& matches) {
+    std::string list;
+    for (auto& [id, status] : matches) {
+        if (!list.empty()) {
+            list += ",";
+        }
+        list += R"({"match_id":")" + id + R"(","match_status":")" + status + R"("})";
+    }
+    return R"({"status":200,"message":"ok","result":[{"date":"2026-12-23","matches":[)" + list +
+           "]}]}";
+}
+
+std::string Details(const std::string& id, const std::string& status) {
+    return R"({"status":200,"message":"ok","result":{"match_id":")" + id + R"(","match_status":")" +
+           status +
+           R"(","match_date":"23/12/2026 18:30:00","team_a":{"team_name":"A"},"team_b":{"team_name":"B"}}})";
+}
+
+// The scene on Android, launched with the given extras over a scripted transport.
+struct ScriptedStats {
+    std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
+    DesktopSystem system{true, transport};
+    std::vector<std::string> progress;
+    int progressHook = 0;
+
+    explicit ScriptedStats(std::map<std::string, std::string> extras) {
+        system.engine.SetPlatform(RunPlatform::Android);
+        system.host.extras = std::move(extras);
+        system.host.extras["SceneName"] = "MatchStats";
+        // Every value the progress label shows, frame by frame.
+        progressHook = system.engine.AddFrameStartHook([this] {
+            const std::string t = Text(system.engine, "Canvas/LoadingScreen/ProgressText");
+            if (t != "<none>" && (progress.empty() || progress.back() != t)) {
+                progress.push_back(t);
+            }
+        });
+        Log::Clear();
+    }
+    ~ScriptedStats() { system.engine.RemoveFrameStartHook(progressHook); }
+    Engine& engine() { return system.engine; }
+};
+
+const std::string kBase = "http://backend.test/";
+
+}  // namespace
+
+TEST(StatsLoad, ThreeMatchesCountUpToTheCompleteListInOrder) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    auto& t = *run.transport;
+    t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
+              Listing({{"m1", "Running"}, {"m2", "Finished"}, {"m3", "Not started"}}));
+    for (auto id : {"m1", "m2", "m3"}) {
+        t.Respond(kBase + "cup/matches/" + id, 200, Details(id, "Finished"));
+    }
+    run.system.Launch("Launcher");
+    run.system.StepFrames(30);
+
+    EXPECT_EQ(t.StartedUrls(),
+              (std::vector<std::string>{kBase + "cup/matches?date=" + TodayLocal(),
+                                        kBase + "cup/matches/m1", kBase + "cup/matches/m2",
+                                        kBase + "cup/matches/m3"}));
+    EXPECT_EQ(run.progress, (std::vector<std::string>{"0", "33", "66", "100"}));
+    EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/LoadingText"), "Loading matches");
+    auto list = DataLocator::GetMatchListData();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[2]->match_status, "Finished");  // details replaced the listing's entries
+    EXPECT_TRUE((*list)[0]->cvtdate.IsSet());
+    EXPECT_TRUE(Log::Contains("competition Id is : cup"));
+    EXPECT_TRUE(Log::Contains("Match Listing url:" + kBase + "cup/matches?date="));
+}
+
+TEST(StatsLoad, ProgressIsRoundedDownInSinglePrecision) {
+    std::vector<std::pair<std::string, std::string>> matches;
+    for (int i = 1; i <= 100; ++i) {
+        matches.emplace_back("m" + std::to_string(i), "Finished");
+    }
+    ScriptedStats run({{"CompId", "big"}, {"BaseUrl", kBase}});
+    run.transport->Respond(kBase + "big/matches?date=" + TodayLocal(), 200, Listing(matches));
+    for (auto& [id, status] : matches) {
+        run.transport->Respond(kBase + "big/matches/" + id, 200, Details(id, status));
+    }
+    // Holding the next match's details shows the progress after the one before it.
+    run.transport->Hold(kBase + "big/matches/m54");
+    run.transport->Hold(kBase + "big/matches/m60");
+    run.system.Launch("Launcher");
+    run.system.StepFrames(80);
+    EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/ProgressText"), "52");
+    run.transport->Release(kBase + "big/matches/m54");
+    run.system.StepFrames(20);
+    EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/ProgressText"), "58");
+    run.transport->Release(kBase + "big/matches/m60");
+    run.system.StepFrames(60);
+    EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/ProgressText"), "100");
+}
+
+TEST(StatsLoad, ADayWithoutRunningOrFinishedMatchesShowsTheNoMatchesMessage) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
+                           Listing({{"m1", "Not started"}, {"m2", "Not started"}}));
+    run.system.Launch("Launcher");
+    run.system.StepFrames(10);
+    EXPECT_EQ(run.transport->StartedUrls().size(), 1u);
+    EXPECT_EQ(State(run.engine()), AppStates::None);
+    EXPECT_TRUE(Active(run.engine(), "Canvas/DataMenues/NoMatchesToDesplay"));
+    EXPECT_FALSE(Active(run.engine(), "Canvas/LoadingScreen"));
+}
+
+TEST(StatsLoad, AnErrorStatusIsReadAsAResponse) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 404,
+                           R"({"status":404,"message":"not found","result":[]})");
+    run.system.Launch("Launcher");
+    run.system.StepFrames(10);
+    EXPECT_TRUE(Active(run.engine(), "Canvas/DataMenues/NoMatchesToDesplay"));
+    EXPECT_FALSE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
+}
+
+TEST(StatsLoad, AConnectionErrorInTheChainStopsItAndShowsNoConnection) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    auto& t = *run.transport;
+    t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
+              Listing({{"a", "Running"},
+                       {"b", "Running"},
+                       {"c", "Running"},
+                       {"d", "Running"},
+                       {"e", "Running"}}));
+    t.Respond(kBase + "cup/matches/a", 200, Details("a", "Running"));
+    t.FailConnection(kBase + "cup/matches/b", "refused");
+    t.Respond(kBase + "cup/matches/c", 200, Details("c", "Running"));
+    DataLocator::matchesList.reset();
+    run.system.Launch("Launcher");
+    run.system.StepFrames(20);
+    EXPECT_EQ(t.StartedUrls().size(), 3u);  // the listing, a and b; never c, d or e
+    EXPECT_EQ(State(run.engine()), AppStates::None);
+    EXPECT_TRUE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
+    EXPECT_FALSE(Active(run.engine(), "Canvas/DataMenues"));
+    EXPECT_FALSE(DataLocator::GetMatchListData());
+}
+
+TEST(StatsLoad, AFailedListingTurnsTheIndicatorRed) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    run.system.Launch("Launcher");  // nothing scripted: the listing cannot connect
+    run.system.StepFrames(10);
+    auto* indicator = run.engine().FindPath("Canvas/Header/Indecator")->Get<ImageElement>();
+    EXPECT_EQ(indicator->colour, (Colour{1, 0, 0, 1}));
+    EXPECT_TRUE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
+    EXPECT_EQ(State(run.engine()), AppStates::None);
+}
+
+TEST(StatsLoad, AnUnreadableListingEndsTheLoadWithTheErrorMessage) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 200, "<html>oops");
+    run.system.Launch("Launcher");
+    run.system.StepFrames(10);
+    EXPECT_EQ(State(run.engine()), AppStates::None);
+    EXPECT_FALSE(Active(run.engine(), "Canvas/LoadingScreen"));
+    EXPECT_TRUE(Active(run.engine(), "Canvas/DataMenues/ErrorMessage"));
+}
+
+TEST(StatsLoad, SingleMatchModeOnAndroid) {
+    struct Case {
+        const char* status;
+        bool notStartedShown;
+        bool loaded;
+    };
+    for (const Case& c : {Case{"Not started", true, false}, Case{"Running", false, true}}) {
+        SCOPED_TRACE(c.status);
+        ScriptedStats run({{"CompId", "cup"}, {"MatchId", "m 7/x"}, {"BaseUrl", kBase}});
+        // The match id is one path segment, whatever it holds.
+        run.transport->Respond(kBase + "cup/matches/m%207%2Fx", 200, Details("m 7/x", c.status));
+        run.system.Launch("Launcher");
+        bool loaded = false;
+        run.system.StepUntil(
+            [&] {
+                if (auto* backend = run.engine().FindFirst<BackendModule>();
+                    backend && !backend->MatchDetailsLoaded.Has(*backend, "probe")) {
+                    backend->MatchDetailsLoaded.Add(
+                        *backend, "probe",
+                        [&](const KLOStatsData::MatchStatsPtr&) { loaded = true; });
+                }
+                return false;
+            },
+            10);
+        EXPECT_EQ(run.transport->StartedUrls(),
+                  (std::vector<std::string>{kBase + "cup/matches/m%207%2Fx"}));
+        EXPECT_EQ(Active(run.engine(), "Canvas/DataMenues/MatchNotStarted"), c.notStartedShown);
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_TRUE(Log::Contains("Match Id is : m 7/x"));
+    }
+}
+
+TEST(StatsLoad, AnEmptyMatchIdExtraStillSelectsSingleMatchMode) {
+    ScriptedStats run({{"CompId", "cup"}, {"MatchId", ""}, {"BaseUrl", kBase}});
+    run.system.Launch("Launcher");
+    run.system.StepFrames(5);
+    EXPECT_EQ(run.transport->StartedUrls(), (std::vector<std::string>{kBase + "cup/matches/"}));
+}
+
+TEST(StatsLoad, WithoutACompetitionIdNothingIsRequested) {
+    ScriptedStats run({{"BaseUrl", kBase}});
+    run.system.Launch("Launcher");
+    run.system.StepFrames(5);
+    EXPECT_TRUE(run.transport->StartedUrls().empty());
+    EXPECT_TRUE(Log::Contains(" No competition Id Recived "));
+    EXPECT_EQ(Text(run.engine(), "Canvas/Logtext"), " No competition Id Recived \n");
+    EXPECT_TRUE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
+    EXPECT_EQ(run.engine().FindFirst<BackendModule>()->BaseUrl, kBase);
+}
+
+TEST(StatsLoad, DeactivatingTheClientAbandonsTheLoad) {
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    const std::string listing = kBase + "cup/matches?date=" + TodayLocal();
+    run.transport->Respond(listing, 200, Listing({{"m1", "Running"}}));
+    run.transport->Hold(listing);
+    run.system.Launch("Launcher");
+    run.system.StepFrames(5);
+    run.engine().FindPath("BackendModule")->SetActive(false);
+    run.transport->ReleaseAll();
+    run.system.StepFrames(10);
+    EXPECT_EQ(run.transport->StartedUrls().size(), 1u);  // no details were requested
+    EXPECT_EQ(run.transport->CancelledUrls(), (std::vector<std::string>{listing}));
+    EXPECT_EQ(State(run.engine()), AppStates::LoadingScreen);
+}
+
+TEST(StatsLoad, IosStartsFromTheHostsMessagesAndRelaunchesInTheSameProcess) {
+    auto transport = std::make_shared<MemoryTransport>();
+    DesktopSystem system(true, transport);
+    system.engine.SetPlatform(RunPlatform::IOS);
+    const std::string listing = kBase + "ios/matches?date=" + TodayLocal();
+    transport->Respond(listing, 200, Listing({{"m1", "Finished"}}));
+    transport->Respond(kBase + "ios/matches/m1", 200, Details("m1", "Finished"));
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        system.Launch("Launcher");
+        system.Step();
+        Engine& engine = system.engine;
+        engine.SendMessage("SceneNavigator", "SetBaseUrl", kBase);
+        engine.SendMessage("SceneNavigator", "SetCompId", "ios");
+        engine.SendMessage("SceneNavigator", "SetMatchId", "");
+        engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats");
+        system.StepFrames(20);
+        EXPECT_EQ(engine.CurrentSceneName(), "StatsScene");
+        EXPECT_EQ(transport->StartedUrls().size(), 2u * launch);
+        auto* backend = BackendModule::Instance();
+        ASSERT_NE(backend, nullptr);
+        EXPECT_EQ(backend->compId, "ios");
+        // The iOS back control hands control back to the host.
+        ASSERT_TRUE(Active(engine, "Canvas/BackControls/IOSBAck"));
+        system.input.Tap(*engine.FindPath("Canvas/BackControls/IOSBAck"));
+        system.StepFrames(2);
+        EXPECT_TRUE(engine.Unloaded());
+        EXPECT_EQ(DatatAcrossScenes::CompID, "");
+    }
+}
+
+// Against the real sample backend: one listing request, then one details request per match of
+// the demo day in listing order.
+TEST(StatsLoad, TheDemoDayLoadsOverHttp) {
+    SampleBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Start(&error)) << error;
+    DesktopSystem system(true);
+    system.engine.SetPlatform(RunPlatform::Android);
+    system.host.extras = {
+        {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend.BaseUrl()}};
+    DataLocator::matchesList.reset();
+    system.Launch("Launcher");
+    ASSERT_TRUE(system.StepUntil([] { return DataLocator::GetMatchListData() != nullptr; }, 600));
+    auto list = DataLocator::GetMatchListData();
+    ASSERT_TRUE(backend.WaitForAccessLog(1 + list->size(), std::chrono::seconds(5)));
+    auto log = backend.AccessLog();
+    ASSERT_EQ(log.size(), 1 + list->size());
+    EXPECT_EQ(log[0], "GET /demo/matches?date=" + TodayLocal() + " 200");
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        EXPECT_EQ(log[i + 1], "GET /demo/matches/" + (*list)[i]->match_id + " 200");
+        EXPECT_GE((*list)[i]->team_a.players_statistics.size(), 13u);  // the details arrived
+    }
+}
