@@ -1,0 +1,78 @@
+// Materials and what draws with them: named texture, vector and number properties
+// ("_MainTex" is the main texture), surfaces that draw a list of materials, and animators that
+// play named triggers at a speed. These hold state; the renderer reads it.
+//
+//   auto material = std::make_shared<Material>("Overlay");
+//   material->SetTexture("_MainTex", overlay);
+//   object.Add<RenderedSurface>().materials = {material};
+#pragma once
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Texture.h"
+
+class Material {
+public:
+    explicit Material(std::string name = {}) : name(std::move(name)) {}
+
+    void SetTexture(const std::string& property, TexturePtr texture);
+    TexturePtr GetTexture(const std::string& property) const;
+    void SetVector(const std::string& property, const glm::vec4& value);
+    glm::vec4 GetVector(const std::string& property) const;
+    void SetNumber(const std::string& property, float value);
+    float GetNumber(const std::string& property, float fallback = 0) const;
+    bool HasProperty(const std::string& property) const;
+
+    TexturePtr MainTexture() const { return GetTexture("_MainTex"); }
+    void SetMainTexture(TexturePtr texture) { SetTexture("_MainTex", std::move(texture)); }
+
+    std::string name;
+    glm::vec4 colour{1.0f};
+
+private:
+    std::map<std::string, TexturePtr> textures;
+    std::map<std::string, glm::vec4> vectors;
+    std::map<std::string, float> numbers;
+};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+// A quad (or a box, for 3D content) drawn with its materials, centred on its object and sized by
+// the object's scale.
+class RenderedSurface final : public Component {
+public:
+    enum class Shape { Quad, Box, Sphere };
+    Shape shape = Shape::Quad;
+    std::vector<MaterialPtr> materials;
+    bool visible = true;
+
+    MaterialPtr FirstMaterial() const { return materials.empty() ? nullptr : materials.front(); }
+};
+
+// Plays named animations: SetTrigger starts the state a trigger names; speed scales the pace.
+class Animator final : public Component {
+public:
+    float speed = 1;
+    void SetTrigger(const std::string& trigger);
+    void ResetTrigger(const std::string& trigger);
+    bool IsTriggerSet(const std::string& trigger) const;
+    // The trigger that started the current state, empty before the first.
+    const std::string& CurrentState() const { return current; }
+    // Scaled seconds the current state has played, times the speed.
+    double StateTime() const { return stateTime; }
+    std::size_t TriggerCount(const std::string& trigger) const;
+
+protected:
+    void OnFrame() override;
+
+private:
+    std::vector<std::string> pending;
+    std::map<std::string, std::size_t> fired;
+    std::string current;
+    double stateTime = 0;
+};
