@@ -26,6 +26,19 @@ class Event {
 public:
     using Function = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy (the field of a cloned component) has its own list: removing a listener from one
+    // leaves the other as it was.
+    Event(const Event& other) : entries(CopyOf(other.entries)) {}
+    Event& operator=(const Event& other) {
+        if (this != &other) {
+            entries = CopyOf(other.entries);
+        }
+        return *this;
+    }
+    Event(Event&&) noexcept = default;
+    Event& operator=(Event&&) noexcept = default;
+
     // A listener without owner: it lives as long as the event (tests, host code).
     void Add(Function fn) { Push(nullptr, {}, std::move(fn), nullptr); }
 
@@ -168,6 +181,17 @@ private:
         e->fn = std::move(fn);
         e->rebind = std::move(rebind);
         entries.push_back(std::move(e));
+    }
+
+    static std::vector<std::shared_ptr<Entry>> CopyOf(
+        const std::vector<std::shared_ptr<Entry>>& from) {
+        std::vector<std::shared_ptr<Entry>> out;
+        for (auto& e : from) {
+            if (!e->removed) {
+                out.push_back(std::make_shared<Entry>(*e));
+            }
+        }
+        return out;
     }
 
     void Prune() {

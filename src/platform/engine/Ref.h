@@ -23,10 +23,19 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : ptr(other.Weak()) {}
 
-    T* Get() const { return ptr.lock().get(); }
+    // Null once the target is destroyed, even while the engine still holds it for the frame.
+    T* Get() const {
+        auto target = ptr.lock();
+        if constexpr (requires(const T& t) { t.IsDestroyed(); }) {
+            if (target && target->IsDestroyed()) {
+                return nullptr;
+            }
+        }
+        return target.get();
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    explicit operator bool() const { return !ptr.expired(); }
+    explicit operator bool() const { return Get() != nullptr; }
     void Reset() { ptr.reset(); }
 
     const std::weak_ptr<T>& Weak() const { return ptr; }

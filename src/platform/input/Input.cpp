@@ -201,13 +201,15 @@ void Input::Apply(const Queued& q) {
         case Queued::Move: {
             for (auto& t : touches) {
                 if (t.finger == q.finger) {
-                    t.delta += glm::vec2(q.x, q.y) - t.position;
+                    // The drag gets this move's own movement; the touch adds up the frame's.
+                    const glm::vec2 moved = glm::vec2(q.x, q.y) - t.position;
+                    t.delta += moved;
                     t.position = {q.x, q.y};
                     if (t.phase != TouchPhase::Began) {
                         t.phase = TouchPhase::Moved;
                     }
-                    event.deltaX = t.delta.x;
-                    event.deltaY = t.delta.y;
+                    event.deltaX = moved.x;
+                    event.deltaY = moved.y;
                 }
             }
             Pointer* p = FindPointer(q.finger);

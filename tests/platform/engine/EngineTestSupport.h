@@ -1,0 +1,95 @@
+// Shared fixture of the engine tests: a virtual clock, an engine, and a probe component that
+// writes every lifecycle step it gets into a trace.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+
+using Trace = std::vector<std::string>;
+
+// Writes "name:step" for create, activate, first, frame, lateframe, deactivate and destroy.
+// The hooks let a test act from inside a step.
+class Probe : public Component {
+public:
+    Probe(std::shared_ptr<Trace> trace, std::string name, int order = 0)
+        : trace(std::move(trace)), name(std::move(name)), order(order) {}
+
+    std::shared_ptr<Trace> trace;
+    std::string name;
+    int order = 0;
+    std::function<void(Probe&)> atFirstFrame;
+    std::function<void(Probe&)> atFrame;
+    std::function<void(Probe&)> atDestroy;
+
+    int ExecutionOrder() const override { return order; }
+    void Note(const std::string& step) const {
+        if (trace) {
+            trace->push_back(name + ":" + step);
+        }
+    }
+
+protected:
+    void OnCreate() override { Note("create"); }
+    void OnActivate() override { Note("activate"); }
+    void OnFirstFrame() override {
+        Note("first");
+        if (atFirstFrame) {
+            atFirstFrame(*this);
+        }
+    }
+    void OnFrame() override {
+        Note("frame");
+        if (atFrame) {
+            atFrame(*this);
+        }
+    }
+    void OnLateFrame() override { Note("lateframe"); }
+    void OnDeactivate() override { Note("deactivate"); }
+    void OnDestroy() override {
+        Note("destroy");
+        if (atDestroy) {
+            atDestroy(*this);
+        }
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::Clear(); }
+
+    // One frame, `seconds` after the previous one (the engine's first frame has no delta).
+    void Step(double seconds = 1.0 / 60) {
+        clock.Advance(seconds);
+        engine.Step();
+    }
+
+    // Registers a scene and loads it in one frame.
+    void Load(const std::string& name, SceneBuilderFunction build) {
+        engine.Scenes().Register(name, std::move(build));
+        engine.LoadScene(name);
+        Step();
+    }
+
+    Probe& AddProbe(SceneObject& object, std::string name, int order = 0) {
+        return object.Add<Probe>(trace, std::move(name), order);
+    }
+
+    // The trace so far, which is then cleared.
+    Trace Take() {
+        Trace out = *trace;
+        trace->clear();
+        return out;
+    }
+
+    VirtualClock clock;
+    Engine engine{clock};
+    std::shared_ptr<Trace> trace = std::make_shared<Trace>();
+};
