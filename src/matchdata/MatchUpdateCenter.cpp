@@ -1,6 +1,7 @@
 #include "matchdata/MatchUpdateCenter.h"
 
 #include "matchdata/BackendModule.h"
+#include "matchui/MatchMenuItem.h"
 
 using KLOAppStates::AppStates;
 
@@ -18,6 +19,11 @@ void MatchUpdateCenter::InitSubscriber() {
 
 void MatchUpdateCenter::OnFirstFrame() {
     UpdateLiveMatchData = KLOStatsData::MatchIdEvent{};
+    menuitems.clear();
+    for (auto* item : GetEngine().FindAll<MatchMenuItem>()) {
+        menuitems.emplace_back(item);
+        item->SetMatchData.Add(*this, &MatchUpdateCenter::OnSetMatchData);
+    }
     if (auto* backend = BackendModule::Instance()) {
         backend->MatchDetailsLoaded.Add(*this, &MatchUpdateCenter::OnSetMatchData);
     }

@@ -7,11 +7,14 @@
 #include "matchdata/MatchEvents.h"
 #include "shell/AppStateSubscriber.h"
 
+class MatchMenuItem;
+
 class MatchUpdateCenter final : public Component {
 public:
     KLOStatsData::MatchIdEvent UpdateLiveMatchData;
     KLOStatsData::MatchStatsPtr TobeUpdated;
     RoutineHandle timerRoutine;
+    std::vector<Ref<MatchMenuItem>> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
     bool canUpdate = false;
 

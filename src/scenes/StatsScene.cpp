@@ -4,7 +4,19 @@
 #include "matchdata/BackendModule.h"
 #include "matchdata/DataLocator.h"
 #include "matchdata/MatchUpdateCenter.h"
+#include "matchdata/TeamImagesDownload.h"
+#include "matchui/BackToMatchList.h"
+#include "matchui/BigCardClose.h"
+#include "matchui/BigCardDisplay.h"
+#include "matchui/BigCardsManager.h"
+#include "matchui/ListNavigationButton.h"
+#include "matchui/MatchDataDisplay.h"
+#include "matchui/MatchListingMenu.h"
+#include "matchui/MatchMenuItem.h"
+#include "matchui/PlayerCard.h"
+#include "matchui/TeamDataDisplay.h"
 #include "platform/engine/ActivateObjects.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
 #include "scenes/Scenes.h"
 #include "shell/AppStatesPublisher.h"
@@ -25,6 +37,171 @@ SceneObject& Message(SceneObject& parent, const char* name, const char* text) {
     MakeLabel(panel, "Text", text, 0, 0, 860, 260, 48);
     panel.SetActive(false);
     return panel;
+}
+
+// A surface drawn inside its rectangle with `count` fresh materials.
+RenderedSurface& Surface(SceneObject& object, int count) {
+    auto& surface = object.Add<RenderedSurface>();
+    for (int i = 0; i < count; ++i) {
+        surface.materials.push_back(std::make_shared<Material>(object.Name() + std::to_string(i)));
+    }
+    return surface;
+}
+
+TextLabel& WhiteLabel(SceneObject& parent, const char* name, const char* text, float x, float y,
+                      float w, float h, float size) {
+    auto& label = MakeLabel(parent, name, text, x, y, w, h, size);
+    label.colour = kWhite;
+    return label;
+}
+
+// One list: a header, five entries and the next and previous controls.
+MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* status,
+                            const char* title, float top, bool live) {
+    SceneObject& root = parent.Child(name);
+    auto& menu = root.Add<MatchListingMenu>();
+    menu.RetrievededMatchesStatus = status;
+    SceneObject& header = MakeRect(root, "Header", 0, top, 1000, 70);
+    WhiteLabel(header, "Title", title, 0, 0, 1000, 70, 44).bold = true;
+    auto& headers = root.Add<ActivateObjects>();
+    headers.OnStart = false;
+    headers.Targets.emplace_back(header);
+    menu.EnableHeaders.Add(headers, &ActivateObjects::ActivateAll);
+    menu.DisableHeaders.Add(headers, &ActivateObjects::DeactivateAll);
+    for (int i = 0; i < 5; ++i) {
+        const std::string entryName = "MatchMenuItem" + std::to_string(i);
+        SceneObject& entry =
+            MakeRect(root, entryName.c_str(), 0, top - 110 - 140.0f * i, 1000, 130);
+        entry.Add<ImageElement>().colour = Colour{1, 1, 1, 0.92f};
+        auto& item = entry.Add<MatchMenuItem>();
+        item.LiveMatch = live;
+        item.Status = MakeLabel(entry, "Status", "", -330, 40, 320, 44, 28);
+        item.Venue = MakeLabel(entry, "Venue", "", 0, -45, 900, 36, 26);
+        item.TeamAname = MakeLabel(entry, "TeamAname", "", -250, 0, 300, 50, 34);
+        item.TeamAScore = MakeLabel(entry, "TeamAScore", "", -60, 0, 80, 50, 40);
+        item.TeamBname = MakeLabel(entry, "TeamBname", "", 250, 0, 300, 50, 34);
+        item.TeamBScore = MakeLabel(entry, "TeamBScore", "", 60, 0, 80, 50, 40);
+        item.FlagA = Surface(MakeRect(entry, "FlagA", -440, 0, 90, 90), 1);
+        item.FlagB = Surface(MakeRect(entry, "FlagB", 440, 0, 90, 90), 1);
+        menu.MenuItems.emplace_back(item);
+    }
+    const float navY = top - 110 - 140.0f * 5 + 20;
+    SceneObject& previous = MakeRect(root, "PreviousPage", -300, navY, 240, 70);
+    previous.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
+    previous.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::PreviousPage);
+    MakeLabel(previous, "Label", "Previous", 0, 0, 240, 70, 32);
+    SceneObject& next = MakeRect(root, "NextPage", 300, navY, 240, 70);
+    next.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
+    next.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::NextPage);
+    MakeLabel(next, "Label", "Next", 0, 0, 240, 70, 32);
+    return menu;
+}
+
+// A team block of the detail: flag and the seven totals, in the order of the detail's labels.
+struct TeamTotals {
+    MaterialPtr flag;
+    Ref<TextLabel> score, yellow, red, blue, totalShots, twoMinutes, sevenMetres;
+};
+
+TeamTotals Totals(SceneObject& detail, const char* prefix, float x) {
+    TeamTotals t;
+    const std::string p = prefix;
+    SceneObject& block = MakeRect(detail, (p + "Totals").c_str(), x, 620, 520, 420);
+    auto& flag = Surface(MakeRect(block, ("Flag" + p.substr(1)).c_str(), 0, 130, 160, 160), 1);
+    t.flag = flag.materials.front();
+    auto row = [&](const char* field, const char* caption, float y) -> Ref<TextLabel> {
+        SceneObject& line = MakeRect(block, (std::string(caption) + "Row").c_str(), 0, y, 500, 40);
+        WhiteLabel(line, "Caption", caption, -80, 0, 300, 40, 28);
+        return WhiteLabel(line, (p + field).c_str(), "0", 180, 0, 120, 40, 30);
+    };
+    t.score = WhiteLabel(block, (p + "Score").c_str(), "0", 0, 20, 200, 80, 72);
+    t.totalShots = row("TotalShots", "Shots", -40);
+    t.twoMinutes = row("2MinEllim", "2 min", -75);
+    t.sevenMetres = row("7MTotalShots", "7 m shots", -110);
+    t.yellow = row("YC", "Yellow", -145);
+    t.red = row("RC", "Red", -180);
+    t.blue = row("BC", "Blue", -215);
+    return t;
+}
+
+std::shared_ptr<Texture> DefaultAvatar() {
+    // A plain silhouette for players without a photo.
+    auto avatar = std::make_shared<Texture>(64, 64, Rgba{200, 205, 215, 255});
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int dx = x - 32;
+            const int head = (y - 22) * (y - 22) + dx * dx;
+            const int body = (y - 64) * (y - 64) + dx * dx;
+            if (head < 144 || (body < 900 && y > 38)) {
+                avatar->SetPixel(x, y, Rgba{120, 128, 140, 255});
+            }
+        }
+    }
+    return avatar;
+}
+
+TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::Teams team,
+                           float x0, const TexturePtr& avatar) {
+    SceneObject& root = MakeRect(detail, name, 0, 0, 0, 0);
+    root.Get<UiRect>()->stretch = true;
+    auto& display = root.Add<TeamDataDisplay>();
+    display.ThisTeam = team;
+    for (int i = 0; i < 14; ++i) {
+        const std::string cardName = "PlayerCard" + std::to_string(i);
+        const float x = x0 + (i % 2) * 265.0f;
+        const float y = 300 - (i / 2) * 170.0f;
+        SceneObject& cardObject = MakeRect(root, cardName.c_str(), x, y, 250, 160);
+        cardObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0};
+        Surface(cardObject, 3);
+        auto& card = cardObject.Add<PlayerCard>();
+        card.PlayerTeam = team;
+        card.DefaultAvatar = avatar;
+        card.PlayerName = WhiteLabel(cardObject, "PlayerName", "", 30, -50, 190, 40, 24);
+        card.PlayerNumber = WhiteLabel(cardObject, "PlayerNumber", "", -95, 50, 60, 50, 36);
+        display.MainPlayers.emplace_back(card);
+    }
+    return display;
+}
+
+BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Teams team,
+                        const TexturePtr& avatar) {
+    SceneObject& holder = MakeRect(detail, name, 0, 0, 0, 0);
+    holder.Get<UiRect>()->stretch = true;
+    auto& big = holder.Add<BigCardDisplay>();
+    big.Teamdisplayed = team;
+    big.DefaultAvatar = avatar;
+    SceneObject& root = MakeRect(holder, "BigDisplay", 0, 0, 900, 1300);
+    root.Add<ImageElement>().colour = Colour{0.1f, 0.1f, 0.15f, 0.96f};
+    big.BigDisplay = root;
+    SceneObject& surfaceObject = MakeRect(root, "CardMeshRendrer", 0, 260, 820, 700);
+    big.CardMeshRendrer = Surface(surfaceObject, 3);
+    big.BigCardAnimator = root.Add<Animator>();
+    big.playerName = WhiteLabel(root, "playerName", "", 0, -150, 800, 70, 56);
+    big.playerNumber = WhiteLabel(root, "playerNumber", "", -330, 560, 140, 90, 72);
+    big.playerPosition = WhiteLabel(root, "playerPosition", "", 0, -220, 800, 50, 36);
+    struct Stat {
+        const char* object;
+        const char* caption;
+        Ref<TextLabel>* field;
+    };
+    const Stat stats[] = {{"YC", "Yellow cards", &big.YC},
+                          {"RC", "Red cards", &big.RC},
+                          {"BC", "Blue cards", &big.BC},
+                          {"ellim2min", "2 min", &big.ellim2min},
+                          {"totalshots", "Shots", &big.totalshots},
+                          {"effeciency", "Efficiency", &big.effeciency}};
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& line =
+            MakeRect(root, (std::string(stats[i].object) + "Row").c_str(),
+                     i % 2 == 0 ? -210.0f : 210.0f, -300 - (i / 2) * 70.0f, 400, 60);
+        WhiteLabel(line, "Caption", stats[i].caption, -60, 0, 260, 60, 30);
+        *stats[i].field = WhiteLabel(line, stats[i].object, "0", 140, 0, 100, 60, 36);
+    }
+    SceneObject& close = MakeRect(root, "BigCardClose", 380, 590, 100, 100);
+    close.Add<ImageElement>().colour = kWhite;
+    close.Add<BigCardClose>().CloseBigCard.Add(big, &BigCardDisplay::OnCloseClicked);
+    MakeLabel(close, "Label", "X", 0, 0, 100, 100, 56);
+    return big;
 }
 
 SceneObject& Control(SceneObject& parent, const char* name, const char* text, float x, float y) {
@@ -58,12 +235,51 @@ void BuildStatsScene(SceneBuilder& scene) {
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
     dataMenus.Get<UiRect>()->stretch = true;
+    MatchList(dataMenus, "RunningMatches", "Running", "Live matches", 760, false);
+    MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches", -60, false);
+
+    // The match detail: both teams' totals and flags, and their player cards.
+    const TexturePtr avatar = DefaultAvatar();
+    SceneObject& detail = MakeRect(dataMenus, "MatchDisplay", 0, 0, 0, 0);
+    detail.Get<UiRect>()->stretch = true;
+    detail.Add<ImageElement>().colour = kNavy;
+    auto& matchData = detail.Child("MatchDataDisplay").Add<MatchDataDisplay>();
+    matchData.MatchDiplay = detail;
+    const TeamTotals a = Totals(detail, "TA", -270);
+    const TeamTotals b = Totals(detail, "TB", 270);
+    matchData.FlagA = a.flag;
+    matchData.TAScore = a.score;
+    matchData.TAYC = a.yellow;
+    matchData.TARC = a.red;
+    matchData.TABC = a.blue;
+    matchData.TATotalShots = a.totalShots;
+    matchData.TA2MinEllim = a.twoMinutes;
+    matchData.TA7MTotalShots = a.sevenMetres;
+    matchData.FlagB = b.flag;
+    matchData.TBScore = b.score;
+    matchData.TBYC = b.yellow;
+    matchData.TBRC = b.red;
+    matchData.TBBC = b.blue;
+    matchData.TBTotalShots = b.totalShots;
+    matchData.TB2MinEllim = b.twoMinutes;
+    matchData.TB7MTotalShots = b.sevenMetres;
+    TeamCards(detail, "TeamADisplay", KLOStatsData::Teams::TA, -400, avatar);
+    TeamCards(detail, "TeamBDisplay", KLOStatsData::Teams::TB, 135, avatar);
+    auto& bigCards = scene.Object("BigCardsManager").Add<BigCardsManager>();
+    bigCards.DisplayCards.emplace_back(
+        BigCard(detail, "BigCardA", KLOStatsData::Teams::TA, avatar));
+    bigCards.DisplayCards.emplace_back(
+        BigCard(detail, "BigCardB", KLOStatsData::Teams::TB, avatar));
+
     SceneObject& noMatches =
         Message(dataMenus, "NoMatchesToDesplay", "No matches to display today");
     SceneObject& notStarted =
         Message(dataMenus, "MatchNotStarted", "The match has not started yet");
     SceneObject& unreadable =
         Message(dataMenus, "ErrorMessage", "Something went wrong. Please try again later.");
+    SceneObject& rejected =
+        Message(dataMenus, "SomethingWentwrong", "The statistics of this match are not complete");
+    matchData.SomeThingWentWrong = rejected;
     SceneObject& noInternet = Message(canvas, "NoIntrnetMaessage", "No internet connection");
 
     // Back controls: from the detail to the list, and on iOS back to the host app.
@@ -73,6 +289,8 @@ void BuildStatsScene(SceneBuilder& scene) {
     auto& backManager = backControls.Add<BackButtonManager>();
     backManager.Backbutton = back;
     backManager.IOSBAck = iosBack;
+    auto& backToList = back.Add<BackToMatchList>();
+    back.Get<Button>()->onClick.Add(backToList, &BackToMatchList::GoBack);
     auto& iosBackTest = iosBack.Add<IosBackTest>();
     iosBack.Get<Button>()->onClick.Add(iosBackTest, &IosBackTest::OnBackClicked);
 
@@ -96,6 +314,9 @@ void BuildStatsScene(SceneBuilder& scene) {
     visualizer.NoIntrnetMaessage = noInternet;
 
     scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
+    auto& images = scene.Object("TeamImagesDownload").Add<TeamImagesDownload>();
+    images.MatchDisplay = detail;
+    images.SomethingWentwrong = rejected;
     scene.Object("DataLocator").Add<DataLocator>();
 
     // The backend client: its object is switched on after the publisher has initialised.

@@ -34,6 +34,7 @@ void LoadingScreenManager::UpdateProgress(std::int32_t progress, const std::stri
     if (ProgressText) {
         ProgressText->text = std::to_string(progress);
     }
+    ProgressUpdated.Invoke(progress, loadingtext);
 }
 
 void LoadingScreenManager::RemapReferences(const CloneMap& map) {

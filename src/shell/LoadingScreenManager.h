@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/Event.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStateSubscriber.h"
 
@@ -14,6 +15,8 @@ public:
     Ref<TextLabel> ProgressText;
     Ref<TextLabel> LoadingText;
     Ref<AppStateSubscriber> stateSubscriber;
+    // Told every progress update, for observers such as the host's console.
+    Event<std::int32_t, const std::string&> ProgressUpdated;
 
     void OnDoAction();
     void OnUnDoAction();

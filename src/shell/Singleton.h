@@ -66,7 +66,14 @@ T* Singleton<T>::Instance() {
     if (!engine) {
         return nullptr;
     }
-    if (T* found = engine->FindFirst<T>()) {
+    T* found = engine->FindFirst<T>();
+    if (!found) {
+        // A T whose object the scene keeps inactive until start-up is still the scene's T:
+        // never make a second one beside it.
+        auto all = engine->FindAll<T>(true);
+        found = all.empty() ? nullptr : all.front();
+    }
+    if (found) {
         instance = found->weak_from_this();
         return found;
     }

@@ -15,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
 #include "shell/DatatAcrossScenes.h"
+#include "shell/LoadingScreenManager.h"
 
 using KLOAppStates::AppStates;
 
@@ -65,11 +66,14 @@ struct ScriptedStats {
         system.engine.SetPlatform(RunPlatform::Android);
         system.host.extras = std::move(extras);
         system.host.extras["SceneName"] = "MatchStats";
-        // Every value the progress label shows, frame by frame.
+        // Every progress update, as the loading screen is told it.
         progressHook = system.engine.AddFrameStartHook([this] {
-            const std::string t = Text(system.engine, "Canvas/LoadingScreen/ProgressText");
-            if (t != "<none>" && (progress.empty() || progress.back() != t)) {
-                progress.push_back(t);
+            auto* manager = system.engine.FindFirst<LoadingScreenManager>();
+            if (manager && !manager->ProgressUpdated.Has(*manager, "test")) {
+                manager->ProgressUpdated.Add(*manager, "test",
+                                             [this](std::int32_t p, const std::string& text) {
+                                                 progress.push_back(text + ":" + std::to_string(p));
+                                             });
             }
         });
         Log::Clear();
@@ -97,8 +101,12 @@ TEST(StatsLoad, ThreeMatchesCountUpToTheCompleteListInOrder) {
               (std::vector<std::string>{kBase + "cup/matches?date=" + TodayLocal(),
                                         kBase + "cup/matches/m1", kBase + "cup/matches/m2",
                                         kBase + "cup/matches/m3"}));
-    EXPECT_EQ(run.progress, (std::vector<std::string>{"0", "33", "66", "100"}));
-    EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/LoadingText"), "Loading matches");
+    // The details count up, then the list's flags (none scripted here: each fails and counts).
+    EXPECT_EQ(run.progress, (std::vector<std::string>{
+                                "Loading matches:33", "Loading matches:66", "Loading matches:100",
+                                "preparing match list:16", "preparing match list:33",
+                                "preparing match list:50", "preparing match list:66",
+                                "preparing match list:83", "preparing match list:100"}));
     auto list = DataLocator::GetMatchListData();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 3u);

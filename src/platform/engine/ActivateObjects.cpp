@@ -8,6 +8,14 @@ void ActivateObjects::ActivateAll() {
     }
 }
 
+void ActivateObjects::DeactivateAll() {
+    for (auto& target : Targets) {
+        if (target) {
+            target->SetActive(false);
+        }
+    }
+}
+
 void ActivateObjects::OnFirstFrame() {
     if (OnStart) {
         ActivateAll();

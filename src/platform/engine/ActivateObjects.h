@@ -15,6 +15,7 @@ public:
     bool OnStart = true;
 
     void ActivateAll();
+    void DeactivateAll();
     int ExecutionOrder() const override { return -50; }
     void RemapReferences(const CloneMap& map) override { map.Remap(Targets); }
 

@@ -95,11 +95,12 @@ public:
     // The first active object with this name.
     SceneObject* FindActiveObject(std::string_view name) const;
 
-    // Lookups over the loaded scenes, in scene order.
+    // Lookups over the loaded scenes, in scene order. Active means enabled on an object that is
+    // active in the hierarchy, also while the scene is still creating its components.
     template <class T>
     T* FindFirst() const {
         for (auto& c : components) {
-            if (c->IsActiveAndEnabled() && !c->IsDestroyed()) {
+            if (IsActive(*c)) {
                 if (auto* t = dynamic_cast<T*>(c.get())) {
                     return t;
                 }
@@ -111,8 +112,7 @@ public:
     std::vector<T*> FindAll(bool includeInactive = true) const {
         std::vector<T*> out;
         for (auto& c : components) {
-            if (c->IsDestroyed() || !c->HasObject() ||
-                (!includeInactive && !c->IsActiveAndEnabled())) {
+            if (c->IsDestroyed() || !c->HasObject() || (!includeInactive && !IsActive(*c))) {
                 continue;
             }
             if (auto* t = dynamic_cast<T*>(c.get())) {
@@ -120,6 +120,10 @@ public:
             }
         }
         return out;
+    }
+
+    static bool IsActive(const Component& c) {
+        return !c.IsDestroyed() && c.HasObject() && c.Enabled() && c.Object().ActiveInHierarchy();
     }
 
     // The frame loop.

@@ -1,0 +1,6 @@
+#include "matchui/BigCardClose.h"
+
+bool BigCardClose::OnTap(const PointerEvent&) {
+    CloseBigCard.Invoke();
+    return true;
+}

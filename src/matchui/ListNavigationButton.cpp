@@ -1,0 +1,6 @@
+#include "matchui/ListNavigationButton.h"
+
+bool ListNavigationButton::OnTap(const PointerEvent&) {
+    OnClickEvent.Invoke();
+    return true;
+}
