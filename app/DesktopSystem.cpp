@@ -18,6 +18,12 @@ DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> tr
       waitForRequests(!transport) {
     engine.Provide<HostBridge>(&host);
     engine.Provide<HttpClient>(&http);
+    engine.Provide<Renderer>(&renderer);
+    engine.SetDrawCallback([this] {
+        if (drawEveryFrame) {
+            renderer.DrawScreen(engine);
+        }
+    });
     // Finished transfers are picked up at the start of a frame; their routines resume in it.
     pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
     RegisterScenes(engine.Scenes());

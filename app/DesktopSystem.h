@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/Renderer.h"
 
 class DesktopSystem {
 public:
@@ -43,6 +44,10 @@ public:
     DesktopHost host;
     Input input;
     HttpClient http;
+    Renderer renderer;
+    // Draw the screen's picture at the end of every frame (a window or screenshots need it;
+    // tests that only look at the scene's state leave it off).
+    bool drawEveryFrame = false;
 
 private:
     // A scripted transport decides itself when requests finish; only the network is waited for.

@@ -75,7 +75,7 @@ MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* s
         entry.Add<ImageElement>().colour = Colour{1, 1, 1, 0.92f};
         auto& item = entry.Add<MatchMenuItem>();
         item.LiveMatch = live;
-        item.Status = MakeLabel(entry, "Status", "", -330, 40, 320, 44, 28);
+        item.Status = MakeLabel(entry, "Status", "", -190, 40, 360, 44, 28);
         item.Venue = MakeLabel(entry, "Venue", "", 0, -45, 900, 36, 26);
         item.TeamAname = MakeLabel(entry, "TeamAname", "", -250, 0, 300, 50, 34);
         item.TeamAScore = MakeLabel(entry, "TeamAScore", "", -60, 0, 80, 50, 40);
@@ -235,8 +235,8 @@ void BuildStatsScene(SceneBuilder& scene) {
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
     dataMenus.Get<UiRect>()->stretch = true;
-    MatchList(dataMenus, "RunningMatches", "Running", "Live matches", 760, false);
-    MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches", -60, false);
+    MatchList(dataMenus, "RunningMatches", "Running", "Live matches", 740, false);
+    MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches", -130, false);
 
     // The match detail: both teams' totals and flags, and their player cards.
     const TexturePtr avatar = DefaultAvatar();
@@ -327,7 +327,7 @@ void BuildStatsScene(SceneBuilder& scene) {
     backend.UnreadableResponse = unreadable;
     backend.Indecator = indicatorImage;
     backend.BaseUrl = "http://127.0.0.1:8080/";
-    backend.Logtext = MakeLabel(canvas, "Logtext", "", 0, -880, 1000, 120, 24);
+    backend.Logtext = MakeLabel(canvas, "Logtext", "", 0, 800, 1000, 30, 22);
     backend.NoInternetCOnnection.Add(visualizer, &DataVisualizerManager::OnNoInternetConnection);
     backendObject.SetActive(false);
 

@@ -1,0 +1,350 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"};
+
+// An SDL surface over a texture's pixels (bytes R, G, B, A), without copying them.
+SDL_Surface* SurfaceOver(const Texture& texture) {
+    if (texture.Empty()) {
+        return nullptr;
+    }
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(texture.Pixels().data()),
+                                              texture.Width(), texture.Height(), 32,
+                                              texture.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+}
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+struct Renderer::Target {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    int width = 0;
+    int height = 0;
+    ~Target() {
+        if (renderer) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+    }
+};
+
+Renderer::Renderer() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(0) != 0) {
+        Log::Warning(std::string("SDL could not start: ") + SDL_GetError());
+        return;
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
+        return;
+    }
+    for (const char* folder : kFontFolders) {
+        const std::string regular = std::string(folder) + "DejaVuSans.ttf";
+        if (std::filesystem::exists(regular)) {
+            regularPath = regular;
+            const std::string bold = std::string(folder) + "DejaVuSans-Bold.ttf";
+            boldPath = std::filesystem::exists(bold) ? bold : regular;
+            break;
+        }
+    }
+    if (regularPath.empty()) {
+        Log::Warning("no DejaVu font found: labels are not drawn");
+    }
+    ready = true;
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, font] : fonts) {
+        TTF_CloseFont(font);
+    }
+}
+
+_TTF_Font* Renderer::Font(int size, bool bold) {
+    size = std::clamp(size, 4, 400);
+    auto key = std::make_pair(size, bold);
+    if (auto it = fonts.find(key); it != fonts.end()) {
+        return it->second;
+    }
+    if (regularPath.empty()) {
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), size);
+    if (!font) {
+        Log::Warning(std::string("font could not be opened: ") + TTF_GetError());
+    }
+    fonts[key] = font;
+    return font;
+}
+
+bool Renderer::DrawScreen(const Engine& engine) {
+    Texture& screen = ScreenPicture::Current();
+    return RenderCamera(engine, Camera::Main(engine), screen, true);
+}
+
+bool Renderer::RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
+                            bool withCanvas) {
+    if (!ready || into.Empty()) {
+        return false;
+    }
+    Target target;
+    target.width = into.Width();
+    target.height = into.Height();
+    target.surface = SurfaceOver(into);
+    if (!target.surface) {
+        return false;
+    }
+    target.renderer = SDL_CreateSoftwareRenderer(target.surface);
+    if (!target.renderer) {
+        Log::Warning(std::string("no software renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(target.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target.renderer);
+    if (camera) {
+        DrawWorld(engine, *camera, target);
+    }
+    if (withCanvas) {
+        DrawCanvas(engine, target);
+    }
+    SDL_RenderPresent(target.renderer);
+    return true;
+}
+
+// ---- 3D: textured quads and boxes as the camera sees them, far ones first ----
+
+void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& target) {
+    const SceneObject& eye = camera.Object();
+    const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), eye.WorldPosition()) *
+                                        glm::mat4_cast(eye.WorldRotation()));
+    const float aspect = static_cast<float>(target.width) / static_cast<float>(target.height);
+    const float halfHeight = std::tan(glm::radians(camera.fieldOfView) / 2.0f);
+
+    struct Face {
+        float depth;
+        SDL_Vertex v[4];
+        const Texture* texture;
+    };
+    std::vector<Face> faces;
+    auto project = [&](const glm::vec3& world, SDL_Vertex& out, float& depth) {
+        const glm::vec3 p = glm::vec3(view * glm::vec4(world, 1.0f));
+        depth = p.z;
+        const float z = std::max(p.z, camera.nearPlane * 0.5f);
+        const float nx = p.x / (z * halfHeight * aspect);
+        const float ny = p.y / (z * halfHeight);
+        out.position.x = (nx * 0.5f + 0.5f) * static_cast<float>(target.width);
+        out.position.y = (0.5f - ny * 0.5f) * static_cast<float>(target.height);
+        return p.z >= camera.nearPlane;
+    };
+    for (auto* surface : engine.FindAll<RenderedSurface>(false)) {
+        const SceneObject& o = surface->Object();
+        if (!surface->visible || o.Get<UiRect>() || &o == &eye) {
+            continue;
+        }
+        const MaterialPtr material = surface->FirstMaterial();
+        const Texture* texture = material ? material->MainTexture().get() : nullptr;
+        const glm::vec4 c = material ? material->colour : glm::vec4(1.0f);
+        const glm::mat4 world = o.WorldMatrix();
+        // A quad is the unit square in the object's x-y plane; a box or sphere its six faces.
+        std::vector<std::array<glm::vec3, 4>> quads;
+        if (surface->shape == RenderedSurface::Shape::Quad) {
+            quads.push_back({glm::vec3(-0.5f, 0.5f, 0), glm::vec3(0.5f, 0.5f, 0),
+                             glm::vec3(0.5f, -0.5f, 0), glm::vec3(-0.5f, -0.5f, 0)});
+        } else {
+            for (int axis = 0; axis < 3; ++axis) {
+                for (float side : {-0.5f, 0.5f}) {
+                    std::array<glm::vec3, 4> q;
+                    for (int k = 0; k < 4; ++k) {
+                        glm::vec3 p(0.0f);
+                        p[axis] = side;
+                        p[(axis + 1) % 3] = (k == 0 || k == 3) ? -0.5f : 0.5f;
+                        p[(axis + 2) % 3] = (k < 2) ? 0.5f : -0.5f;
+                        q[k] = p;
+                    }
+                    quads.push_back(q);
+                }
+            }
+        }
+        for (auto& q : quads) {
+            Face face{};
+            face.texture = texture;
+            bool visible = true;
+            float depthSum = 0;
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k = 0; k < 4; ++k) {
+                float depth = 0;
+                visible =
+                    project(glm::vec3(world * glm::vec4(q[k], 1.0f)), face.v[k], depth) && visible;
+                depthSum += depth;
+                face.v[k].color = SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+                face.v[k].tex_coord = SDL_FPoint{uv[k][0], uv[k][1]};
+            }
+            if (visible) {
+                face.depth = depthSum / 4;
+                faces.push_back(face);
+            }
+        }
+    }
+    std::sort(faces.begin(), faces.end(),
+              [](const Face& a, const Face& b) { return a.depth > b.depth; });
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (auto& face : faces) {
+        SDL_Texture* texture = nullptr;
+        if (face.texture) {
+            if (SDL_Surface* s = SurfaceOver(*face.texture)) {
+                texture = SDL_CreateTextureFromSurface(target.renderer, s);
+                SDL_FreeSurface(s);
+            }
+        }
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+        SDL_RenderGeometry(target.renderer, texture, face.v, 4, indices, 6);
+        if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    }
+}
+
+// ---- the canvas: depth first, later objects on top ----
+
+void Renderer::DrawCanvas(const Engine& engine, Target& target) {
+    for (auto* root : engine.Roots()) {
+        if (root->ActiveInHierarchy()) {
+            DrawObject(*root, target);
+        }
+    }
+}
+
+void Renderer::DrawObject(const SceneObject& object, Target& target) {
+    if (!object.ActiveInHierarchy()) {
+        return;
+    }
+    if (const auto* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
+        const ScreenRect r = rect->WorldRect();
+        // The canvas is laid out for the engine's screen; a picture of another size scales it.
+        const float sx = static_cast<float>(target.width) / object.GetEngine().ScreenWidth();
+        const float sy = static_cast<float>(target.height) / object.GetEngine().ScreenHeight();
+        const float x = r.x * sx;
+        const float w = r.width * sx;
+        const float h = r.height * sy;
+        const float y = static_cast<float>(target.height) - (r.y * sy) - h;
+        const float angle = -rect->WorldRotationDegrees();
+        if (const auto* image = object.Get<ImageElement>(); image && image->IsActiveAndEnabled()) {
+            const float c[4] = {image->colour.r, image->colour.g, image->colour.b, image->colour.a};
+            DrawImage(target, image->sprite.get(), x, y, w, h, c, image->FillAmount(), angle);
+        }
+        if (const auto* raw = object.Get<RawImageElement>(); raw && raw->IsActiveAndEnabled()) {
+            const float c[4] = {raw->colour.r, raw->colour.g, raw->colour.b, raw->colour.a};
+            if (raw->texture) {
+                DrawImage(target, raw->texture.get(), x, y, w, h, c, 1, angle);
+            }
+        }
+        if (const auto* surface = object.Get<RenderedSurface>();
+            surface && surface->IsActiveAndEnabled() && surface->visible) {
+            // Material 0 fills the rectangle; later ones (a card's photo) sit inset on top.
+            for (std::size_t i = 0; i < surface->materials.size(); ++i) {
+                const auto& m = surface->materials[i];
+                if (!m || !m->MainTexture()) {
+                    continue;
+                }
+                const float c[4] = {m->colour.r, m->colour.g, m->colour.b, m->colour.a};
+                if (i == 0) {
+                    DrawImage(target, m->MainTexture().get(), x, y, w, h, c, 1, angle);
+                } else {
+                    const float side = std::min(w, h) * 0.62f;
+                    DrawImage(target, m->MainTexture().get(), x + (w - side) / 2, y + h * 0.08f,
+                              side, side, c, 1, angle);
+                }
+            }
+        }
+        if (const auto* label = object.Get<TextLabel>();
+            label && label->IsActiveAndEnabled() && !label->text.empty()) {
+            const float c[4] = {label->colour.r, label->colour.g, label->colour.b, label->colour.a};
+            DrawText(target, label->text, x, y, w, h, label->fontSize * std::min(sx, sy),
+                     label->bold, c);
+        }
+    }
+    for (auto& child : object.Children()) {
+        DrawObject(*child, target);
+    }
+}
+
+void Renderer::DrawImage(Target& target, const Texture* texture, float x, float y, float w, float h,
+                         const float colour[4], float fill, float angle) {
+    if (w <= 0 || h <= 0 || fill <= 0 || colour[3] <= 0) {
+        return;
+    }
+    SDL_FRect dest{x, y, w * fill, h};
+    if (!texture || texture->Empty()) {
+        SDL_SetRenderDrawColor(target.renderer, Byte(colour[0]), Byte(colour[1]), Byte(colour[2]),
+                               Byte(colour[3]));
+        SDL_RenderFillRectF(target.renderer, &dest);
+        return;
+    }
+    SDL_Surface* s = SurfaceOver(*texture);
+    if (!s) {
+        return;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(target.renderer, s);
+    SDL_FreeSurface(s);
+    if (!t) {
+        return;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, Byte(colour[0]), Byte(colour[1]), Byte(colour[2]));
+    SDL_SetTextureAlphaMod(t, Byte(colour[3]));
+    // A partly filled image shows the left part of its picture.
+    SDL_Rect source{0, 0, std::max(1, static_cast<int>(texture->Width() * fill)),
+                    texture->Height()};
+    SDL_RenderCopyExF(target.renderer, t, &source, &dest, angle, nullptr, SDL_FLIP_NONE);
+    SDL_DestroyTexture(t);
+}
+
+void Renderer::DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
+                        float size, bool bold, const float colour[4]) {
+    TTF_Font* font = Font(static_cast<int>(std::lround(size)), bold);
+    if (!font || w < 1 || h < 1) {
+        return;
+    }
+    const SDL_Color c{Byte(colour[0]), Byte(colour[1]), Byte(colour[2]), Byte(colour[3])};
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(w));
+    if (!rendered) {
+        return;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(target.renderer, rendered);
+    // Centred in its rectangle; what does not fit is cut at the rectangle's edges.
+    const float tw = std::min(static_cast<float>(rendered->w), w);
+    const float th = std::min(static_cast<float>(rendered->h), h);
+    SDL_Rect source{static_cast<int>((rendered->w - tw) / 2),
+                    static_cast<int>((rendered->h - th) / 2), static_cast<int>(tw),
+                    static_cast<int>(th)};
+    SDL_FRect dest{x + (w - tw) / 2, y + (h - th) / 2, tw, th};
+    SDL_FreeSurface(rendered);
+    if (t) {
+        SDL_RenderCopyF(target.renderer, t, &source, &dest);
+        SDL_DestroyTexture(t);
+    }
+}

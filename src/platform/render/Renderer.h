@@ -1,0 +1,55 @@
+// Draws the loaded scenes into a picture: the 3D surfaces a camera sees, then the user-interface
+// canvas on top. SDL2's software renderer on a surface does the drawing, so it works without a
+// display; a window shows the same picture.
+//
+//   Renderer renderer;                                    // engine.Provide<Renderer>(&renderer)
+//   renderer.DrawScreen(engine);                          // into ScreenPicture::Current()
+//   renderer.RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct _TTF_Font;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool Ready() const { return ready; }
+    // The main camera's view and the canvas, into the screen's picture. Returns false when there
+    // was nothing to draw with (no fonts, no SDL).
+    bool DrawScreen(const Engine& engine);
+    // The view of `camera` (3D content, then the canvas) into `into`, sized as it is.
+    bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
+                      bool withCanvas = true);
+
+private:
+    struct Target;
+    void DrawWorld(const Engine& engine, const Camera& camera, Target& target);
+    void DrawCanvas(const Engine& engine, Target& target);
+    void DrawObject(const SceneObject& object, Target& target);
+    void DrawImage(Target& target, const Texture* texture, float x, float y, float w, float h,
+                   const float colour[4], float fill, float angle);
+    void DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
+                  float size, bool bold, const float colour[4]);
+    _TTF_Font* Font(int size, bool bold);
+
+    bool ready = false;
+    std::map<std::pair<int, bool>, _TTF_Font*> fonts;
+    std::string regularPath;
+    std::string boldPath;
+};
