@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "app/DesktopSystem.h"
+#include "app/Script.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
 
@@ -108,6 +110,32 @@ bool ParseHostMessage(const std::string& text, HostMessage& message) {
     return true;
 }
 
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) {
+        return false;
+    }
+    auto side = [](std::string_view digits, int& out) {
+        int value = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+            value < 1 || value > kMaxScreenSide) {
+            return false;
+        }
+        out = value;
+        return true;
+    };
+    const std::string_view all(text);
+    int w = 0;
+    int h = 0;
+    if (!side(all.substr(0, x), w) || !side(all.substr(x + 1), h)) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 std::string DumpScenes(const Engine& engine) {
     std::string out = "{\"time\": " + std::to_string(engine.Time().realTime) + ",\n\"scenes\": [";
     bool first = true;
@@ -134,6 +162,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     std::string platform = "editor";
     std::vector<std::string> extras;
     std::vector<std::string> messages;
+    std::string screen = "1080x1920";
     app.add_option("--platform", platform, "the platform the system runs on")
         ->check(CLI::IsMember({"android", "ios", "editor"}))
         ->default_val("editor");
@@ -152,10 +181,25 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     app.add_option("--log", options.logFile, "write every log line to FILE as \"LEVEL text\"");
     app.add_option("--dump", options.dumpFile,
                    "write the loaded scenes as JSON to FILE at the end of the run");
+    app.add_option("--script", options.scriptFile,
+                   "play the timed input commands of FILE (\"<seconds> <command> [arguments]\" "
+                   "a line: tap, press, release PATH; touch down|move|up X Y [FINGER]; "
+                   "key down|up NAME; wheel DELTA; message OBJECT.OPERATION TEXT; dump FILE; "
+                   "screenshot FILE; quit); without --frames or --seconds the run ends at its "
+                   "quit or 1 second after its last command")
+        ->type_name("FILE");
+    app.add_option("--screen", screen, "the screen size in pixels")
+        ->type_name("WxH")
+        ->default_val("1080x1920");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (!ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
+        std::cerr << "--screen " << screen << ": expected WxH, each from 1 to " << kMaxScreenSide
+                  << " pixels\n";
+        return 2;
     }
     options.platform = platform == "android" ? RunPlatform::Android
                        : platform == "ios"   ? RunPlatform::IOS
@@ -180,6 +224,27 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
 }
 
 int RunHost(const HostOptions& options) {
+    if (options.screenWidth < 1 || options.screenWidth > kMaxScreenSide ||
+        options.screenHeight < 1 || options.screenHeight > kMaxScreenSide) {
+        std::cerr << "the screen size " << options.screenWidth << "x" << options.screenHeight
+                  << " is not from 1 to " << kMaxScreenSide << " pixels a side\n";
+        return 2;
+    }
+    // The whole script is checked before anything runs: a tester learns of a typo at once,
+    // not minutes into a run.
+    ScriptParse script;
+    if (!options.scriptFile.empty()) {
+        script = LoadScript(options.scriptFile);
+        if (script.Ok()) {
+            script.error = CheckScriptFitsScreen(script.commands, options.scriptFile,
+                                                 options.screenWidth, options.screenHeight);
+        }
+        if (!script.Ok()) {
+            std::cerr << script.error << "\n";
+            return 2;
+        }
+    }
+
     std::ofstream logFile;
     int sink = 0;
     if (!options.logFile.empty()) {
@@ -197,6 +262,7 @@ int RunHost(const HostOptions& options) {
     DesktopSystem system(options.virtualTime);
     Engine& engine = system.engine;
     engine.SetPlatform(options.platform);
+    engine.SetScreenSize(options.screenWidth, options.screenHeight);
     for (auto& [key, value] : options.extras) {
         system.host.extras[key] = value;
     }
@@ -206,18 +272,35 @@ int RunHost(const HostOptions& options) {
         return 2;
     }
 
+    std::optional<ScriptPlayer> player;
+    std::optional<double> scriptEnd;
+    if (!options.scriptFile.empty()) {
+        player.emplace(std::move(script.commands), options.scriptFile, engine, system.input);
+        player->dump = [&engine](const std::string& file) {
+            return WriteFile(file, DumpScenes(engine));
+        };
+        if (!options.frames && !options.seconds) {
+            scriptEnd = player->EndTime();
+        }
+    }
+
     interrupted = false;
     auto previousInt = std::signal(SIGINT, OnSignal);
     auto previousTerm = std::signal(SIGTERM, OnSignal);
 
     system.Launch(options.scene);
+    int code = 0;
     long frames = 0;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!interrupted) {
         if (options.frames && frames >= *options.frames) {
             break;
         }
-        if (options.seconds && engine.Time().realTime >= *options.seconds - 1e-9) {
+        const double now = engine.Time().realTime;
+        if (options.seconds && now >= *options.seconds - 1e-9) {
+            break;
+        }
+        if (scriptEnd && frames > 0 && now >= *scriptEnd - 1e-9) {
             break;
         }
         if (frames > 0 && !options.virtualTime) {
@@ -232,6 +315,18 @@ int RunHost(const HostOptions& options) {
                 engine.SendMessage(m.object, m.operation, m.text);
             }
         }
+        // Between frames: what the script queues now is taken at the start of the next frame.
+        if (player) {
+            const auto state = player->RunDue();
+            if (state == ScriptPlayer::State::Failed) {
+                std::cerr << player->Error() << "\n";
+                code = 1;
+                break;
+            }
+            if (state == ScriptPlayer::State::Quit) {
+                break;
+            }
+        }
         if (engine.QuitRequested() || engine.Unloaded()) {
             break;
         }
@@ -239,7 +334,11 @@ int RunHost(const HostOptions& options) {
 
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
-    int code = 0;
+    if (player && player->GetState() != ScriptPlayer::State::Failed && player->Remaining() > 0) {
+        std::cerr << options.scriptFile << ": " << player->Remaining()
+                  << " command(s) did not run: the run ended at " << engine.Time().realTime
+                  << " s\n";
+    }
     if (!options.dumpFile.empty() && !WriteFile(options.dumpFile, DumpScenes(engine))) {
         std::cerr << "cannot write the dump file " << options.dumpFile << "\n";
         code = 1;

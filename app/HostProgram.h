@@ -25,6 +25,11 @@ struct HostOptions {
     std::optional<long> frames;
     std::string logFile;
     std::string dumpFile;
+    // Scripted input (see app/Script.h). Without --frames or --seconds the run lasts until the
+    // script's quit, or 1 second after its last command.
+    std::string scriptFile;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.
@@ -32,6 +37,10 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
 
 // "OBJECT.OPERATION=TEXT"; false if it has no "." before the "=".
 bool ParseHostMessage(const std::string& text, HostMessage& message);
+
+// "WxH" with both sides from 1 to kMaxScreenSide pixels.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
+inline constexpr int kMaxScreenSide = 16384;
 
 // The loaded scenes as JSON: time, scene names and every object with its path, activity,
 // components and label text.

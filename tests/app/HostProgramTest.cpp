@@ -83,6 +83,9 @@ TEST(ParseHostOptions, DefaultsAndEveryOption) {
     EXPECT_FALSE(defaults.frames);
     EXPECT_TRUE(defaults.extras.empty());
     EXPECT_TRUE(defaults.messages.empty());
+    EXPECT_EQ(defaults.scriptFile, "");
+    EXPECT_EQ(defaults.screenWidth, 1080);
+    EXPECT_EQ(defaults.screenHeight, 1920);
 
     HostOptions o;
     ASSERT_EQ(Parse({"--platform",
@@ -107,7 +110,11 @@ TEST(ParseHostOptions, DefaultsAndEveryOption) {
                      "--log",
                      "run.log",
                      "--dump",
-                     "dump.json"},
+                     "dump.json",
+                     "--script",
+                     "run.script",
+                     "--screen",
+                     "720x1280"},
                     o),
               std::nullopt);
     EXPECT_EQ(o.platform, RunPlatform::Android);
@@ -125,17 +132,25 @@ TEST(ParseHostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.frames, 10);
     EXPECT_EQ(o.logFile, "run.log");
     EXPECT_EQ(o.dumpFile, "dump.json");
+    EXPECT_EQ(o.scriptFile, "run.script");
+    EXPECT_EQ(o.screenWidth, 720);
+    EXPECT_EQ(o.screenHeight, 1280);
 
     HostOptions ios;
-    ASSERT_EQ(Parse({"--platform", "ios"}, ios), std::nullopt);
+    ASSERT_EQ(Parse({"--platform", "ios", "--screen", "1X16384"}, ios), std::nullopt);
     EXPECT_EQ(ios.platform, RunPlatform::IOS);
+    EXPECT_EQ(ios.screenWidth, 1);
+    EXPECT_EQ(ios.screenHeight, 16384);
 }
 
 TEST(ParseHostOptions, BadArgumentsStopWithAnErrorCode) {
     const std::vector<std::vector<std::string>> cases = {
         {"--extra", "NoEquals"}, {"--extra", "=value"},     {"--message", "NoDot=x"},
         {"--message", ".Op=x"},  {"--platform", "windows"}, {"--frames", "-1"},
-        {"--seconds", "soon"},   {"--no-such-option"},
+        {"--seconds", "soon"},   {"--no-such-option"},      {"--screen", "1080"},
+        {"--screen", "0x1920"},  {"--screen", "1080x"},     {"--screen", "x1920"},
+        {"--screen", "-5x10"},   {"--screen", "10x16385"},  {"--screen", "1080x1920x3"},
+        {"--screen", "1e3x10"},  {"--screen", " 10x10"},    {"--script"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -279,6 +294,168 @@ TEST(RunHost, AnUnknownSceneOrAnUnwritableDumpIsAnError) {
     EXPECT_EQ(RunHost(unwritable), 1);
 }
 
+// A file of the test's own holding `text`.
+std::string WriteTempFile(const std::string& name, const std::string& text) {
+    const auto path = TempFile(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return path.string();
+}
+
+// Replaces every "{NAME}" in a script with the path of the test's temp file NAME.
+std::string WithTempPaths(std::string script) {
+    for (auto open = script.find('{'); open != std::string::npos; open = script.find('{')) {
+        const auto close = script.find('}', open);
+        const std::string name = script.substr(open + 1, close - open - 1);
+        std::filesystem::remove(TempFile(name));
+        script.replace(open, close - open + 1, TempFile(name).string());
+    }
+    return script;
+}
+
+std::optional<json> ReadDump(const std::string& name) {
+    const auto path = TempFile(name);
+    if (!std::filesystem::exists(path)) {
+        return std::nullopt;
+    }
+    return json::parse(ReadFile(path));
+}
+
+// A run in virtual time with a script; returns the exit code, the end dump is "end.json".
+int RunScript(HostOptions options, const std::string& script) {
+    options.virtualTime = true;
+    options.scriptFile = WriteTempFile("run.script", WithTempPaths(script));
+    options.dumpFile = TempFile("end.json").string();
+    std::filesystem::remove(options.dumpFile);
+    return RunHost(options);
+}
+
+std::string LabelText(const json& dump, const std::string& path) {
+    const json* o = FindObject(dump, path);
+    return o && o->contains("text") ? (*o)["text"].get<std::string>() : "(no label)";
+}
+
+TEST(RunHost, AScriptTapsAndTouchesTheRealLauncher) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::string script;  // writes {mid.json}
+        const char* scene;
+        double lastTime;
+    };
+    // The start control is 600 x 120 pixels, 300 below the screen's centre; the splash covers
+    // everything for the first 1.5 seconds.
+    const std::vector<Case> cases = {
+        {"a tap on the start control", 1080, 1920,
+         "0.5 tap Canvas/StartWithoutHost\n1 dump {mid.json}", "screen1", 1},
+        {"a touch on it after the splash", 1080, 1920,
+         "2 touch down 540 660\n2.1 touch up 560 700\n2.5 dump {mid.json}", "screen1", 2.5},
+        {"a touch on it while the splash covers it", 1080, 1920,
+         "0.5 touch down 540 660\n0.6 touch up 540 660\n2.5 dump {mid.json}", "Launcher", 2.5},
+        {"a touch beside it", 1080, 1920,
+         "2 touch down 200 660\n2.1 touch up 200 660\n2.5 dump {mid.json}", "Launcher", 2.5},
+        {"a drag that leaves it", 1080, 1920,
+         "2 touch down 540 660\n2.05 touch move 540 900\n2.1 touch up 540 900\n"
+         "2.5 dump {mid.json}",
+         "Launcher", 2.5},
+        {"a press without a release", 1080, 1920,
+         "2 press Canvas/StartWithoutHost\n2.5 dump {mid.json}", "Launcher", 2.5},
+        {"a touch on it on a smaller screen", 540, 960,
+         "2 touch down 270 180 4\n2.1 touch up 270 180 4\n2.5 dump {mid.json}", "screen1", 2.5},
+        {"the same point on the default screen", 1080, 1920,
+         "2 touch down 270 180 4\n2.1 touch up 270 180 4\n2.5 dump {mid.json}", "Launcher", 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostOptions options;
+        options.screenWidth = c.width;
+        options.screenHeight = c.height;
+        ASSERT_EQ(RunScript(options, c.script), 0);
+        const auto mid = ReadDump("mid.json");
+        ASSERT_TRUE(mid);
+        EXPECT_EQ((*mid)["scenes"], json::array({c.scene}));
+        if (std::string(c.scene) == "screen1") {
+            EXPECT_EQ(LabelText(*mid, "Canvas/LogScreen"),
+                      "CompID =1234matchID =5678baseURL =baseurl");
+        }
+        const auto end = ReadDump("end.json");
+        ASSERT_TRUE(end);
+        EXPECT_NEAR((*end)["time"].get<double>(), c.lastTime + 1, 1e-6)
+            << "1 second after the last command";
+    }
+}
+
+TEST(RunHost, ScriptMessagesReachTheObjectsTheHostWouldCall) {
+    HostOptions ios;
+    ios.platform = RunPlatform::IOS;
+    ASSERT_EQ(RunScript(ios,
+                        "0 message SceneNavigator.SetCompId  comp 7\n"
+                        "0 message SceneNavigator.SetMatchId\n"
+                        "0.5 message SceneNavigator.LuanchSceneWithName MatchStats\n"
+                        "1 dump {mid.json}\n"),
+              0);
+    EXPECT_EQ(DatatAcrossScenes::CompID, "comp 7") << "the text after the blanks, as written";
+    EXPECT_EQ(DatatAcrossScenes::MatchID, "");
+    const auto mid = ReadDump("mid.json");
+    ASSERT_TRUE(mid);
+    EXPECT_EQ((*mid)["scenes"], json::array({"StatsScene"}));
+    DatatAcrossScenes::SetData2Hold("", "", "");
+}
+
+TEST(RunHost, TheBackKeyInAScriptLeavesTheStatisticsOnAndroidOnly) {
+    struct Case {
+        const char* name;
+        RunPlatform platform;
+        double endTime;
+        bool lateDump;
+    };
+    const std::vector<Case> cases = {
+        {"android quits", RunPlatform::Android, 1 + 1 / 60.0, false},
+        {"ios stays", RunPlatform::IOS, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostOptions options;
+        options.platform = c.platform;
+        options.extras = {{"SceneName", "MatchStats"}};
+        if (c.platform == RunPlatform::IOS) {
+            options.messages = {{"SceneNavigator", "LuanchSceneWithName", "MatchStats"}};
+        }
+        ASSERT_EQ(RunScript(options, "1 key down escape\n2 dump {late.json}\n"), 0);
+        const auto end = ReadDump("end.json");
+        ASSERT_TRUE(end);
+        EXPECT_EQ((*end)["scenes"], json::array({"StatsScene"}));
+        EXPECT_NEAR((*end)["time"].get<double>(), c.endTime, 1e-6);
+        EXPECT_EQ(ReadDump("late.json").has_value(), c.lateDump);
+    }
+}
+
+TEST(RunHost, TheScriptSetsHowLongARunLastsUnlessTheOptionsDo) {
+    struct Case {
+        std::string script;
+        std::optional<double> seconds;
+        std::optional<long> frames;
+        double endTime;
+    };
+    const std::vector<Case> cases = {
+        {"0.5 dump {a.json}", {}, {}, 1.5},
+        {"0.5 quit\n3 dump {a.json}", {}, {}, 0.5},
+        {"# nothing\n", {}, {}, 1},
+        {"5 dump {a.json}", 2.0, {}, 2},
+        {"5 dump {a.json}", {}, 30, 29 / 60.0},
+        {"0.2 quit", 2.0, {}, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        HostOptions options;
+        options.seconds = c.seconds;
+        options.frames = c.frames;
+        ASSERT_EQ(RunScript(options, c.script), 0);
+        const auto end = ReadDump("end.json");
+        ASSERT_TRUE(end);
+        EXPECT_NEAR((*end)["time"].get<double>(), c.endTime, 1e-6);
+    }
+}
+
 TEST(DumpScenes, EscapesLabelTextsIntoValidJson) {
     VirtualClock clock;
     Engine engine(clock);
@@ -304,9 +481,50 @@ TEST(KloProgram, HelpListsEveryOptionAndSucceeds) {
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string help = ReadFile(out);
-    for (const char* option : {"--platform", "--extra", "--message", "--scene", "--virtual-time",
-                               "--seconds", "--frames", "--log", "--dump", "--help"}) {
+    for (const char* option :
+         {"--platform", "--extra", "--message", "--scene", "--virtual-time", "--seconds",
+          "--frames", "--log", "--dump", "--script", "--screen", "--help"}) {
         EXPECT_THAT(help, ::testing::HasSubstr(option));
+    }
+}
+
+TEST(KloProgram, AScriptErrorStopsTheRunWithItsCodeAndNamesTheLine) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string arguments;
+        int code;
+        std::string message;  // after the script's path
+        bool endDump;         // whether the run started
+    };
+    const std::vector<Case> cases = {
+        {"a bad line", "# tap the start control\n0.5 tap Canvas/StartWithoutHost\n1 tapp x\n", "",
+         2, ":3: unknown command \"tapp\"", false},
+        {"a touch off the screen", "1 touch down 600 100\n", "--screen 540x960", 2,
+         ":1: the touch at 600 100 is off the 540x960 screen", false},
+        {"a path missing at its time",
+         "0.5 tap Canvas/StartWithoutHost\n1.5 tap Canvas/StartWithoutHost\n2 quit\n", "", 1,
+         ":2: no object at the path \"Canvas/StartWithoutHost\"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = WriteTempFile("klo.script", c.script);
+        const auto dump = TempFile("end.json");
+        const auto err = TempFile("stderr.txt");
+        std::filesystem::remove(dump);
+        const std::string command = "'" KLO_BINARY_DIR "/app/klo' --virtual-time --script '" +
+                                    script + "' --dump '" + dump.string() + "' " + c.arguments +
+                                    " 2> '" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        EXPECT_THAT(ReadFile(err), ::testing::HasSubstr(script + c.message));
+        EXPECT_EQ(std::filesystem::exists(dump), c.endDump);
+        if (c.endDump) {
+            const json end = json::parse(ReadFile(dump));
+            EXPECT_EQ(end["scenes"], json::array({"screen1"})) << "the state it stopped in";
+            EXPECT_NEAR(end["time"].get<double>(), 1.5, 1e-6);
+        }
     }
 }
 

@@ -1,0 +1,123 @@
+// Scripted input for the host program: a text file of timed commands that taps, touches, types
+// and messages the running system the way a tester would, and dumps what it shows.
+//
+//   # seconds  command  arguments
+//   0.5 tap Canvas/StartWithoutHost
+//   2   touch down 540 660
+//   2.1 touch up 540 660 0
+//   3   key down escape
+//   3   message SceneNavigator.SetCompId 42
+//   4   dump after-back.json
+//   5   quit
+//
+// One command per line. Blank lines and lines whose first non-blank character is '#' are
+// skipped. Times are seconds of the run's clock and never decrease. The last argument of tap,
+// press, release, dump and screenshot runs to the end of the line (paths and file names may hold
+// spaces); a message's text is the rest of the line after the blanks that follow
+// OBJECT.OPERATION, kept as written (it may be empty).
+//
+//   auto parsed = ParseScript(text, "run.script");
+//   if (!parsed.Ok()) std::cerr << parsed.error << "\n";   // "run.script:3: unknown command ..."
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/Input.h"
+
+enum class ScriptAction {
+    Tap,
+    Press,
+    Release,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    KeyDown,
+    KeyUp,
+    Wheel,
+    Message,
+    Dump,
+    Screenshot,
+    Quit,
+};
+
+struct ScriptCommand {
+    double time = 0;  // seconds of the run's clock
+    int line = 0;     // in the script, from 1
+    ScriptAction action = ScriptAction::Quit;
+    std::string path;       // tap, press, release: the object's path as the dump writes it
+    std::string file;       // dump, screenshot
+    std::string object;     // message
+    std::string operation;  // message
+    std::string text;       // message
+    float x = 0, y = 0;     // touch: screen pixels, origin bottom left
+    int finger = 0;         // touch
+    Key key = Key::Unknown;
+    float delta = 0;  // wheel
+};
+
+// The command as a script line would write it, without the time ("tap Canvas/Start").
+std::string DescribeScriptCommand(const ScriptCommand& command);
+
+// Bounds that keep a mistaken or hostile file from costing unbounded memory.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+inline constexpr std::size_t kMaxScriptCommands = 100000;
+inline constexpr double kMaxScriptSeconds = 1e6;
+inline constexpr int kMaxScriptFingers = 10;
+
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    std::string error;  // "SOURCE:LINE: reason" (or "SOURCE: reason"); empty when good
+    bool Ok() const { return error.empty(); }
+};
+
+// Parses a whole script; stops at the first bad line. Never throws.
+ScriptParse ParseScript(std::string_view text, std::string_view sourceName);
+
+// Reads and parses the file at `path`; the source name in messages is the path.
+ScriptParse LoadScript(const std::string& path);
+
+// The first touch off a `width` x `height` screen, as "SOURCE:LINE: reason"; empty if none.
+std::string CheckScriptFitsScreen(const std::vector<ScriptCommand>& commands,
+                                  std::string_view sourceName, int width, int height);
+
+// Plays parsed commands into the running system. The host program calls RunDue between frames:
+// every command whose time the clock (the time of the frame just stepped) has reached runs then,
+// in file order, so the input it queues is taken at the start of the next frame.
+class ScriptPlayer {
+public:
+    enum class State { Running, Quit, Failed };
+
+    ScriptPlayer(std::vector<ScriptCommand> commands, std::string sourceName, Engine& engine,
+                 Input& input);
+
+    // What the host program does for `dump` and `screenshot`; each returns false when the file
+    // could not be written. Without a screenshot writer the command is skipped with a warning.
+    std::function<bool(const std::string& file)> dump;
+    std::function<bool(const std::string& file)> screenshot;
+
+    State RunDue();
+    State GetState() const { return state; }
+    // Why the script failed, "SOURCE:LINE: reason".
+    const std::string& Error() const { return error; }
+    std::size_t Remaining() const { return commands.size() - next; }
+    // Where a run with no other limit ends: at the script's quit, else 1 second after its last
+    // command (1 second for a script without commands).
+    double EndTime() const;
+
+private:
+    bool Run(const ScriptCommand& command);
+    std::string Where(const ScriptCommand& command) const;
+    void Warn(const std::string& text) const;
+
+    std::vector<ScriptCommand> commands;
+    std::string source;
+    Engine& engine;
+    Input& input;
+    std::size_t next = 0;
+    State state = State::Running;
+    std::string error;
+};
