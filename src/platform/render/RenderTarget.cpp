@@ -70,9 +70,8 @@ long CopyPixels(const Texture& from, Texture& into, PixelRect source, int destX,
         // Row `row` from the bottom of the rectangle, in each picture's top-first rows.
         const int fromRow = from.Height() - 1 - (source.y + row);
         const int intoRow = into.Height() - 1 - (destY + row);
-        const std::uint8_t* src =
-            from.Pixels().data() +
-            (static_cast<std::size_t>(fromRow) * from.Width() + source.x) * 4;
+        const std::uint8_t* src = from.Pixels().data() +
+                                  (static_cast<std::size_t>(fromRow) * from.Width() + source.x) * 4;
         std::uint8_t* dst =
             into.Pixels().data() + (static_cast<std::size_t>(intoRow) * into.Width() + destX) * 4;
         std::memmove(dst, src, rowBytes);  // from and into may be one picture

@@ -1,0 +1,44 @@
+#include "camerafilters/ImageCachingJob.h"
+
+#include <algorithm>
+
+#include "platform/data/Files.h"
+#include "platform/data/KeyValueStore.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
+
+namespace KLOCameraFilterData {
+
+bool IsCacheableImageId(std::string_view id) {
+    if (id.empty() || id.size() > kMaxImageIdBytes || id.find("..") != std::string_view::npos) {
+        return false;
+    }
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
+    });
+}
+
+bool ImageCachingJob::Execute() const {
+    if (!ImageToCache || ImageToCache->Empty() || CachePath.empty() ||
+        !KeyValueStore::IsValidKey(TextureID)) {
+        Log::Info("image not cached: nothing to write for \"" + TextureID + "\"");
+        return false;
+    }
+    const std::vector<std::uint8_t> png = EncodePng(*ImageToCache);
+    std::string error;
+    if (png.empty() || !WriteWholeFile(CachePath, png, &error)) {
+        Log::Info("image not cached: " + (error.empty() ? "PNG encoding failed" : error));
+        return false;
+    }
+    Engine* engine = Engine::Current();
+    KeyValueStore* store = engine ? engine->Get<KeyValueStore>() : nullptr;
+    if (!store) {
+        Log::Info("image not cached: no key-value store for \"" + TextureID + "\"");
+        return false;
+    }
+    return store->SetInt(TextureID, 1);
+}
+
+}  // namespace KLOCameraFilterData

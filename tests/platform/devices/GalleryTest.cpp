@@ -1,0 +1,152 @@
+#include "platform/devices/Gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/data/Files.h"
+#include "platform/data/TempFolder.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GalleryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::Clear();
+        AppFolders::SetPicturesFolder((temp / "Pictures").string());
+    }
+    void TearDown() override { AppFolders::SetPicturesFolder(""); }
+
+    ImageFormat FormatOf(const fs::path& path) {
+        auto bytes = ReadWholeFile(path, 1 << 20);
+        return bytes ? SniffImageFormat(*bytes) : ImageFormat::Unknown;
+    }
+
+    TempFolder temp;
+    DesktopGallery gallery;
+    Texture picture{6, 4, Rgba{200, 40, 40, 255}};
+};
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(GalleryTest, AGrantedSaveLandsInTheAlbumFolderInTheFormatItsNameAsks) {
+    std::string where;
+    EXPECT_EQ(gallery.SaveImageToGallery(picture, "KLO", "IMG05-03-2024-14-07-09.jpg",
+                                         [&](bool stored, const std::string& at) {
+                                             EXPECT_TRUE(stored);
+                                             where = at;
+                                         }),
+              GalleryPermission::Granted);
+    const fs::path jpeg = temp / "Pictures" / "KLO" / "IMG05-03-2024-14-07-09.jpg";
+    EXPECT_EQ(where, jpeg.string());
+    EXPECT_EQ(FormatOf(jpeg), ImageFormat::Jpeg);
+    gallery.SaveImageToGallery(picture, "KLO", "shot.png");
+    EXPECT_EQ(FormatOf(temp / "Pictures" / "KLO" / "shot.png"), ImageFormat::Png);
+    EXPECT_EQ(gallery.SavedFiles().size(), 2u);
+}
+
+TEST_F(GalleryTest, WithoutPermissionNothingIsWritten) {
+    for (GalleryPermission answer : {GalleryPermission::Denied, GalleryPermission::ShouldAsk}) {
+        SCOPED_TRACE(GalleryPermissionName(answer));
+        gallery.permission = answer;
+        bool told = false;
+        EXPECT_EQ(gallery.SaveImageToGallery(picture, "KLO", "IMG.jpg",
+                                             [&](bool, const std::string&) { told = true; }),
+                  answer);
+        EXPECT_FALSE(told);
+        EXPECT_FALSE(fs::exists(temp / "Pictures" / "KLO"));
+    }
+}
+
+TEST_F(GalleryTest, ASecondSaveUnderTheSameNameKeepsBoth) {
+    gallery.SaveImageToGallery(picture, "KLO", "IMG05-03-2024-14-07-09.jpg");
+    gallery.SaveImageToGallery(picture, "KLO", "IMG05-03-2024-14-07-09.jpg");
+    EXPECT_EQ(temp.Files(), (std::set<std::string>{"Pictures/KLO/IMG05-03-2024-14-07-09.jpg",
+                                                   "Pictures/KLO/IMG05-03-2024-14-07-09 (2).jpg"}));
+}
+
+TEST_F(GalleryTest, NamesThatWouldLeaveTheAlbumAreRefused) {
+    struct Case {
+        const char* album;
+        const char* name;
+    };
+    for (const Case& c : {Case{"KLO", "../escape.jpg"}, Case{"KLO", "a/b.jpg"}, Case{"KLO", ""},
+                          Case{"..", "IMG.jpg"}, Case{"", "IMG.jpg"}, Case{"KLO", ".."}}) {
+        SCOPED_TRACE(std::string(c.album) + " | " + c.name);
+        bool stored = true;
+        gallery.SaveImageToGallery(picture, c.album, c.name,
+                                   [&](bool ok, const std::string&) { stored = ok; });
+        EXPECT_FALSE(stored);
+    }
+    EXPECT_TRUE(temp.Files().empty());
+}
+
+TEST_F(GalleryTest, LoadsImageFilesAndRefusesWhatIsNotOne) {
+    Texture pattern(3, 2);
+    pattern.SetPixel(0, 0, Rgba{1, 2, 3, 255});
+    pattern.SetPixel(2, 1, Rgba{250, 0, 9, 128});
+    const auto png = EncodePng(pattern);
+    Write(temp / "good.png", png);
+    TexturePtr loaded = gallery.LoadImageAtPath((temp / "good.png").string());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Pixels(), pattern.Pixels());
+
+    Write(temp / "truncated.png",
+          std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2));
+    Write(temp / "garbage.png", std::vector<std::uint8_t>(100, 0x41));
+    fs::create_directory(temp / "folder.png");
+    for (const char* name : {"missing.png", "truncated.png", "garbage.png", "folder.png"}) {
+        SCOPED_TRACE(name);
+        Log::Clear();
+        EXPECT_EQ(gallery.LoadImageAtPath((temp / name).string()), nullptr);
+        EXPECT_TRUE(Log::Contains("image file could not be loaded"));
+    }
+}
+
+TEST_F(GalleryTest, ALoadWithASizeLimitScalesDownByAveraging) {
+    Texture stripes(100, 50, Rgba{0, 0, 0, 255});
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; x += 2) {
+            stripes.SetPixel(x, y, Rgba{200, 100, 50, 255});
+        }
+    }
+    Write(temp / "stripes.png", EncodePng(stripes));
+    ImageLoadOptions options;
+    options.maxSize = 10;
+    TexturePtr small = gallery.LoadImageAtPath((temp / "stripes.png").string(), options);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->Width(), 10);
+    EXPECT_EQ(small->Height(), 5);
+    EXPECT_EQ(small->GetPixel(4, 2), (Rgba{100, 50, 25, 255}));
+    options.maxSize = 200;
+    EXPECT_EQ(gallery.LoadImageAtPath((temp / "stripes.png").string(), options)->Width(), 100);
+}
+
+TEST_F(GalleryTest, ThePickerAndTheSettingsPageFollowThePermission) {
+    gallery.nextPick = "/photos/team.jpg";
+    std::string picked = "untouched";
+    EXPECT_EQ(gallery.GetImageFromGallery([&](const std::string& p) { picked = p; },
+                                          "Select a picture", "image/*"),
+              GalleryPermission::Granted);
+    EXPECT_EQ(picked, "/photos/team.jpg");
+    gallery.permission = GalleryPermission::Denied;
+    picked = "untouched";
+    EXPECT_EQ(
+        gallery.GetImageFromGallery([&](const std::string& p) { picked = p; }, "t", "image/*"),
+        GalleryPermission::Denied);
+    EXPECT_EQ(picked, "untouched");
+    EXPECT_EQ(gallery.CheckPermission(), GalleryPermission::Denied);
+    gallery.OpenSettings();
+    EXPECT_EQ(gallery.SettingsOpened(), 1);
+    EXPECT_TRUE(Log::Contains("the app's settings page was opened"));
+}

@@ -1,0 +1,233 @@
+// The camera-filter scene's catalogue end to end: the real scene data against the sample
+// backend over HTTP on 127.0.0.1, in virtual time, with the cache, data and pictures folders of
+// each test in a temporary folder. A new DesktopSystem on the same folders is a later run of
+// the app.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "SampleBackend.h"
+#include "app/DesktopSystem.h"
+#include "camerafilters/CategoriesSnapMenu.h"
+#include "camerafilters/ScrollSanp.h"
+#include "platform/data/Files.h"
+#include "platform/data/RunSettings.h"
+#include "platform/data/TempFolder.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/ui/Ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo catalogue, in the order of its documents.
+const std::vector<std::string> kFilters = {
+    "trophy_gold", "trophy_silver", "trophy_bronze", "trophy_champions", "shirt_blue", "shirt_red",
+    "shirt_green", "shirt_orange",  "star_gold",     "star_pink",        "star_cyan"};
+const std::vector<std::string> kDocuments = {"GET /filters/trophy.json 200",
+                                             "GET /filters/t_shirts.json 200",
+                                             "GET /filters/super_star.json 200"};
+const char* kStrip = "Canvas/CategoryScroller/trophy";
+
+TexturePtr DecodedFile(const fs::path& path) {
+    auto bytes = ReadWholeFile(path, 16 << 20);
+    return bytes ? DecodeImage(*bytes).texture : nullptr;
+}
+
+class CamFilterCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::Clear();
+        std::string error;
+        ASSERT_TRUE(backend.Start(&error)) << error;
+        AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
+        AppFolders::SetDataFolder((temp / "data").string());
+        AppFolders::SetPicturesFolder((temp / "pictures").string());
+        ASSERT_TRUE(RunSettings::SetBackendBaseUrl(backend.BaseUrl()));
+    }
+    void TearDown() override {
+        system.reset();
+        AppFolders::SetTemporaryCacheFolder("");
+        AppFolders::SetDataFolder("");
+        AppFolders::SetPicturesFolder("");
+        RunSettings::SetBackendBaseUrl("");
+    }
+
+    // A run of the app: a new system on the same folders, with the scene launched.
+    void Run() {
+        system.reset();
+        system = std::make_unique<DesktopSystem>(true);
+        system->Launch("CamFilter");
+        system->Step();
+    }
+    // Until the catalogue is complete (the progress panel is hidden).
+    bool UntilLoaded(long frames = 600) {
+        return system->StepUntil([this] { return !Active("Canvas/ProgressPanel"); }, frames);
+    }
+    std::vector<std::string> AccessLog(std::size_t count) {
+        backend.WaitForAccessLog(count, std::chrono::seconds(10));
+        return backend.AccessLog();
+    }
+
+    Engine& engine() { return system->engine; }
+    bool Active(const std::string& path) {
+        SceneObject* o = engine().FindPath(path);
+        return o && o->ActiveInHierarchy();
+    }
+    ScrollSanp& Strip(const std::string& path = kStrip) {
+        return *engine().FindPath(path)->Get<ScrollSanp>();
+    }
+    TexturePtr Overlay() {
+        return engine().FindPath("Canvas/FilterOverlay")->Get<RawImageElement>()->texture;
+    }
+    fs::path CacheFile(const std::string& kind, const std::string& name) {
+        return temp / ("cache" + kind + name + (kind == "icon" ? "_icon" : "_overlay"));
+    }
+    static TexturePtr Served(const std::string& kind, const std::string& name) {
+        return DecodedFile(fs::path(KLO_FIXTURE_DIR) / "filters" /
+                           (kind == "icon" ? "icons" : "overlays") / (name + ".png"));
+    }
+
+    TempFolder temp;
+    SampleBackend backend;
+    std::unique_ptr<DesktopSystem> system;
+};
+
+}  // namespace
+
+TEST_F(CamFilterCatalogue, AFirstRunDownloadsEveryPictureOnceAndCachesIt) {
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    std::vector<std::string> expected = kDocuments;
+    for (const auto& name : kFilters) {
+        expected.push_back("GET /filters/icons/" + name + ".png 200");
+        expected.push_back("GET /filters/overlays/" + name + ".png 200");
+    }
+    EXPECT_EQ(AccessLog(expected.size()), expected);
+    for (const auto& name : kFilters) {
+        for (const std::string kind : {"icon", "image"}) {
+            SCOPED_TRACE(name + " " + kind);
+            TexturePtr cached = DecodedFile(CacheFile(kind, name));
+            TexturePtr served = Served(kind, name);
+            ASSERT_TRUE(cached);
+            ASSERT_TRUE(served);
+            EXPECT_EQ(cached->Pixels(), served->Pixels());
+            EXPECT_TRUE(
+                system->keyValueStore.HasKey(name + (kind == "icon" ? "_icon" : "_overlay")));
+        }
+    }
+    EXPECT_FALSE(Active("Canvas/MessagePanel"));
+    EXPECT_EQ(Log::Count("Progress "), kFilters.size());
+    EXPECT_EQ(Strip().rectLength, 4);
+}
+
+TEST_F(CamFilterCatalogue, ALaterRunLoadsEverythingFromTheCacheWithoutAPictureRequest) {
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    AccessLog(kDocuments.size() + 2 * kFilters.size());
+    backend.ClearAccessLog();
+
+    Run();
+    EXPECT_TRUE(UntilLoaded(30)) << "the progress panel goes within the first frames";
+    system->StepFrames(30);
+    EXPECT_EQ(AccessLog(kDocuments.size()), kDocuments);
+    EXPECT_FALSE(Active("Canvas/MessagePanel"));
+    // The strips show the cached pictures.
+    ASSERT_TRUE(Overlay());
+    EXPECT_EQ(Overlay()->Pixels(), Served("image", "trophy_gold")->Pixels());
+    auto* icon = engine().FindPath(std::string(kStrip) + "/ContentPanel/FilterButton1/FilterIcon");
+    ASSERT_TRUE(icon);
+    ASSERT_TRUE(icon->Get<RawImageElement>()->texture);
+    EXPECT_EQ(icon->Get<RawImageElement>()->texture->Pixels(),
+              Served("icon", "trophy_silver")->Pixels());
+    // The next category's strip takes over the overlay.
+    engine().FindPath("Canvas/CategoriesSnapMenu/NextCategory")->Get<Button>()->Click();
+    system->StepFrames(2);
+    EXPECT_TRUE(Active("Canvas/CategoryScroller/t_shirts"));
+    EXPECT_FALSE(Active(kStrip));
+    EXPECT_EQ(Overlay()->Pixels(), Served("image", "shirt_blue")->Pixels());
+}
+
+TEST_F(CamFilterCatalogue, ACacheFileDeletedBehindTheStoresBackIsDownloadedAgain) {
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    AccessLog(kDocuments.size() + 2 * kFilters.size());
+    system.reset();
+    ASSERT_TRUE(fs::remove(CacheFile("image", "shirt_red")));
+    backend.ClearAccessLog();
+
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    std::vector<std::string> expected = kDocuments;
+    expected.push_back("GET /filters/overlays/shirt_red.png 200");
+    EXPECT_EQ(AccessLog(expected.size()), expected);
+    TexturePtr cached = DecodedFile(CacheFile("image", "shirt_red"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->Pixels(), Served("image", "shirt_red")->Pixels());
+    EXPECT_FALSE(Active("Canvas/MessagePanel"));
+}
+
+TEST_F(CamFilterCatalogue, ACategoryRequestSlowerThanThreeSecondsShowsTheErrorPanel) {
+    ASSERT_TRUE(backend.SetFaults({"trophy\\.json=delay:4000"}));
+    Run();
+    ASSERT_TRUE(system->StepUntil([this] { return Active("Canvas/MessagePanel"); }, 600));
+    system->StepFrames(30);
+    backend.Stop();  // ends the delayed answer, so its line is written
+    for (const std::string& line : backend.AccessLog()) {
+        EXPECT_NE(line.find("trophy.json"), std::string::npos) << "nothing after it: " << line;
+    }
+    EXPECT_TRUE(Active("Canvas/ProgressPanel"));
+    EXPECT_TRUE(Strip().content.empty());
+    EXPECT_TRUE(Log::Contains("filter category request failed"));
+}
+
+TEST_F(CamFilterCatalogue, AStripGlidesToTheTappedButtonAndWrapsEndlesslyBothWays) {
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    system->StepFrames(5);
+    ScrollSanp& strip = Strip();
+    SceneObject& third = *engine().FindPath(std::string(kStrip) + "/ContentPanel/FilterButton2");
+    system->input.Tap(third);
+    system->Step();
+    EXPECT_EQ(Overlay()->Pixels(), Served("image", "trophy_bronze")->Pixels());
+    system->StepFrames(180);
+    EXPECT_EQ(strip.idOfRectWithMinDistance, 2);
+    EXPECT_EQ(third.localScale, glm::vec3(2.0f));
+    EXPECT_NEAR(strip.ContentPanel->anchoredPosition.x, -third.Get<UiRect>()->anchoredPosition.x,
+                0.5f);
+    EXPECT_NEAR(strip.Center2Compare->WorldPosition().x, third.Get<UiRect>()->WorldPosition().x,
+                0.5f);
+
+    // A finger dragging three times round the ring, one way and then the other.
+    const float y = 200;  // the strip's height on the screen
+    for (float step : {-20.0f, 20.0f}) {
+        SCOPED_TRACE(step);
+        const int next = step < 0 ? 1 : -1;
+        int expected = strip.idOfRectWithMinDistance;
+        int changes = 0;
+        float x = 540;
+        system->input.TouchDown(0, x, y);
+        system->Step();
+        for (int frame = 0; frame < 3 * 920 / 20; ++frame) {
+            x += step;
+            system->input.TouchMove(0, x, y);
+            system->Step();
+            if (strip.idOfRectWithMinDistance != expected) {
+                expected = (expected + next + 4) % 4;
+                EXPECT_EQ(strip.idOfRectWithMinDistance, expected) << "at change " << changes;
+                ++changes;
+            }
+        }
+        EXPECT_TRUE(strip.isDragging);
+        system->input.TouchUp(0, x, y);
+        system->StepFrames(240);
+        EXPECT_FALSE(strip.isDragging);
+        EXPECT_GE(changes, 11);
+        std::multiset<float> distances(strip.rectDistancesRepos.begin(),
+                                       strip.rectDistancesRepos.end());
+        EXPECT_EQ(distances, (std::multiset<float>{-460, -230, 0, 230}));
+    }
+}
