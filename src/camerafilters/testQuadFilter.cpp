@@ -1,0 +1,88 @@
+#include "camerafilters/testQuadFilter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+
+#include "platform/engine/Log.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+std::string VectorText(const glm::vec3& v) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
+    return buffer;
+}
+
+}  // namespace
+
+void testQuadFilter::CameraRelativeScaling() {
+    if (!Cam) {
+        Log::Info("testQuadFilter: no camera to fit the quad to");
+        return;
+    }
+    const SceneObject& eye = Cam->Object();
+    Object().SetWorldPosition(eye.WorldPosition() + eye.Forward() * kDistance);
+    const float h = std::tan(Cam->fieldOfView * kDegreesToRadians * 0.5f) * kDistance * 2;
+    DefaultScaling = glm::vec3(h * Cam->Aspect(), h, 1);
+    Object().localScale = DefaultScaling;
+    Log::Info(VectorText(DefaultScaling));
+}
+
+void testQuadFilter::LocalScaleToggle(bool frontfitting) {
+    isFrontFitting = frontfitting;
+}
+
+void testQuadFilter::SetQuadTexture(std::shared_ptr<CameraFeed> webcamtex) {
+    if (!webcamtex) {
+        Log::Info("testQuadFilter: no camera texture for the quad");
+        return;
+    }
+    webcamTexture = std::move(webcamtex);
+    if (isFrontFitting) {
+        ApplyFrontFitting();
+    } else {
+        ApplyBackFitting();
+    }
+    ApplyOrientation();
+}
+
+// Width and height are exchanged: the quad is turned by the feed's rotation afterwards, and a
+// phone camera's picture is a quarter turn away from the portrait view.
+void testQuadFilter::ApplyFrontFitting() {
+    if (!webcamTexture) {
+        return;
+    }
+    const float w = DefaultScaling.x;
+    const float h = DefaultScaling.y;
+    const float m = webcamTexture->VerticallyMirrored() ? -1.0f : 1.0f;
+    Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(m * h, -w, 1)
+                                                                         : glm::vec3(h, m * w, 1);
+}
+
+void testQuadFilter::ApplyBackFitting() {
+    if (!webcamTexture) {
+        return;
+    }
+    const float w = DefaultScaling.x;
+    const float h = DefaultScaling.y;
+    const float m = webcamTexture->VerticallyMirrored() ? -1.0f : 1.0f;
+    Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(h, m * w, 1)
+                                                                         : glm::vec3(h, -w, 1);
+}
+
+void testQuadFilter::ApplyOrientation() {
+    if (!webcamTexture) {
+        return;
+    }
+    const float angle = -static_cast<float>(webcamTexture->RotationAngle());
+    Object().localRotation = glm::quat(glm::vec3(0.0f, 0.0f, glm::radians(angle)));
+    if (QuadMaterial) {
+        QuadMaterial->SetMainTexture(webcamTexture->GetTexture());
+    } else {
+        Log::Info("testQuadFilter: no material for the camera texture");
+    }
+}
