@@ -19,6 +19,10 @@ DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> tr
     engine.Provide<HostBridge>(&host);
     engine.Provide<HttpClient>(&http);
     engine.Provide<Renderer>(&renderer);
+    engine.Provide<KeyValueStore>(&keyValueStore);
+    engine.Provide<Gallery>(&gallery);
+    physics.Install(engine);  // each provides itself to the engine
+    ar.Install(engine);
     engine.SetDrawCallback([this] {
         if (drawEveryFrame) {
             renderer.DrawScreen(engine);

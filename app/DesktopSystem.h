@@ -11,10 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/data/KeyValueStore.h"
+#include "platform/devices/ArSimulation.h"
+#include "platform/devices/Gallery.h"
 #include "platform/devices/HostBridge.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 
 class DesktopSystem {
@@ -45,6 +49,12 @@ public:
     Input input;
     HttpClient http;
     Renderer renderer;
+    // In the folders of the run (AppFolders); tests set the gallery's permission answer.
+    KeyValueStore keyValueStore;
+    DesktopGallery gallery;
+    // Physics on scaled time and the simulated AR device; each steps at every frame's start.
+    PhysicsWorld physics;
+    ArSimulation ar;
     // Draw the screen's picture at the end of every frame (a window or screenshots need it;
     // tests that only look at the scene's state leave it off).
     bool drawEveryFrame = false;

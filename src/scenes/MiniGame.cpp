@@ -1,10 +1,363 @@
-// The AR handball mini-game.
+// The AR handball mini-game: the AR session, origin and camera with the support check and the
+// onboarding hints; the content a tap on the floor places (field, goal with its net, animated
+// goalkeeper); the ball template and the shooting position in front of the camera; the board,
+// the strength bar, the pause, game-over and sound controls; the eight sound sources.
+//
+// Distances are metres. The device stands 1.4 m above the floor looking 30 degrees down, so the
+// middle of the screen meets the floor about 2.4 m ahead: that is where the field's centre goes,
+// with its goal line 1.8 m beyond. The shooting position leans 32 degrees up from the view, so
+// shots leave slightly above the horizontal; a full-strength shot (impulse 2 on 0.16 kg) reaches
+// the goal mouth, a half-strength one drops onto the field.
+#include <glm/gtc/quaternion.hpp>
+
+#include "ar/ARDeviceSupport.h"
+#include "ar/FadeAnimation.h"
+#include "ar/Tap2Place.h"
+#include "ar/UXManager.h"
+#include "minigame/AnimatedSlide.h"
+#include "minigame/GoalKeeperSpeed.h"
+#include "minigame/GoalNet.h"
+#include "minigame/HandBall.h"
+#include "minigame/MiniGameManager.h"
+#include "minigame/MiniGameSoundSystem.h"
+#include "minigame/MinigameBack.h"
+#include "minigame/PauseButton.h"
+#include "minigame/ScoringModule.h"
+#include "minigame/ShootingCanon.h"
+#include "minigame/ShootingModule.h"
+#include "minigame/SoundToggle.h"
+#include "minigame/StrengthBarController.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/devices/ArAnchors.h"
+#include "platform/devices/ArCamera.h"
+#include "platform/devices/ArOrigin.h"
+#include "platform/devices/ArRaycast.h"
+#include "platform/devices/ArSession.h"
+#include "platform/devices/PlaneDetection.h"
+#include "platform/engine/ActivateObjects.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ColliderTouchTarget.h"
+#include "platform/physics/Layers.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
 #include "scenes/Scenes.h"
 #include "shell/SceneConfig.h"
 
+namespace {
+
+const Colour kWhite{1, 1, 1, 1};
+const Colour kShade{0.02f, 0.05f, 0.12f, 0.75f};
+const Colour kOrange{0.95f, 0.55f, 0.1f, 1};
+
+glm::quat Pitch(float degreesDown) {
+    return glm::angleAxis(glm::radians(degreesDown), glm::vec3(1, 0, 0));
+}
+
+// A picture behind other elements; touches pass through it.
+ImageElement& Backing(SceneObject& object, Colour colour) {
+    auto& image = object.Add<ImageElement>();
+    image.colour = colour;
+    image.raycastTarget = false;
+    return image;
+}
+
+SceneObject& Control(SceneObject& parent, const char* name, const char* text, float x, float y,
+                     float w, float h) {
+    SceneObject& control = MakeRect(parent, name, x, y, w, h);
+    control.Add<ImageElement>().colour = kOrange;
+    control.Add<Button>();
+    MakeLabel(control, "Label", text, 0, 0, w, h, 44).colour = kWhite;
+    return control;
+}
+
+SceneObject& Panel(SceneObject& parent, const char* name) {
+    SceneObject& panel = MakeRect(parent, name, 0, 0, 0, 0);
+    panel.Get<UiRect>()->stretch = true;
+    return panel;
+}
+
+// A box of solid content, drawn and colliding; its scale is its size.
+SceneObject& Block(SceneObject& parent, const char* name, glm::vec3 position, glm::vec3 size,
+                   glm::vec4 colour) {
+    SceneObject& block = parent.Child(name);
+    block.localPosition = position;
+    block.localScale = size;
+    block.Add<BoxCollider>();
+    auto material = std::make_shared<Material>(name);
+    material->colour = colour;
+    auto& surface = block.Add<RenderedSurface>();
+    surface.shape = RenderedSurface::Shape::Box;
+    surface.materials = {material};
+    return block;
+}
+
+ActivateObjects& Switch(SceneObject& parent, const char* name,
+                        std::initializer_list<SceneObject*> targets) {
+    auto& group = parent.Child(name).Add<ActivateObjects>();
+    group.OnStart = false;
+    for (auto* target : targets) {
+        group.Targets.emplace_back(target);
+    }
+    return group;
+}
+
+SoundSource& Sound(SceneObject& parent, const char* name, const char* clip, float seconds) {
+    auto& source = parent.Child(name).Add<SoundSource>();
+    source.clip = clip;
+    source.clipSeconds = seconds;
+    return source;
+}
+
+}  // namespace
+
 void BuildMiniGame(SceneBuilder& scene) {
     scene.Object("SceneConfig").Add<SceneConfig>().PortraitMode = true;
+
+    // ---- the AR rig ----
+    auto& session = scene.Object("Session").Add<ArSession>();
+    session.SetEnabled(false);  // the support check switches it on
+
+    SceneObject& originObject = scene.Object("SessionOrigin");
+    SceneObject& cameraObject = originObject.Child("CameraManager");
+    cameraObject.localPosition = {0.0f, 1.4f, 0.0f};
+    cameraObject.localRotation = Pitch(30);
+    auto& camera = cameraObject.Add<Camera>();
+    camera.nearPlane = 0.05f;
+    camera.farPlane = 100.0f;
+    auto& arCamera = cameraObject.Add<ArCamera>();
+    cameraObject.Add<ColliderTouchTarget>();
+
+    SceneObject& ballPos = cameraObject.Child("BallPos");
+    ballPos.localRotation = Pitch(-32);
+    ballPos.Add<ShootingCanon>();
+
+    auto& origin = originObject.Add<ArOrigin>();
+    origin.CameraObject = cameraObject;
+    origin.SetEnabled(false);
+    auto& planes = originObject.Add<PlaneDetection>();
+    planes.requestedDetectionMode = PlaneDetectionMode::Horizontal;
+    originObject.Add<ArRaycast>();
+    originObject.Add<ArAnchors>();
+
+    // ---- the content a tap places ----
+    SceneObject& placed = scene.Object("PlacedObject");
+    SceneObject& field = Block(placed, "Field", {0.0f, -0.05f, 0.6f}, {2.4f, 0.1f, 3.6f},
+                               {0.15f, 0.55f, 0.25f, 1.0f});
+    field.SetLayer(Layers::Index("Field"));
+    SceneObject& goal = placed.Child("Goal");
+    goal.localPosition = {0.0f, 0.0f, 1.8f};
+    const glm::vec4 kPostColour{1.0f, 1.0f, 1.0f, 1.0f};
+    Block(goal, "LeftPost", {-0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour);
+    Block(goal, "RightPost", {0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour);
+    Block(goal, "Crossbar", {0.0f, 1.03f, 0.0f}, {1.72f, 0.06f, 0.06f}, kPostColour);
+    SceneObject& netObject =
+        Block(placed, "GoalNet", {0.0f, 0.5f, 2.05f}, {1.6f, 1.0f, 0.4f}, {1, 1, 1, 0.25f});
+    netObject.Get<BoxCollider>()->isTrigger = true;
+    auto& goalNet = netObject.Add<GoalNet>();
+    SceneObject& keeper = Block(placed, "GoalKeeper", {0.0f, 0.45f, 1.6f}, {0.36f, 0.9f, 0.2f},
+                                {0.9f, 0.2f, 0.2f, 1.0f});
+    keeper.SetLayer(Layers::Index("GoalKeeper"));
+    keeper.Add<Animator>().speed = 0;  // still until a game starts
+    auto& slide = keeper.Add<AnimatedSlide>();
+    slide.amplitude = 0.3f;
+    slide.period = 2.4f;
+    keeper.Add<GoalKeeperSpeed>();
+    placed.SetActive(false);
+
+    // ---- the ball ----
+    SceneObject& ballTemplate = scene.Object("BallTemplate");
+    ballTemplate.SetLayer(Layers::Index("Ball"));
+    ballTemplate.localScale = glm::vec3(0.12f);
+    auto& ballBody = ballTemplate.Add<Body>();
+    ballBody.mass = 0.16f;
+    ballBody.drag = 0.1f;
+    ballTemplate.Add<SphereCollider>().radius = 0.5f;
+    auto ballMaterial = std::make_shared<Material>("Ball");
+    ballMaterial->colour = {1.0f, 0.85f, 0.2f, 1.0f};
+    auto& ballSurface = ballTemplate.Add<RenderedSurface>();
+    ballSurface.shape = RenderedSurface::Shape::Sphere;
+    ballSurface.materials = {ballMaterial};
+    ballTemplate.Add<HandBall>();
+    ballTemplate.SetActive(false);
+
+    // ---- the screen ----
     SceneObject& canvas = MakeCanvas(scene);
-    MakeLabel(canvas, "Title", "Handball shoot-out", 0, 850, 1000, 120, 64);
+
+    SceneObject& logPanel = MakeRect(canvas, "LogPanel", 0, 560, 1000, 320);
+    Backing(logPanel, kShade);
+    auto& logText = MakeLabel(logPanel, "LogText", "", 0, 0, 960, 300, 36);
+    logText.colour = kWhite;
+
+    SceneObject& uxObject = Panel(canvas, "UXManager");
+    SceneObject& moveHint = MakeRect(uxObject, "MoveDeviceAnimation", 0, -560, 940, 150);
+    Backing(moveHint, kShade);
+    MakeLabel(moveHint, "Text", "Move your device slowly to find the floor", 0, 0, 900, 130, 40)
+        .colour = kWhite;
+    auto& moveAnimation = moveHint.Add<Animator>();
+    moveHint.Add<FadeAnimation>().visibleAtStart = true;
+    SceneObject& tapHint = MakeRect(uxObject, "TapToPlaceAnimation", 0, -560, 940, 150);
+    Backing(tapHint, kShade);
+    MakeLabel(tapHint, "Text", "Tap the floor to place the field", 0, 0, 900, 130, 40).colour =
+        kWhite;
+    auto& tapAnimation = tapHint.Add<Animator>();
+    tapHint.Add<FadeAnimation>().visibleAtStart = false;
+    uxObject.SetActive(false);
+
+    SceneObject& resetButton = Control(canvas, "ResetButton", "Reset", -380, 860, 240, 110);
+    resetButton.SetActive(false);
+    SceneObject& startButton = Control(canvas, "StartButton", "Start", 0, -300, 420, 140);
+    startButton.SetActive(false);
+
+    SceneObject& ingame = Panel(canvas, "IngameUI");
+    SceneObject& gamePanel = MakeRect(ingame, "GamePanel", 0, 820, 1040, 220);
+    Backing(gamePanel, kShade);
+    auto caption = [&](const char* name, const char* text, float x) {
+        MakeLabel(gamePanel, name, text, x, 50, 300, 70, 34).colour = kWhite;
+    };
+    caption("GoalsCaption", "Goals", -340);
+    caption("ShotCaption", "Shot", 0);
+    caption("BallsCaption", "Balls", 340);
+    auto& scoreText = MakeLabel(gamePanel, "ScoreText", "00", -340, -40, 300, 110, 80);
+    auto& shotsText = MakeLabel(gamePanel, "ShotsText", "01", 0, -40, 300, 110, 80);
+    auto& ballsText = MakeLabel(gamePanel, "NumberOfBallsText", "05", 340, -40, 300, 110, 80);
+    for (auto* label : {&scoreText, &shotsText, &ballsText}) {
+        label->colour = kWhite;
+        label->bold = true;
+    }
+    SceneObject& pauseObject = Control(ingame, "PauseButton", "II", -430, 620, 140, 140);
+    pauseObject.Add<PauseButton>();
+    SceneObject& strengthBarObject = MakeRect(ingame, "StrengthBar", 470, -150, 50, 800);
+    auto& strengthBar = Backing(strengthBarObject, Colour{1, 1, 1, 0.5f});
+    SceneObject& knob = MakeRect(strengthBarObject, "StrengthIndecator", 0, -390, 90, 40);
+    auto& strengthKnob = Backing(knob, kOrange);
+    SceneObject& pausePanel = Panel(ingame, "PausePanel");
+    pausePanel.Add<ImageElement>().colour = kShade;  // holds back touches on the game
+    MakeLabel(pausePanel, "Title", "Paused", 0, 300, 800, 140, 90).colour = kWhite;
+    SceneObject& resume = Control(pausePanel, "ResumeButton", "Resume", 0, 60, 460, 140);
+    SceneObject& pauseQuit = Control(pausePanel, "QuitButton", "Quit", 0, -140, 460, 140);
+    pausePanel.SetActive(false);
+    ingame.SetActive(false);
+
+    SceneObject& gameOverPanel = Panel(canvas, "GameOverPanel");
+    gameOverPanel.Add<ImageElement>().colour = kShade;
+    MakeLabel(gameOverPanel, "Title", "Game over", 0, 480, 900, 150, 96).colour = kWhite;
+    MakeLabel(gameOverPanel, "GoalsCaption", "Goals", -220, 250, 400, 80, 44).colour = kWhite;
+    MakeLabel(gameOverPanel, "EffeciencyCaption", "Efficiency %", 220, 250, 400, 80, 44).colour =
+        kWhite;
+    auto& overGoals = MakeLabel(gameOverPanel, "GameOverGoalsText", "00", -220, 130, 400, 140, 110);
+    auto& overEfficiency =
+        MakeLabel(gameOverPanel, "GameOverEffeciencyText", "0", 220, 130, 400, 140, 110);
+    overGoals.colour = kWhite;
+    overEfficiency.colour = kWhite;
+    SceneObject& replay = Control(gameOverPanel, "ReplayButton", "Play again", 0, -120, 460, 140);
+    SceneObject& overQuit = Control(gameOverPanel, "QuitButton", "Quit", 0, -320, 460, 140);
+    gameOverPanel.SetActive(false);
+
+    SceneObject& toggleObject = MakeRect(canvas, "SoundToggle", 430, 860, 80, 50);
+    toggleObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0.6f};
+    auto& toggle = toggleObject.Add<Toggle>();
+    toggle.SetIsOnWithoutNotify(true);  // sound on
+    SceneObject& roll = MakeRect(toggleObject, "SoundRoll", 57, 0, 40, 40);
+    roll.Get<UiRect>()->anchor = {0.0f, 0.5f};
+    auto& soundRoll = Backing(roll, kOrange);
+    toggleObject.Add<SoundToggle>().SoundRoll = soundRoll;
+
+    // ---- the game ----
+    SceneObject& soundObject = scene.Object("MiniGameSoundSystem");
+    auto& sound = soundObject.Add<MiniGameSoundSystem>();
+    sound.ButtonsAudio = Sound(soundObject, "ButtonsAudio", "button_click", 0.2f);
+    auto& crowd = Sound(soundObject, "CrowdAmbience", "crowd_ambience", 30.0f);
+    crowd.loop = true;
+    crowd.playOnActivate = true;
+    crowd.volume = 0.5f;
+    sound.CrowdAmbience = crowd;
+    sound.BallTick = Sound(soundObject, "BallTick", "ball_tick", 0.3f);
+    sound.BallCollidesWithField = Sound(soundObject, "BallCollidesWithField", "ball_field", 0.4f);
+    sound.BallCollideswithGoalKeeper =
+        Sound(soundObject, "BallCollideswithGoalKeeper", "ball_goalkeeper", 0.4f);
+    sound.GoalCheering = Sound(soundObject, "GoalCheering", "goal_cheering", 3.0f);
+    sound.GameOverTribute = Sound(soundObject, "GameOverTribute", "game_over", 4.0f);
+    sound.FieldScaleWhoosh = Sound(soundObject, "FieldScaleWhoosh", "field_whoosh", 1.0f);
+
+    auto& manager = scene.Object("MiniGameManager").Add<MiniGameManager>();
+
+    auto& scoring = scene.Object("ScoringModule").Add<ScoringModule>();
+    scoring.GamePanel = gamePanel;
+    scoring.GameOverPanel = gameOverPanel;
+    scoring.ScoreText = scoreText;
+    scoring.ShotsText = shotsText;
+    scoring.NumberOfBallsText = ballsText;
+    scoring.GameOverGoalsText = overGoals;
+    scoring.GameOverEffeciencyText = overEfficiency;
+
+    auto& shooting = scene.Object("ShootingModule").Add<ShootingModule>();
+    shooting.BallPos = ballPos;
+    shooting.BallTemplate = ballTemplate;
+    shooting.NumberOfShots = 5;
+
+    auto& strength = scene.Object("StrengthBarController").Add<StrengthBarController>();
+    strength.StrengthBar = strengthBar;
+    strength.StrengthIndecator = strengthKnob;
+
+    auto& back = scene.Object("MinigameBack").Add<MinigameBack>();
+    back.IngameUI = ingame;
+    back.PausePanel = pausePanel;
+    back.PauseButton = pauseObject;
+
+    // ---- placement, onboarding and the support check ----
+    auto& tap = originObject.Add<Tap2Place>();
+    tap.m_PlacedObject = placed;
+    tap.ResetButton = *resetButton.Get<Button>();
+
+    auto& ux = uxObject.Add<UXManager>();
+    ux.m_CameraManager = arCamera;
+    ux.ResetButton = *resetButton.Get<Button>();
+    ux.m_PlaneManager = planes;
+    ux.m_MoveDeviceAnimation = moveAnimation;
+    ux.m_TapToPlaceAnimation = tapAnimation;
+
+    auto& support = scene.Object("ARDeviceSupport").Add<ARDeviceSupport>();
+    support.m_Session = session;
+    support.m_SessionOrigin = origin;
+    support.m_UXManager = ux;
+    support.m_LogText = logText;
+
+    // ---- wiring ----
+    SceneObject& switches = scene.Object("Switches");
+    auto& gameControls = Switch(switches, "GameControls", {&startButton, &resetButton});
+    auto& resetControl = Switch(switches, "ResetControl", {&resetButton});
+    auto& gameOver = Switch(switches, "GameOver", {&gameOverPanel});
+    auto& ingameSwitch = Switch(switches, "Ingame", {&ingame});
+    auto& pausePanelSwitch = Switch(switches, "PausePanel", {&pausePanel});
+    auto& pauseButtonSwitch = Switch(switches, "PauseButton", {&pauseObject});
+
+    tap.sceneplaced.Add(gameControls, &ActivateObjects::ActivateAll);
+    tap.sceneplaced.Add(*sound.FieldScaleWhoosh, &SoundSource::Play);
+    resetButton.Get<Button>()->onClick.Add(gameControls, &ActivateObjects::DeactivateAll);
+    resetButton.Get<Button>()->onClick.Add(gameOver, &ActivateObjects::DeactivateAll);
+
+    startButton.Get<Button>()->onClick.Add(manager, &MiniGameManager::editorStartGame);
+    replay.Get<Button>()->onClick.Add(manager, &MiniGameManager::editorStartGame);
+    manager.GameStarted.Add(gameControls, &ActivateObjects::DeactivateAll);
+    manager.GameStarted.Add(ingameSwitch, &ActivateObjects::ActivateAll);
+    manager.GameStarted.Add(pausePanelSwitch, &ActivateObjects::DeactivateAll);
+    manager.GameStarted.Add(pauseButtonSwitch, &ActivateObjects::ActivateAll);
+    manager.GameEnded.Add(ingameSwitch, &ActivateObjects::DeactivateAll);
+    manager.GameEnded.Add(resetControl, &ActivateObjects::ActivateAll);
+    manager.GameEnded.Add(sound, &MiniGameSoundSystem::OnGameEnded);
+    goalNet.GoalScored.Add(sound, &MiniGameSoundSystem::OnGoalScored);
+
+    pauseObject.Get<Button>()->onClick.Add(pausePanelSwitch, &ActivateObjects::ActivateAll);
+    pauseObject.Get<Button>()->onClick.Add(pauseButtonSwitch, &ActivateObjects::DeactivateAll);
+    resume.Get<Button>()->onClick.Add(pausePanelSwitch, &ActivateObjects::DeactivateAll);
+    resume.Get<Button>()->onClick.Add(pauseButtonSwitch, &ActivateObjects::ActivateAll);
+    pauseQuit.Get<Button>()->onClick.Add(back, &MinigameBack::MinigameQuit);
+    overQuit.Get<Button>()->onClick.Add(back, &MinigameBack::MinigameQuit);
+
+    for (auto* control :
+         {&resetButton, &startButton, &pauseObject, &resume, &pauseQuit, &replay, &overQuit}) {
+        control->Get<Button>()->onClick.Add(*sound.ButtonsAudio, &SoundSource::Play);
+    }
 }

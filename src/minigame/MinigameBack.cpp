@@ -1,0 +1,39 @@
+#include "minigame/MinigameBack.h"
+
+#include "platform/input/Input.h"
+
+void MinigameBack::OnFrame() {
+    auto* input = GetEngine().Get<Input>();
+    if (!input || !input->KeyPressed(Key::Escape)) {
+        return;
+    }
+    if (!IngameUI || !IngameUI->ActiveInHierarchy()) {
+        MinigameQuit();
+    } else if (PausePanel && PausePanel->ActiveInHierarchy()) {
+        PausePanel->SetActive(false);
+        if (PauseButton) {
+            PauseButton->SetActive(true);
+        }
+    } else {
+        if (PausePanel) {
+            PausePanel->SetActive(true);
+        }
+        if (PauseButton) {
+            PauseButton->SetActive(false);
+        }
+    }
+}
+
+void MinigameBack::MinigameQuit() {
+    if (GetEngine().Platform() == RunPlatform::Android) {
+        GetEngine().Quit();
+    } else {
+        GetEngine().Unload();
+    }
+}
+
+void MinigameBack::RemapReferences(const CloneMap& map) {
+    map.Remap(IngameUI);
+    map.Remap(PausePanel);
+    map.Remap(PauseButton);
+}

@@ -1,0 +1,19 @@
+// The device back key (Escape) in the mini-game: during a game it shows or hides the pause
+// panel; with no game on screen it leaves the mini-game (the app quits on Android; elsewhere the
+// engine unloads and control returns to the host).
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+class MinigameBack final : public Component {
+public:
+    Ref<SceneObject> IngameUI;
+    Ref<SceneObject> PausePanel;
+    Ref<SceneObject> PauseButton;
+
+    void MinigameQuit();
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnFrame() override;
+};

@@ -1,0 +1,28 @@
+#include "platform/devices/ArSession.h"
+
+#include "platform/engine/Log.h"
+
+std::shared_ptr<ArAvailabilityCheck> ArSession::CheckAvailability() {
+    if (auto* ar = ArSimulation::Of(GetEngine())) {
+        return ar->CheckAvailability();
+    }
+    Log::Warning("no AR framework in this run");
+    return ArAvailabilityCheck::Finished();
+}
+
+ArSessionState ArSession::State() const {
+    auto* ar = HasObject() ? ArSimulation::Of(GetEngine()) : nullptr;
+    return ar ? ar->State() : ArSessionState::Unsupported;
+}
+
+void ArSession::OnActivate() {
+    if (auto* ar = ArSimulation::Of(GetEngine())) {
+        ar->SessionEnabled(true);
+    }
+}
+
+void ArSession::OnDeactivate() {
+    if (auto* ar = ArSimulation::Of(GetEngine())) {
+        ar->SessionEnabled(false);
+    }
+}

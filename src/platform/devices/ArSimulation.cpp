@@ -1,0 +1,165 @@
+#include "platform/devices/ArSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "platform/engine/Engine.h"
+
+std::string_view ArSessionStateName(ArSessionState state) {
+    switch (state) {
+        case ArSessionState::None:
+            return "None";
+        case ArSessionState::Unsupported:
+            return "Unsupported";
+        case ArSessionState::CheckingAvailability:
+            return "CheckingAvailability";
+        case ArSessionState::NeedsInstall:
+            return "NeedsInstall";
+        case ArSessionState::Installing:
+            return "Installing";
+        case ArSessionState::Ready:
+            return "Ready";
+        case ArSessionState::SessionInitializing:
+            return "SessionInitializing";
+        case ArSessionState::SessionTracking:
+            return "SessionTracking";
+    }
+    return "None";
+}
+
+ArSimulation::ArSimulation() {
+    // The part of the room's floor that detection outlines: it reaches from under the device to
+    // about five metres ahead (session +z), wider than the view.
+    floor.id = NewTrackableId();
+    floor.pose.position = {0.0f, 0.0f, 2.0f};
+    floor.boundary = {{-2.0f, -2.5f}, {2.0f, -2.7f}, {2.6f, 0.0f},
+                      {1.8f, 3.0f},   {-1.5f, 3.2f}, {-2.5f, 0.5f}};
+    floor.horizontal = true;
+}
+
+ArSimulation::~ArSimulation() {
+    Uninstall();
+    for (auto& check : pendingChecks) {
+        check->done = true;
+    }
+}
+
+void ArSimulation::Install(Engine& target) {
+    Uninstall();
+    engine = &target;
+    engine->Provide<ArSimulation>(this);
+    hook = engine->AddFrameStartHook([this] { Advance(engine->Time().realDelta); });
+}
+
+void ArSimulation::Uninstall() {
+    if (!engine) {
+        return;
+    }
+    engine->RemoveFrameStartHook(hook);
+    if (engine->Get<ArSimulation>() == this) {
+        engine->Provide<ArSimulation>(nullptr);
+    }
+    engine = nullptr;
+    hook = 0;
+}
+
+ArSimulation* ArSimulation::Of(const Engine& engine) {
+    return engine.Get<ArSimulation>();
+}
+
+void ArSimulation::SetDevicePose(const glm::vec3& position, float yawDegrees,
+                                 float pitchDownDegrees) {
+    basePosition = position;
+    baseYaw = yawDegrees;
+    basePitchDown = pitchDownDegrees;
+}
+
+ArPose ArSimulation::DevicePose() const {
+    // A hand never holds still: slow sways of a few centimetres and degrees, each at its own
+    // pace, all starting from the resting pose.
+    constexpr double kTurn = 2.0 * glm::pi<double>();
+    const double t = deviceTime;
+    const float s = std::isfinite(sway) ? sway : 0.0f;
+    auto wave = [t](double amplitude, double period) {
+        return static_cast<float>(amplitude * std::sin(kTurn * t / period));
+    };
+    ArPose pose;
+    pose.position =
+        basePosition + s * glm::vec3(wave(0.04, 2.7), wave(0.02, 3.3), wave(0.025, 4.4));
+    const float yaw = baseYaw + s * wave(2.0, 6.1);
+    const float pitch = basePitchDown + s * wave(1.5, 5.3);
+    pose.rotation = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) *
+                    glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
+    return pose;
+}
+
+std::shared_ptr<ArAvailabilityCheck> ArSimulation::CheckAvailability() {
+    if (state == ArSessionState::None) {
+        state = ArSessionState::CheckingAvailability;
+        checkDoneAt = frame + static_cast<std::uint64_t>(std::max(checkFrames, 1));
+    }
+    if (state == ArSessionState::CheckingAvailability) {
+        auto check = std::make_shared<ArAvailabilityCheck>();
+        pendingChecks.push_back(check);
+        return check;
+    }
+    return ArAvailabilityCheck::Finished();
+}
+
+void ArSimulation::SessionEnabled(bool enabled) {
+    enabledSessions = std::max(0, enabledSessions + (enabled ? 1 : -1));
+}
+
+void ArSimulation::Advance(double realSeconds) {
+    ++frame;
+    if (realSeconds > 0 && std::isfinite(realSeconds)) {
+        deviceTime += realSeconds;
+    }
+
+    if (enabledSessions > 0 && state == ArSessionState::None) {
+        CheckAvailability();  // a session started without a check asks for one itself
+    }
+    if (state == ArSessionState::CheckingAvailability && frame >= checkDoneAt) {
+        // The answer is one of the states a check can end in.
+        const bool sessionState = availability == ArSessionState::SessionInitializing ||
+                                  availability == ArSessionState::SessionTracking ||
+                                  availability == ArSessionState::CheckingAvailability;
+        state = sessionState ? ArSessionState::Ready : availability;
+        for (auto& check : pendingChecks) {
+            check->done = true;
+        }
+        pendingChecks.clear();
+    }
+
+    if (enabledSessions > 0) {
+        if (state == ArSessionState::Ready) {
+            state = ArSessionState::SessionInitializing;
+            trackingAt = frame + static_cast<std::uint64_t>(std::max(startFrames, 0));
+        }
+        if (state == ArSessionState::SessionInitializing && frame >= trackingAt) {
+            state = ArSessionState::SessionTracking;
+            tracked = false;
+        }
+    } else if (state == ArSessionState::SessionInitializing ||
+               state == ArSessionState::SessionTracking) {
+        state = ArSessionState::Ready;
+    }
+
+    if (state == ArSessionState::SessionTracking) {
+        const ArPose pose = DevicePose();
+        if (tracked) {
+            // Turning counts too: a quarter of a metre per radian. The angle comes from the
+            // relative turn's vector part, which stays exact for a device held still.
+            const glm::quat turn = glm::inverse(lastPose.rotation) * pose.rotation;
+            const float turned =
+                2.0f * std::atan2(glm::length(glm::vec3(turn.x, turn.y, turn.z)), std::abs(turn.w));
+            travelled += glm::length(pose.position - lastPose.position) + 0.25f * turned;
+        }
+        lastPose = pose;
+        tracked = true;
+        if (!floorFound && travelled >= motionToFindFloor) {
+            floorFound = true;
+        }
+    }
+}

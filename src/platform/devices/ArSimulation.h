@@ -1,0 +1,130 @@
+// The AR tracking framework of the desktop: a simulated phone in a room with a floor. The run
+// installs one; the AR components (ArSession, ArOrigin, ArCamera, PlaneDetection, ArRaycast,
+// ArAnchors) find it through the engine.
+//
+//   ArSimulation ar;
+//   ar.Install(engine);                            // provides it and steps it every frame
+//   ar.availability = ArSessionState::Unsupported;  // what the availability check will find
+//
+// The device stands about 1.4 m above the floor, looks down about 30 degrees and sways a little
+// on its own from the start. Once a session tracks and the device has moved a few centimetres,
+// plane detection finds the floor: a horizontal polygon of several metres in front of it, which
+// a touch in the middle of the screen lands on. Poses are in session space: the local space of
+// the AR origin's object.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class Engine;
+
+enum class ArSessionState {
+    None,
+    Unsupported,
+    CheckingAvailability,
+    NeedsInstall,
+    Installing,
+    Ready,
+    SessionInitializing,
+    SessionTracking
+};
+
+std::string_view ArSessionStateName(ArSessionState state);
+
+struct ArPose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A detected plane: its centre pose (the pose's up axis is the plane's normal) and its outline,
+// a polygon in the plane's own x-z coordinates around the centre.
+struct ArPlane {
+    std::uint64_t id = 0;
+    ArPose pose;
+    std::vector<glm::vec2> boundary;
+    bool horizontal = true;
+};
+
+class ArSimulation;
+
+// A running availability check; a routine can co_await it. It finishes a few frames after it
+// was asked for (at once when the answer is known already); the answer is the session state.
+class ArAvailabilityCheck {
+public:
+    bool IsDone() const { return done; }
+    static std::shared_ptr<ArAvailabilityCheck> Finished() {
+        auto check = std::make_shared<ArAvailabilityCheck>();
+        check->done = true;
+        return check;
+    }
+
+private:
+    friend class ArSimulation;
+    bool done = false;
+};
+
+class ArSimulation {
+public:
+    ArSimulation();
+    ~ArSimulation();
+    ArSimulation(const ArSimulation&) = delete;
+    ArSimulation& operator=(const ArSimulation&) = delete;
+
+    void Install(Engine& engine);
+    void Uninstall();
+    static ArSimulation* Of(const Engine& engine);
+
+    // What the run sets.
+    ArSessionState availability = ArSessionState::Ready;  // the answer of the availability check
+    int checkFrames = 3;                                  // frames an availability check takes
+    int startFrames = 2;  // frames from a session's start to tracking
+    float sway = 1;       // scale of the device's own movement; 0 holds it still
+    float motionToFindFloor =
+        0.05f;  // metres the device moves while tracking before the floor shows
+    bool refuseAnchors = false;
+
+    // The device's resting pose in session space, without the sway.
+    void SetDevicePose(const glm::vec3& position, float yawDegrees, float pitchDownDegrees);
+    // The pose now, sway included.
+    ArPose DevicePose() const;
+
+    // Session.
+    ArSessionState State() const { return state; }
+    std::shared_ptr<ArAvailabilityCheck> CheckAvailability();
+    bool Tracking() const { return state == ArSessionState::SessionTracking; }
+    void SessionEnabled(bool enabled);
+
+    // The floor, once tracking has seen enough movement.
+    bool FloorFound() const { return floorFound; }
+    const ArPlane& Floor() const { return floor; }
+
+    std::uint64_t Frame() const { return frame; }
+    std::uint64_t NewTrackableId() { return nextId++; }
+
+    // One frame of the device (the installed hook calls it with the frame's real time).
+    void Advance(double realSeconds);
+
+private:
+    Engine* engine = nullptr;
+    int hook = 0;
+    std::uint64_t frame = 0;
+    double deviceTime = 0;
+    ArSessionState state = ArSessionState::None;
+    std::uint64_t checkDoneAt = 0;
+    std::vector<std::shared_ptr<ArAvailabilityCheck>> pendingChecks;
+    std::uint64_t trackingAt = 0;
+    int enabledSessions = 0;
+    glm::vec3 basePosition{0.0f, 1.4f, 0.0f};
+    float baseYaw = 0;
+    float basePitchDown = 30;
+    bool tracked = false;
+    ArPose lastPose;
+    double travelled = 0;
+    bool floorFound = false;
+    ArPlane floor;
+    std::uint64_t nextId = 1;
+};

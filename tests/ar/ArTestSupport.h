@@ -1,0 +1,99 @@
+// Shared fixture of the AR tests: an engine on a virtual clock with input and the simulated AR
+// framework, and the AR rig as the mini-game scene has it (session, origin with plane
+// detection, raycast and anchors, camera 1.4 m up looking 30 degrees down).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/devices/ArAnchors.h"
+#include "platform/devices/ArCamera.h"
+#include "platform/devices/ArOrigin.h"
+#include "platform/devices/ArRaycast.h"
+#include "platform/devices/ArSession.h"
+#include "platform/devices/ArSimulation.h"
+#include "platform/devices/PlaneDetection.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+
+struct ArRig {
+    ArSession* session = nullptr;
+    SceneObject* origin = nullptr;
+    ArOrigin* arOrigin = nullptr;
+    SceneObject* camera = nullptr;
+    ArCamera* arCamera = nullptr;
+    PlaneDetection* planes = nullptr;
+    ArRaycast* raycast = nullptr;
+    ArAnchors* anchors = nullptr;
+};
+
+inline glm::quat PitchDown(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), glm::vec3(1, 0, 0));
+}
+
+// Builds the rig into a scene under construction; nothing runs until the builder returns.
+inline ArRig BuildArRig(SceneBuilder& scene, bool sessionOn) {
+    ArRig rig;
+    rig.session = &scene.Object("Session").Add<ArSession>();
+    rig.session->SetEnabled(sessionOn);
+    rig.origin = &scene.Object("SessionOrigin");
+    rig.camera = &rig.origin->Child("Camera");
+    rig.camera->localPosition = {0, 1.4f, 0};
+    rig.camera->localRotation = PitchDown(30);
+    rig.camera->Add<Camera>();
+    rig.arCamera = &rig.camera->Add<ArCamera>();
+    rig.arOrigin = &rig.origin->Add<ArOrigin>();
+    rig.arOrigin->CameraObject = *rig.camera;
+    rig.planes = &rig.origin->Add<PlaneDetection>();
+    rig.raycast = &rig.origin->Add<ArRaycast>();
+    rig.anchors = &rig.origin->Add<ArAnchors>();
+    return rig;
+}
+
+class ArTest : public ::testing::Test {
+protected:
+    ArTest() {
+        Log::Clear();
+        engine.SetScreenSize(1080, 1920);
+        ar.Install(engine);
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            clock.Advance(1.0 / 60);
+            engine.Step();
+        }
+    }
+    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            Step();
+        }
+        return done();
+    }
+    void Load(SceneBuilderFunction build) {
+        engine.Scenes().Register("test", std::move(build));
+        engine.LoadScene("test");
+        Step();
+    }
+    // Holds the device still at its resting pose, turned and tilted as asked.
+    void Hold(float yawDegrees, float pitchDownDegrees) {
+        ar.sway = 0;
+        ar.SetDevicePose({0, 1.4f, 0}, yawDegrees, pitchDownDegrees);
+        Step();
+    }
+    void Touch(float x, float y) {
+        input.TouchDown(0, x, y);
+        Step();
+        input.TouchUp(0, x, y);
+        Step();
+    }
+
+    VirtualClock clock;
+    Engine engine{clock};
+    Input input{engine};
+    ArSimulation ar;
+};
