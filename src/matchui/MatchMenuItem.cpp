@@ -49,6 +49,11 @@ bool MatchMenuItem::OnTap(const PointerEvent&) {
     }
     const KLOStatsData::MatchStatsPtr selected = match;  // a listener may refill this entry
     SetMatchData.Invoke(selected);
+    if (!bigCardManager) {
+        // Input comes before the first-frame step in a frame: an entry shown by the previous
+        // frame can be tapped before it has looked the manager up.
+        bigCardManager = GetEngine().FindFirst<BigCardsManager>();
+    }
     if (bigCardManager) {
         bigCardManager->AssignBCardsBG.Invoke(selected->team_a.bgflagtex,
                                               selected->team_b.bgflagtex);

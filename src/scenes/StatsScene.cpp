@@ -243,7 +243,10 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& detail = MakeRect(dataMenus, "MatchDisplay", 0, 0, 0, 0);
     detail.Get<UiRect>()->stretch = true;
     detail.Add<ImageElement>().colour = kNavy;
-    auto& matchData = detail.Child("MatchDataDisplay").Add<MatchDataDisplay>();
+    // Outside the detail root: the first LoadingScreen publish hides that root through this
+    // display's own undo action before its first frame, and the download looks it up among the
+    // active components after hiding the root.
+    auto& matchData = scene.Object("MatchDataDisplay").Add<MatchDataDisplay>();
     matchData.MatchDiplay = detail;
     const TeamTotals a = Totals(detail, "TA", -270);
     const TeamTotals b = Totals(detail, "TB", 270);
