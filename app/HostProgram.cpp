@@ -6,14 +6,24 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "SampleBackend.h"
 #include "app/DesktopSystem.h"
+#include "app/HostScreen.h"
 #include "app/Script.h"
+#include "app/Window.h"
+#include "platform/data/Files.h"
+#include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
+#include "shell/AppStatesPublisher.h"
+#include "shell/LoadingScreenManager.h"
 
 namespace {
 
@@ -188,6 +198,24 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "screenshot FILE; quit); without --frames or --seconds the run ends at its "
                    "quit or 1 second after its last command")
         ->type_name("FILE");
+    app.add_flag("--headless", options.headless, "run without a window");
+    app.add_option("--screenshots", options.screenshotsDir,
+                   "write a PNG of the screen into DIR at every script screenshot and at the end")
+        ->type_name("DIR");
+    app.add_option("--base-url", options.baseUrl,
+                   "the backend for the statistics and camera-filter scenes (ending in \"/\"); "
+                   "without it the embedded sample backend serves")
+        ->type_name("URL");
+    app.add_option("--sample-data", options.sampleData,
+                   "serve this fixture data from the embedded backend")
+        ->type_name("DIR");
+    app.add_option("--cache-dir", options.cacheDir, "the app's temporary cache folder")
+        ->type_name("DIR");
+    app.add_option("--data-dir", options.dataDir, "the app's data folder (the key-value store)")
+        ->type_name("DIR");
+    app.add_option("--pictures-dir", options.picturesDir,
+                   "the pictures folder the gallery saves into")
+        ->type_name("DIR");
     app.add_option("--screen", screen, "the screen size in pixels")
         ->type_name("WxH")
         ->default_val("1080x1920");
@@ -196,6 +224,8 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    options.demo = app.count("--platform") == 0 && extras.empty() && messages.empty() &&
+                   app.count("--scene") == 0;
     if (!ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
         std::cerr << "--screen " << screen << ": expected WxH, each from 1 to " << kMaxScreenSide
                   << " pixels\n";
@@ -259,13 +289,78 @@ int RunHost(const HostOptions& options) {
         });
     }
 
+    // The folders of the run, before any service opens them.
+    // The cache's file names extend the folder's own name, so the folder sits inside DIR.
+    AppFolders::SetTemporaryCacheFolder(options.cacheDir.empty() ? std::string()
+                                                                 : options.cacheDir + "/cache");
+    AppFolders::SetDataFolder(options.dataDir);
+    AppFolders::SetPicturesFolder(options.picturesDir);
+
+    // Without --base-url the embedded sample backend serves the run.
+    std::optional<SampleBackend> backend;
+    std::string baseUrl = options.baseUrl;
+    if (baseUrl.empty()) {
+        SampleBackendOptions backendOptions;
+        if (!options.sampleData.empty()) {
+            backendOptions.dataDir = options.sampleData;
+        }
+        backend.emplace(backendOptions);
+        std::string error;
+        if (!backend->Start(&error)) {
+            std::cerr << "the embedded backend could not start: " << error << "\n";
+            Log::RemoveSink(sink);
+            return 1;
+        }
+        baseUrl = backend->BaseUrl();
+        std::cout << "embedded backend on " << baseUrl << std::endl;
+    }
+    if (!RunSettings::SetBackendBaseUrl(baseUrl)) {
+        std::cerr << "--base-url " << baseUrl << ": expected an http or https URL\n";
+        Log::RemoveSink(sink);
+        return 2;
+    }
+
     DesktopSystem system(options.virtualTime);
     Engine& engine = system.engine;
-    engine.SetPlatform(options.platform);
+    RunPlatform platform = options.platform;
+    auto extras = options.extras;
+    if (options.demo) {
+        platform = RunPlatform::Android;
+        extras = {{"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", baseUrl}};
+    }
+    engine.SetPlatform(platform);
     engine.SetScreenSize(options.screenWidth, options.screenHeight);
-    for (auto& [key, value] : options.extras) {
+    for (auto& [key, value] : extras) {
         system.host.extras[key] = value;
     }
+    RegisterHostScreen(engine.Scenes());
+
+    // A window where there is a display; otherwise the same run headless.
+    Window window;
+    if (!options.headless && !options.virtualTime) {
+        if (window.Open(options.screenWidth, options.screenHeight, "klo")) {
+            system.drawEveryFrame = true;
+        } else {
+            std::cout << "no display (" << window.Error() << "): running headless" << std::endl;
+        }
+    }
+    const bool screenshots = !options.screenshotsDir.empty();
+    auto writeScreenshot = [&](const std::string& file) {
+        system.renderer.DrawScreen(engine);
+        std::filesystem::path path(file);
+        if (screenshots && path.is_relative()) {
+            path = std::filesystem::path(options.screenshotsDir) / path;
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        const auto png = EncodePng(ScreenPicture::Current());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
+        std::cout << "screenshot " << path.string() << std::endl;
+        return static_cast<bool>(out);
+    };
+    HostConsole console(engine);
     if (!engine.Scenes().Has(options.scene)) {
         std::cerr << "no scene named \"" << options.scene << "\"\n";
         Log::RemoveSink(sink);
@@ -279,6 +374,7 @@ int RunHost(const HostOptions& options) {
         player->dump = [&engine](const std::string& file) {
             return WriteFile(file, DumpScenes(engine));
         };
+        player->screenshot = writeScreenshot;
         if (!options.frames && !options.seconds) {
             scriptEnd = player->EndTime();
         }
@@ -291,6 +387,7 @@ int RunHost(const HostOptions& options) {
     system.Launch(options.scene);
     int code = 0;
     long frames = 0;
+    std::string previousScene;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!interrupted) {
         if (options.frames && frames >= *options.frames) {
@@ -308,9 +405,20 @@ int RunHost(const HostOptions& options) {
             nextFrame += std::chrono::microseconds(1000000 / fps);
             std::this_thread::sleep_until(nextFrame);
         }
+        if (window.IsOpen() && !window.Pump(engine, system.input)) {
+            break;
+        }
         system.Step();
         ++frames;
-        if (frames == 1) {
+        console.Report();
+        if (window.IsOpen()) {
+            window.Present();
+        }
+        // The host's messages follow every launch: the first, and each from the host screen.
+        const bool relaunched =
+            previousScene == kHostScreen && engine.CurrentSceneName() != kHostScreen;
+        previousScene = engine.CurrentSceneName();
+        if (frames == 1 || relaunched) {
             for (auto& m : options.messages) {
                 engine.SendMessage(m.object, m.operation, m.text);
             }
@@ -327,9 +435,18 @@ int RunHost(const HostOptions& options) {
                 break;
             }
         }
+        if (engine.Unloaded() && window.IsOpen() && engine.Platform() == RunPlatform::IOS) {
+            // Control is back with the host: its screen can launch the system again.
+            std::cout << "the system unloaded; the host screen can launch it again" << std::endl;
+            engine.Launch(kHostScreen);
+            continue;
+        }
         if (engine.QuitRequested() || engine.Unloaded()) {
             break;
         }
+    }
+    if (screenshots) {
+        writeScreenshot("end.png");
     }
 
     std::signal(SIGINT, previousInt);

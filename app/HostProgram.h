@@ -30,6 +30,19 @@ struct HostOptions {
     std::string scriptFile;
     int screenWidth = 1080;
     int screenHeight = 1920;
+
+    // The demo: no launch options given, so the system starts as an Android host would with
+    // SceneName=MatchStats, CompId=demo and the embedded backend's URL.
+    bool demo = false;
+    bool headless = false;
+    std::string screenshotsDir;
+    // Another backend for the statistics and camera-filter scenes; empty: the embedded one.
+    std::string baseUrl;
+    // Fixture data for the embedded backend; empty: its shipped demo data.
+    std::string sampleData;
+    std::string cacheDir;
+    std::string dataDir;
+    std::string picturesDir;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.

@@ -512,9 +512,10 @@ TEST(KloProgram, AScriptErrorStopsTheRunWithItsCodeAndNamesTheLine) {
         const auto dump = TempFile("end.json");
         const auto err = TempFile("stderr.txt");
         std::filesystem::remove(dump);
-        const std::string command = "'" KLO_BINARY_DIR "/app/klo' --virtual-time --script '" +
-                                    script + "' --dump '" + dump.string() + "' " + c.arguments +
-                                    " 2> '" + err.string() + "'";
+        // The Launcher, not the demo: a launch option is given.
+        const std::string command =
+            "'" KLO_BINARY_DIR "/app/klo' --platform editor --virtual-time --script '" + script +
+            "' --dump '" + dump.string() + "' " + c.arguments + " 2> '" + err.string() + "'";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), c.code);
@@ -529,3 +530,27 @@ TEST(KloProgram, AScriptErrorStopsTheRunWithItsCodeAndNamesTheLine) {
 }
 
 }  // namespace
+
+// Without launch options klo is the demo: the embedded backend's demo day, as an Android host
+// opens it, with a picture of the screen at the end.
+TEST(RunHost, TheDemoShowsTheDemoDayAndWritesTheEndScreenshot) {
+    HostOptions options;
+    ASSERT_EQ(Parse({"--headless", "--virtual-time", "--seconds", "8"}, options), std::nullopt);
+    EXPECT_TRUE(options.demo);
+    options.screenshotsDir = TempFile("shots").string();
+    std::filesystem::remove_all(options.screenshotsDir);
+    const json dump = RunAndDump(options);
+    EXPECT_EQ(dump["scenes"], json::array({"StatsScene"}));
+    const json* first =
+        FindObject(dump, "Canvas/DataMenues/RunningMatches/MatchMenuItem0/TeamAname");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)["active"], true);
+    EXPECT_EQ((*first)["text"], "France");
+    const auto shot = std::filesystem::path(options.screenshotsDir) / "end.png";
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 10000u);
+
+    HostOptions launcher;
+    ASSERT_EQ(Parse({"--platform", "editor"}, launcher), std::nullopt);
+    EXPECT_FALSE(launcher.demo);
+}

@@ -1,0 +1,167 @@
+#include "app/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/render/ScreenCapture.h"
+
+Window::Window() = default;
+
+Window::~Window() {
+    if (texture) {
+        SDL_DestroyTexture(texture);
+    }
+    if (renderer) {
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool Window::Open(int width, int height, const std::string& title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    screenWidth = width;
+    screenHeight = height;
+    // Portrait phone pictures are taller than most displays: scale to fit 90% of the display.
+    int w = width, h = height;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const float scale = std::min({1.0f, usable.w * 0.9f / width, usable.h * 0.9f / height});
+        w = std::max(1, static_cast<int>(width * scale));
+        h = std::max(1, static_cast<int>(height * scale));
+    }
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        error = SDL_GetError();
+        return false;
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                width, height);
+    if (!texture) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::ToScreen(int wx, int wy, float& x, float& y) const {
+    // With a logical size set, SDL already gives mouse positions in the screen's pixels (top
+    // left origin); the phone's origin is bottom left.
+    x = std::clamp(static_cast<float>(wx), 0.0f, static_cast<float>(screenWidth - 1));
+    y = std::clamp(static_cast<float>(screenHeight - wy), 0.0f,
+                   static_cast<float>(screenHeight - 1));
+    return true;
+}
+
+bool Window::Pump(Engine& engine, Input& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    float x, y;
+                    ToScreen(e.button.x, e.button.y, x, y);
+                    mouseDown = true;
+                    pinching = (SDL_GetModState() & KMOD_CTRL) != 0;
+                    if (pinching) {
+                        // Two fingers mirrored about the centre: dragging apart zooms in.
+                        pinchStartX = x;
+                        pinchStartY = y;
+                        input.TouchDown(0, x, y);
+                        input.TouchDown(1, screenWidth - x, screenHeight - y);
+                    } else {
+                        input.TouchDown(0, x, y);
+                    }
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown) {
+                    float x, y;
+                    ToScreen(e.motion.x, e.motion.y, x, y);
+                    input.TouchMove(0, x, y);
+                    if (pinching) {
+                        input.TouchMove(1, screenWidth - x, screenHeight - y);
+                    }
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                    float x, y;
+                    ToScreen(e.button.x, e.button.y, x, y);
+                    input.TouchUp(0, x, y);
+                    if (pinching) {
+                        input.TouchUp(1, screenWidth - x, screenHeight - y);
+                    }
+                    mouseDown = false;
+                    pinching = false;
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                input.Wheel(static_cast<float>(e.wheel.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (e.key.repeat) {
+                    break;
+                }
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                        down ? input.KeyDown(Key::Escape) : input.KeyUp(Key::Escape);
+                        break;
+                    case SDLK_v:
+                        if (down) {
+                            engine.SendMessage("VolumeButtonHandler", "VolumeChanged", "");
+                        }
+                        break;
+                    case SDLK_p:
+                        if (down) {
+                            engine.SetPlatform(engine.Platform() == RunPlatform::IOS
+                                                   ? RunPlatform::Android
+                                                   : RunPlatform::IOS);
+                            Log::Info("the simulated platform is now " +
+                                      std::string(RunPlatformName(engine.Platform())));
+                        }
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void Window::Present() {
+    if (!window) {
+        return;
+    }
+    const Texture& picture = ScreenPicture::Current();
+    if (picture.Width() == screenWidth && picture.Height() == screenHeight) {
+        SDL_UpdateTexture(texture, nullptr, picture.Pixels().data(), screenWidth * 4);
+    }
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}

@@ -1,0 +1,48 @@
+// The desktop window: shows the screen's picture scaled to fit and turns the mouse and keyboard
+// into the phone's input. Mouse press and release are a touch; with Control held a drag is a
+// two-finger pinch about the window's centre; Escape is the back key; the wheel is the wheel
+// axis; V sends the host's volume-key message; P switches the simulated platform between
+// Android and iOS (how the back key and the hand-back to the host behave).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens a window for a screen of width x height pixels, scaled to fit the display. False
+    // (with the reason in Error()) where there is no display.
+    bool Open(int width, int height, const std::string& title);
+    bool IsOpen() const { return window != nullptr; }
+    const std::string& Error() const { return error; }
+
+    // Takes the window's events; false once the user closed the window.
+    bool Pump(Engine& engine, Input& input);
+    // Shows the screen's current picture.
+    void Present();
+
+private:
+    bool ToScreen(int wx, int wy, float& x, float& y) const;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool mouseDown = false;
+    bool pinching = false;
+    float pinchStartX = 0, pinchStartY = 0;
+    std::string error;
+};
