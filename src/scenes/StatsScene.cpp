@@ -15,6 +15,7 @@
 #include "matchui/MatchMenuItem.h"
 #include "matchui/PlayerCard.h"
 #include "matchui/TeamDataDisplay.h"
+#include "platform/data/RunSettings.h"
 #include "platform/engine/ActivateObjects.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
@@ -156,7 +157,11 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
         auto& card = cardObject.Add<PlayerCard>();
         card.PlayerTeam = team;
         card.DefaultAvatar = avatar;
-        card.PlayerName = WhiteLabel(cardObject, "PlayerName", "", 30, -50, 190, 40, 24);
+        // A dark bar keeps the name readable on light flags.
+        SceneObject& nameBar = MakeRect(cardObject, "NameBar", 0, -55, 250, 44);
+        nameBar.Add<ImageElement>().colour = Colour{0, 0, 0, 0.55f};
+        nameBar.Get<ImageElement>()->raycastTarget = false;
+        card.PlayerName = WhiteLabel(cardObject, "PlayerName", "", 0, -55, 240, 44, 24);
         card.PlayerNumber = WhiteLabel(cardObject, "PlayerNumber", "", -95, 50, 60, 50, 36);
         display.MainPlayers.emplace_back(card);
     }
@@ -329,8 +334,8 @@ void BuildStatsScene(SceneBuilder& scene) {
     backend.MatchNotStarted = notStarted;
     backend.UnreadableResponse = unreadable;
     backend.Indecator = indicatorImage;
-    backend.BaseUrl = "http://127.0.0.1:8080/";
-    backend.Logtext = MakeLabel(canvas, "Logtext", "", 0, 800, 1000, 30, 22);
+    backend.BaseUrl = RunSettings::BackendBaseUrl();
+    backend.Logtext = MakeLabel(canvas, "Logtext", "", 0, -920, 300, 60, 20);
     backend.NoInternetCOnnection.Add(visualizer, &DataVisualizerManager::OnNoInternetConnection);
     backendObject.SetActive(false);
 
