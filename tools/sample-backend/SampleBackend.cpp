@@ -241,6 +241,9 @@ struct SampleBackend::Impl {
 
     void Configure(httplib::Server& srv) {
         srv.set_keep_alive_max_count(100);
+        // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
+        // body until the client's delayed acknowledgement, some 40 ms per request.
+        srv.set_tcp_nodelay(true);
         // Short, so that stopping never waits long for an idle kept-alive connection.
         srv.set_keep_alive_timeout(1);
         srv.set_read_timeout(5, 0);
