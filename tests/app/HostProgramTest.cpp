@@ -554,3 +554,34 @@ TEST(RunHost, TheDemoShowsTheDemoDayAndWritesTheEndScreenshot) {
     ASSERT_EQ(Parse({"--platform", "editor"}, launcher), std::nullopt);
     EXPECT_FALSE(launcher.demo);
 }
+
+// From the command line: a script taps the first live match of the demo day, waits for its
+// detail and dumps it; the dump shows that match's team totals.
+TEST(RunHost, AScriptOpensAMatchOfTheDemoDayAndTheDumpShowsItsTotals) {
+    HostOptions options;
+    ASSERT_EQ(Parse({"--headless"}, options), std::nullopt);
+    const auto detail = TempFile("detail.json");
+    std::filesystem::remove(detail);
+    options.scriptFile = WriteTempFile(
+        "detail.script", "8 tap Canvas/DataMenues/RunningMatches/MatchMenuItem0\n30 dump " +
+                             detail.string() + "\n30.5 quit\n");
+    options.virtualTime = true;
+    options.dumpFile = TempFile("detail-end.json").string();
+    ASSERT_EQ(RunHost(options), 0);
+    const json dump = json::parse(ReadFile(detail));
+    struct Label {
+        const char* path;
+        const char* text;
+    };
+    // France 27 : 25 Germany, as the demo data has them.
+    for (const Label& l :
+         {Label{"Canvas/DataMenues/MatchDisplay/TATotals/TAScore", "27"},
+          Label{"Canvas/DataMenues/MatchDisplay/TBTotals/TBScore", "25"},
+          Label{"Canvas/DataMenues/MatchDisplay/TATotals/ShotsRow/TATotalShots", "47"}}) {
+        SCOPED_TRACE(l.path);
+        const json* o = FindObject(dump, l.path);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ((*o)["active"], true);
+        EXPECT_EQ((*o)["text"], l.text);
+    }
+}
