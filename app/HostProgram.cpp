@@ -17,6 +17,7 @@
 #include "app/Script.h"
 #include "app/Window.h"
 #include "platform/data/Files.h"
+#include "platform/data/Json.h"
 #include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
@@ -31,38 +32,6 @@ std::atomic<bool> interrupted{false};
 
 void OnSignal(int) {
     interrupted = true;
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
 }
 
 void DumpObject(const SceneObject& object, std::string& out, bool& first) {

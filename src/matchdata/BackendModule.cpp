@@ -185,16 +185,12 @@ bool BackendModule::HasMatchesToDisplay(const std::vector<MatchStatsPtr>& matche
 }
 
 Routine BackendModule::GetTodaysMatchesList(std::string requrl) {
-    auto* http = GetEngine().Get<HttpClient>();
-    if (!http) {
-        Log::Error("no HTTP client: " + requrl);
-        MatchlistRequestFaild();
-        co_return;
+    auto request = Send(requrl);
+    if (request) {
+        co_await request;
     }
-    auto request = http->Get(requrl);
-    co_await request;
-    if (request->Outcome() == HttpOutcome::ConnectionError) {
-        Log::Info("listing request failed: " + request->Error());
+    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
+        Log::Info("listing request failed: " + (request ? request->Error() : requrl));
         MatchlistRequestFaild();
         co_return;
     }
@@ -244,17 +240,32 @@ void BackendModule::GetTodayMatchesData(std::int32_t i) {
     StartRoutine(GetMatchData(DetailsUrl(entry ? entry->match_id : std::string())));
 }
 
-Routine BackendModule::GetMatchData(std::string requtl) {
+std::shared_ptr<HttpRequest> BackendModule::Send(const std::string& url) {
     auto* http = GetEngine().Get<HttpClient>();
-    std::shared_ptr<HttpRequest> request;
-    if (http) {
-        request = http->Get(requtl);
+    if (!http) {
+        Log::Error("no HTTP client: " + url);
+        return nullptr;
+    }
+    return http->Get(url);
+}
+
+bool BackendModule::ReportConnectionError(const std::shared_ptr<HttpRequest>& request,
+                                          const std::string& url, const char* what) {
+    if (request && request->Outcome() != HttpOutcome::ConnectionError) {
+        return false;
+    }
+    Log::Info(std::string(what) + " failed: " + (request ? request->Error() : url));
+    NoInternetCOnnection.Invoke();
+    Publish(AppStates::None);
+    return true;
+}
+
+Routine BackendModule::GetMatchData(std::string requtl) {
+    auto request = Send(requtl);
+    if (request) {
         co_await request;
     }
-    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
-        Log::Info("details request failed: " + (request ? request->Error() : requtl));
-        NoInternetCOnnection.Invoke();
-        Publish(AppStates::None);
+    if (ReportConnectionError(request, requtl, "details request")) {
         co_return;
     }
     auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());
@@ -291,16 +302,11 @@ void BackendModule::OnUpdateLiveMatchData(const std::string& matchid) {
 }
 
 Routine BackendModule::UpdateMatchData(std::string requtl) {
-    auto* http = GetEngine().Get<HttpClient>();
-    std::shared_ptr<HttpRequest> request;
-    if (http) {
-        request = http->Get(requtl);
+    auto request = Send(requtl);
+    if (request) {
         co_await request;
     }
-    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
-        Log::Info("live refresh failed: " + (request ? request->Error() : requtl));
-        NoInternetCOnnection.Invoke();
-        Publish(AppStates::None);
+    if (ReportConnectionError(request, requtl, "live refresh")) {
         co_return;
     }
     auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());

@@ -13,6 +13,8 @@
 #include "shell/LoadingScreenManager.h"
 #include "shell/Singleton.h"
 
+class HttpRequest;
+
 class BackendModule final : public Singleton<BackendModule> {
 public:
     bool InEditor = false;
@@ -65,6 +67,10 @@ private:
     void MatchListRequestSuccess(const std::string& url, const std::string& body);
     void StartListMode();
     void StartSingleMatchMode();
+    std::shared_ptr<HttpRequest> Send(const std::string& url);
+    // A connection error (or no request at all) fires NoInternetCOnnection and publishes None.
+    bool ReportConnectionError(const std::shared_ptr<HttpRequest>& request, const std::string& url,
+                               const char* what);
     void Publish(KLOAppStates::AppStates state);
     void AppendLog(const std::string& text);
     void ReportUnreadable(const std::string& url, const char* what);

@@ -53,6 +53,9 @@ struct JsonResult {
 inline constexpr std::size_t kMaxJsonBytes = 32u << 20;
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
+// Appends `text` as a JSON string literal (quoted, with the characters JSON needs escaped).
+void AppendJsonString(std::string& out, std::string_view text);
+
 namespace json_detail {
 
 enum class Kind : std::uint8_t { String, Bool, Integer, Real, Record, Array, Shared };

@@ -1,5 +1,7 @@
 #include "platform/devices/ShareSheet.h"
 
+#include "platform/data/Json.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -39,35 +41,9 @@ std::string Json(const std::optional<std::string>& text) {
     if (!text) {
         return "null";
     }
-    std::string out = "\"";
-    for (unsigned char c : *text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    std::string out;
+    AppendJsonString(out, *text);
+    return out;
 }
 
 std::optional<std::string> NonEmpty(const std::string& text) {
