@@ -1,0 +1,120 @@
+// The demo driven headless through its screens, checked on the screenshots klo writes: what a
+// person would see on each picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/HostProgram.h"
+#include "platform/render/ImageCodec.h"
+
+namespace {
+
+std::filesystem::path TourDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("klo_tour_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TexturePtr Picture(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto decoded = DecodeImage(bytes);
+    return decoded.texture;
+}
+
+// Pixels of a square around a point of the 1080 x 1920 screen (origin bottom left) that are near
+// a colour.
+int Near(const Texture& t, int cx, int cy, int half, Rgba colour, int tolerance = 40) {
+    int n = 0;
+    for (int y = cy - half; y <= cy + half; ++y) {
+        for (int x = cx - half; x <= cx + half; ++x) {
+            const Rgba p = t.GetPixel(x, t.Height() - 1 - y);
+            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+                std::abs(p.b - colour.b) <= tolerance) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+int RunTour(const std::vector<std::string>& args, const std::filesystem::path& dir,
+            const std::string& script) {
+    const auto file = dir / "tour.script";
+    std::ofstream(file) << script;
+    HostOptions options;
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--headless", "--virtual-time", "--script", file.string(),
+                           "--screenshots", dir.string()});
+    std::vector<char*> argv{const_cast<char*>("klo")};
+    for (auto& a : all) {
+        argv.push_back(a.data());
+    }
+    if (auto code = ParseHostOptions(static_cast<int>(argv.size()), argv.data(), options)) {
+        return *code;
+    }
+    return RunHost(options);
+}
+
+const Rgba kFranceBlue{0, 85, 164, 255};
+const Rgba kFieldGreen{38, 140, 64, 255};
+
+}  // namespace
+
+TEST(Tour, TheStatisticsScreenThroughListDetailEnlargedCardAndBack) {
+    const auto dir = TourDir("stats");
+    ASSERT_EQ(RunTour({}, dir,
+                      "8 screenshot list.png\n"
+                      "8.5 tap Canvas/DataMenues/RunningMatches/MatchMenuItem0\n"
+                      "30 screenshot detail.png\n"
+                      "30.5 tap Canvas/DataMenues/MatchDisplay/TeamADisplay/PlayerCard0\n"
+                      "31.5 screenshot card.png\n"
+                      "32 tap Canvas/DataMenues/MatchDisplay/BigCardA/BigDisplay/BigCardClose\n"
+                      "32.5 tap Canvas/BackControls/Backbutton\n"
+                      "34 screenshot back.png\n"
+                      "34.5 quit\n"),
+              0);
+    // The list: France's flag (blue at its left) on the first live entry.
+    auto list = Picture(dir / "list.png");
+    ASSERT_TRUE(list);
+    EXPECT_GT(Near(*list, 78, 1590, 8, kFranceBlue), 150);
+    // The detail: France's flag above team A's totals, and a photo on the first card.
+    auto detail = Picture(dir / "detail.png");
+    ASSERT_TRUE(detail);
+    EXPECT_GT(Near(*detail, 225, 1710, 8, kFranceBlue), 150);
+    EXPECT_LT(Near(*list, 225, 1710, 8, kFranceBlue), 10);
+    // The enlarged card: France's background flag at the card's left edge.
+    auto card = Picture(dir / "card.png");
+    ASSERT_TRUE(card);
+    EXPECT_GT(Near(*card, 180, 1220, 8, kFranceBlue), 150);
+    EXPECT_LT(Near(*detail, 180, 1220, 8, kFranceBlue, 20), 150);
+    // Back on the list.
+    auto back = Picture(dir / "back.png");
+    ASSERT_TRUE(back);
+    EXPECT_GT(Near(*back, 78, 1590, 8, kFranceBlue), 150);
+}
+
+TEST(Tour, AMiniGameRoundShowsTheFieldAndTheBoard) {
+    const auto dir = TourDir("minigame");
+    ASSERT_EQ(RunTour({"--scene", "MiniGame", "--platform", "android"}, dir,
+                      "1 screenshot searching.png\n"
+                      "3 touch down 540 960\n"
+                      "3.05 touch up 540 960\n"
+                      "3.5 screenshot placed.png\n"
+                      "3.6 tap Canvas/StartButton\n"
+                      "4.5 touch down 540 100\n"
+                      "5.5 touch up 540 100\n"
+                      "6 screenshot shot.png\n"
+                      "6.5 quit\n"),
+              0);
+    auto searching = Picture(dir / "searching.png");
+    auto placed = Picture(dir / "placed.png");
+    ASSERT_TRUE(searching && placed);
+    // Before the placement there is no field; after it the field fills the middle.
+    EXPECT_LT(Near(*searching, 200, 900, 20, kFieldGreen), 100);
+    EXPECT_GT(Near(*placed, 200, 900, 20, kFieldGreen), 1000);
+    ASSERT_TRUE(Picture(dir / "shot.png"));
+}
