@@ -21,6 +21,7 @@ DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> tr
     engine.Provide<Renderer>(&renderer);
     engine.Provide<KeyValueStore>(&keyValueStore);
     engine.Provide<Gallery>(&gallery);
+    engine.Provide<ShareSheet>(&shareSheet);
     physics.Install(engine);  // each provides itself to the engine
     ar.Install(engine);
     engine.SetDrawCallback([this] {

@@ -13,8 +13,10 @@
 
 #include "platform/data/KeyValueStore.h"
 #include "platform/devices/ArSimulation.h"
+#include "platform/devices/CameraDevices.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/HostBridge.h"
+#include "platform/devices/ShareSheet.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
@@ -52,6 +54,10 @@ public:
     // In the folders of the run (AppFolders); tests set the gallery's permission answer.
     KeyValueStore keyValueStore;
     DesktopGallery gallery;
+    // Synthetic cameras (they install themselves in the engine; tests may replace the list) and
+    // the share sheet, whose log and outbox are in the data folder of the run.
+    DesktopCameraDevices cameras{engine};
+    DesktopShareSheet shareSheet;
     // Physics on scaled time and the simulated AR device; each steps at every frame's start.
     PhysicsWorld physics;
     ArSimulation ar;

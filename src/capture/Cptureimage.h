@@ -1,10 +1,65 @@
-// The capture controller of the camera screen: a tap on the selected filter (or a volume key)
-// asks it for a photo.
+// The photo of the camera screen: a tap on the selected filter (or a volume key) renders the
+// capture camera once into a screen-sized render target, shows the picture for review with a
+// flash, and from the review saves it to the gallery album "KLO" (once per photo) or shares it.
+//
+//   capture.RCam = captureCamera;            // what it sees becomes the photo
+//   capture.ReviewImage = reviewImage;       // its parent object is the review panel
+//   saveButton.onClick.Add(capture, &Cptureimage::SaveReviewTextureAsImage);
+//   exit.OnQuit.Add(capture, &Cptureimage::OnUnload);   // frees the render target
+//
+// A refused save shows the permission panel (PermessionSettings); a granted one the saving
+// pop-up. The listeners it adds to Texture2Image's process-wide events go when it is destroyed,
+// so a later camera screen in the same process is the only one that answers them.
 #pragma once
 
+#include <string>
+
+#include "platform/audio/SoundSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Texture.h"
+#include "platform/ui/Ui.h"
 
 class Cptureimage final : public Component {
 public:
+    static constexpr const char* kShareFileName = "/SharedImg.jpg";
+
+    RenderTargetPtr CaptureRenderTexture;
+    Ref<UiRect> FilterDim;
+    Ref<SceneObject> PermessionSettings;
+    Ref<SceneObject> Blinking;
+    Ref<Camera> RCam;
+    Ref<RawImageElement> ReviewImage;
+    Ref<SoundSource> CameraSnapAudio;
+    Ref<SoundSource> ButtonSound;
+    Ref<SceneObject> SavingPopUp;
+    TexturePtr review;
+    // Handed to the gallery save, which does not look at it.
+    static inline std::string SavePath;
+    bool captureSaved = false;
+    // The temporary cache folder + "/SharedImg.jpg", set when a capture component is created.
+    static inline std::string cachePath;
+
     void CaptureOnclick();
+    void SaveReviewTextureAsImage();
+    void SharePreviewImage();
+    // Frees the capture render target (the screen is being left).
+    void OnUnload();
+    // Listeners of Texture2Image::ImageSaved and Texture2Image::OpenSettings.
+    void EnableSavePopUp();
+    void OnOpenSettings();
+
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnCreate() override;
+    void OnFirstFrame() override;
+    void OnDestroy() override;
+
+private:
+    Routine CaptureScreenshotReview();
+    SceneObject* ReviewPanel() const;
+
+    bool saveGranted = false;  // ImageSaved fired during the current save request
 };

@@ -1,14 +1,36 @@
-// Camera filters: the filter catalogue with its progress panel, one snapping strip per category
-// with the category menu, the overlay over the camera picture and the error panel.
+// Camera filters: the live camera picture with its zoom and front/back toggle, the filter
+// catalogue with its progress panel, one snapping strip per category with the category menu, the
+// overlay over the camera picture, the error panel, and the photo: capture camera, review panel
+// with save, share and close, flash, permission panel, exit control and the volume-key receiver.
 // The category documents come from the run's backend (RunSettings::BackendBaseUrl).
+//
+// What a photo shows: the capture camera RCam renders the 3D content only, which is the camera
+// quad (the feed, fitted by testQuadFilter) and, nearer to it, a quad with the overlay shown on
+// screen (PhotoOverlay). The screen itself shows the canvas: the camera view and the overlay
+// image with the controls over them, which a photo leaves out.
 #include "camerafilters/CFBackendSimulator.h"
 #include "camerafilters/CFProgressPanel.h"
 #include "camerafilters/CategoriesSnapMenu.h"
 #include "camerafilters/FilterPanelHandelr.h"
 #include "camerafilters/FilterSnapButton.h"
+#include "camerafilters/Frontcamtoggel.h"
+#include "camerafilters/PinchZoom.h"
 #include "camerafilters/ScrollSanp.h"
+#include "camerafilters/testQuadFilter.h"
+#include "capture/BackFromCameraFilters.h"
+#include "capture/BlinkingClose.h"
 #include "capture/Cptureimage.h"
+#include "capture/DiscardReview.h"
+#include "capture/NativeSharingTest.h"
+#include "capture/PermessionSettings.h"
+#include "capture/PhotoOverlay.h"
+#include "capture/PlatformSpeicificShareImage.h"
+#include "capture/VolumeButtonHandler.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/data/RunSettings.h"
+#include "platform/engine/ActivateObjects.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
 #include "scenes/Scenes.h"
 #include "shell/ErrorMessagePanel.h"
@@ -18,6 +40,10 @@ namespace {
 
 const Colour kWhite{1, 1, 1, 1};
 const Colour kNavy{0.06f, 0.16f, 0.38f, 1};
+const Colour kBlack{0, 0, 0, 1};
+
+// How long the flash stays over a new photo, in seconds.
+constexpr double kFlashSeconds = 0.15;
 
 struct CategoryData {
     const char* key;  // the category's list in its document, and its object's name
@@ -37,11 +63,19 @@ SceneObject& Stretched(SceneObject& parent, const char* name) {
     return o;
 }
 
-Button& Control(SceneObject& parent, const char* name, const char* text, float x, float y) {
-    SceneObject& control = MakeRect(parent, name, x, y, 160, 110);
+Button& Control(SceneObject& parent, const char* name, const char* text, float x, float y,
+                float w = 160, float h = 110, float fontSize = 56) {
+    SceneObject& control = MakeRect(parent, name, x, y, w, h);
     control.Add<ImageElement>().colour = kWhite;
-    MakeLabel(control, "Label", text, 0, 0, 160, 110, 56);
+    MakeLabel(control, "Label", text, 0, 0, w, h, fontSize);
     return control.Add<Button>();
+}
+
+// A small icon picture made here, named so that a look at the button tells which it shows.
+TexturePtr Icon(const char* name, Rgba colour) {
+    auto icon = std::make_shared<Texture>(8, 8, colour);
+    icon->name = name;
+    return icon;
 }
 
 // The button every filter of a strip is cloned from: a frame image, the icon and a loading
@@ -86,22 +120,58 @@ ScrollSanp& Strip(SceneObject& parent, const CategoryData& data, std::int32_t id
 
 void BuildCamFilter(SceneBuilder& scene) {
     scene.Object("SceneConfig").Add<SceneConfig>().PortraitMode = true;
-    scene.Object("CaptureController").Add<Cptureimage>();
+    auto& capture = scene.Object("CaptureController").Add<Cptureimage>();
+
+    // The 3D side: the capture camera, the camera quad in front of it and the overlay quad
+    // nearer still. No camera draws them to the screen; the capture renders them on demand.
+    SceneObject& eye = scene.Object("RCam");
+    auto& rcam = eye.Add<Camera>();
+    rcam.main = false;
+    rcam.fieldOfView = 60;
+    capture.RCam = rcam;
+
+    SceneObject& cameraQuad = scene.Object("CameraQuad");
+    auto quadMaterial = std::make_shared<Material>("CameraQuad");
+    cameraQuad.Add<RenderedSurface>().materials = {quadMaterial};
+    auto& quad = cameraQuad.Add<testQuadFilter>();
+    quad.Cam = rcam;
+    quad.QuadMaterial = quadMaterial;
+
+    SceneObject& overlayQuad = scene.Object("OverlayQuad");
+    auto overlayMaterial = std::make_shared<Material>("OverlayQuad");
+    overlayQuad.Add<RenderedSurface>().materials = {overlayMaterial};
+    auto& photoOverlay = overlayQuad.Add<PhotoOverlay>();
+    photoOverlay.Cam = rcam;
+    photoOverlay.QuadMaterial = overlayMaterial;
+
+    // The camera view on its own canvas, under the controls: its scaler follows the feed's size.
+    // The zoom scales the view's holder; the view's own scale and turn are the controller's.
+    SceneObject& arCanvas = MakeCanvas(scene, "ARCanvas");
+    auto& arCanvasScaler = *arCanvas.Get<CanvasScaler>();
+    SceneObject& zoomHolder = Stretched(arCanvas, "CameraZoom");
+    // A landscape feed a quarter turn away from the screen: 1920 wide before the turn.
+    SceneObject& viewObject = MakeRect(zoomHolder, "CameraView", 0, 0, 1920, 1080);
+    auto& cameraView = viewObject.Add<RawImageElement>();
+    cameraView.colour = Colour{0.12f, 0.12f, 0.12f, 1};
+    cameraView.raycastTarget = false;
+    auto& fitter = viewObject.Add<AspectRatioFitter>();
+    fitter.mode = AspectRatioFitter::Mode::WidthControlsHeight;
+    fitter.SetEnabled(false);  // the controller applies it when the feed's shape is known
 
     SceneObject& canvas = MakeCanvas(scene);
 
-    // The camera picture and the selected filter's overlay over it.
-    auto& cameraView = Stretched(canvas, "CameraView").Add<RawImageElement>();
-    cameraView.colour = Colour{0.12f, 0.12f, 0.12f, 1};
-    cameraView.raycastTarget = false;
+    // The selected filter's overlay over the camera picture.
     SceneObject& overlay = Stretched(canvas, "FilterOverlay");
-    overlay.Add<RawImageElement>().raycastTarget = false;
+    auto& overlayImage = overlay.Add<RawImageElement>();
+    overlayImage.raycastTarget = false;
     auto& overlayHandler = overlay.Add<FilterPanelHandelr>();
     overlayHandler.CameraView = cameraView;
     auto& loadingFeedback =
         MakeLabel(overlay, "loadingFeedback", "Loading filter...", 0, 0, 800, 100, 48);
     loadingFeedback.colour = kWhite;
     overlayHandler.loadingFeedback = loadingFeedback.Object();
+    photoOverlay.Overlay = overlayImage;
+    capture.FilterDim = *overlay.Get<UiRect>();
 
     // One strip per category along the bottom; the menu shows one at a time.
     SceneObject& scrollers = MakeRect(canvas, "CategoryScroller", 0, -760, 1080, 300);
@@ -125,6 +195,13 @@ void BuildCamFilter(SceneBuilder& scene) {
     Control(menuObject, "NextCategory", ">", 400, 0)
         .onClick.Add(menu, &CategoriesSnapMenu::NextCategory);
 
+    // The front/back toggle, on (front camera) from the start.
+    SceneObject& toggleObject = MakeRect(canvas, "FrontCamtgl", 400, 840, 200, 110);
+    toggleObject.Add<ImageElement>().colour = kWhite;
+    MakeLabel(toggleObject, "Label", "Flip", 0, 0, 200, 110, 48);
+    auto& toggle = toggleObject.Add<Toggle>();
+    toggle.SetIsOnWithoutNotify(true);
+
     // The progress panel covers the screen until every filter is there; it starts the filter
     // pass 0.1 seconds after it is first shown.
     SceneObject& progressPanel = Stretched(canvas, "ProgressPanel");
@@ -144,6 +221,106 @@ void BuildCamFilter(SceneBuilder& scene) {
     MakeLabel(messagePanel, "Text", "Something went wrong. Please try again later.", 0, 0, 860, 260,
               48);
     scene.Object("ErrorMessagePanel").Add<ErrorMessagePanel>().MessagePanel = messagePanel;
+
+    // The exit control stays reachable over the progress and error panels.
+    Button& exitButton = Control(canvas, "ExitButton", "X", -400, 840);
+    auto& exit = exitButton.Object().Add<BackFromCameraFilters>();
+
+    // The review of a photo: the picture full screen with its controls along the bottom. The
+    // review starts hidden (the capture component hides it too).
+    SceneObject& imageReview = Stretched(canvas, "ImageReview");
+    imageReview.Add<ImageElement>().colour = kBlack;
+    auto& reviewImage = Stretched(imageReview, "ReviewImage").Add<RawImageElement>();
+    reviewImage.raycastTarget = false;
+    capture.ReviewImage = reviewImage;
+    auto& discard = imageReview.Add<DiscardReview>();
+    discard.ExitButton = exitButton.Object();
+
+    Button& saveButton = Control(imageReview, "SaveButton", "Save", -330, -780, 260, 130, 48);
+    saveButton.onClick.Add(capture, &Cptureimage::SaveReviewTextureAsImage);
+    Button& shareButton = Control(imageReview, "ShareButton", "Share", 0, -780, 260, 130, 48);
+    shareButton.onClick.Add(capture, &Cptureimage::SharePreviewImage);
+    auto& shareIcon = shareButton.Object().Add<PlatformSpeicificShareImage>();
+    shareIcon.AndroidShare = Icon("android_share", Rgba{255, 255, 255, 255});
+    shareIcon.IOSShare = Icon("ios_share", Rgba{235, 242, 255, 255});
+    shareIcon.shareButtonSprite = *shareButton.Object().Get<ImageElement>();
+    Button& closeButton = Control(imageReview, "CloseButton", "Close", 330, -780, 260, 130, 48);
+    auto& closer = closeButton.Object().Add<ActivateObjects>();
+    closer.OnStart = false;
+    closer.Targets = {imageReview};
+    closeButton.onClick.Add(closer, &ActivateObjects::DeactivateAll);
+
+    SceneObject& savingPopUp = MakeRect(imageReview, "SavingPopUp", 0, -560, 700, 130);
+    savingPopUp.Add<ImageElement>().colour = Colour{kNavy.r, kNavy.g, kNavy.b, 0.9f};
+    MakeLabel(savingPopUp, "Text", "Saved to the gallery", 0, 0, 680, 120, 48).colour = kWhite;
+    savingPopUp.SetActive(false);
+    capture.SavingPopUp = savingPopUp;
+    discard.SavingPopUp = savingPopUp;
+    imageReview.SetActive(false);
+
+    // The flash over a new photo; it hides itself a moment after it is shown.
+    SceneObject& blinking = Stretched(canvas, "Blinking");
+    auto& flash = blinking.Add<ImageElement>();
+    flash.colour = kWhite;
+    flash.raycastTarget = false;
+    auto& blinkingClose = blinking.Add<BlinkingClose>();
+    auto& flashTime = blinking.Add<DelayedEvent>();
+    flashTime.Seconds = kFlashSeconds;
+    flashTime.Elapsed.Add(blinkingClose, &BlinkingClose::Disablethis);
+    blinking.SetActive(false);
+    capture.Blinking = blinking;
+
+    // Shown when the gallery refused a save: the button leads to the app's settings page and
+    // asks again; "Not now" only closes the panel.
+    SceneObject& permissionPanel = MakeRect(canvas, "PermessionSettings", 0, 0, 960, 560);
+    permissionPanel.Add<ImageElement>().colour = Colour{1, 1, 1, 0.97f};
+    MakeLabel(permissionPanel, "Text",
+              "Saving photos needs access to your gallery. Allow it in the app's settings.", 0, 120,
+              900, 220, 44);
+    Button& openSettings =
+        Control(permissionPanel, "OpenSettings", "Open settings", 0, -90, 600, 120, 48);
+    auto& retry = openSettings.Object().Add<PermessionSettings>();
+    retry.PermessionMessage = permissionPanel;
+    retry.savingObject = capture;
+    Button& notNow = Control(permissionPanel, "NotNow", "Not now", 0, -220, 600, 100, 40);
+    auto& dismiss = notNow.Object().Add<ActivateObjects>();
+    dismiss.OnStart = false;
+    dismiss.Targets = {permissionPanel};
+    notNow.onClick.Add(dismiss, &ActivateObjects::DeactivateAll);
+    permissionPanel.SetActive(false);
+    capture.PermessionSettings = permissionPanel;
+
+    // The shutter and the buttons' click.
+    auto& snap = scene.Object("CameraSnapAudio").Add<SoundSource>();
+    snap.clip = "camera_shutter";
+    snap.clipSeconds = 0.4f;
+    capture.CameraSnapAudio = snap;
+    auto& click = scene.Object("ButtonSound").Add<SoundSource>();
+    click.clip = "button_click";
+    click.clipSeconds = 0.1f;
+    capture.ButtonSound = click;
+
+    // The host's receivers: "VolumeChanged" takes a photo, "ShareImage" shares a file.
+    scene.Object("VolumeButtonHandler").Add<VolumeButtonHandler>().ImageReview = imageReview;
+    scene.Object("NativeSharingTest").Add<NativeSharingTest>();
+
+    // The camera view's controller and its zoom. The toggle tells the quad's fitting and the
+    // zoom before the camera switch, which the controller attaches itself before its first frame.
+    auto& zoom = scene.Object("PinchZoom").Add<PinchZoom>();
+    zoom.CamViewtarget = *zoomHolder.Get<UiRect>();
+    zoom.PinchZoomSpeed = 0.5f;
+    auto& controller = scene.Object("CameraController").Add<Frontcamtoggel>();
+    controller.ARCanvasScaler = arCanvasScaler;
+    controller.CamFeed = cameraView;
+    controller.DisplayView = cameraView;
+    controller.Fitter = fitter;
+    controller.FrontCamtgl = toggle;
+    toggle.onValueChanged.Add(quad, &testQuadFilter::LocalScaleToggle);
+    toggle.onValueChanged.Add(zoom, &PinchZoom::OnFrontCam);
+
+    // Leaving the screen stops the camera and frees the capture's render target.
+    exit.OnQuit.Add(capture, &Cptureimage::OnUnload);
+    exit.OnQuit.Add(controller, &Frontcamtoggel::OnUnload);
 
     auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
     for (const CategoryData& data : kCategories) {

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/RenderTarget.h"
 
 class Camera final : public Component {
 public:
@@ -14,6 +15,9 @@ public:
     float farPlane = 1000.0f;
     // Width / height; 0 takes the screen's.
     float aspect = 0.0f;
+    // The render target assigned to the camera, null for the screen. Renderer::RenderCamera draws
+    // into the picture it is handed; the owner of an on-demand render assigns and clears this.
+    RenderTargetPtr targetTexture;
 
     float Aspect() const;
     // The world point at `distance` in front of the camera under a screen pixel (origin bottom

@@ -19,6 +19,11 @@ namespace {
 
 const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"};
 
+// The largest side, in pixels, of one cell of a 3D face as it is drawn, and how many cells a
+// side may have at most.
+constexpr float kMaxCellPixels = 256.0f;
+constexpr int kMaxCellsPerSide = 32;
+
 // An SDL surface over a texture's pixels (bytes R, G, B, A), without copying them.
 SDL_Surface* SurfaceOver(const Texture& texture) {
     if (texture.Empty()) {
@@ -143,7 +148,8 @@ void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& tar
 
     struct Face {
         float depth;
-        SDL_Vertex v[4];
+        std::vector<SDL_Vertex> v;
+        std::vector<int> indices;
         const Texture* texture;
     };
     std::vector<Face> faces;
@@ -186,29 +192,76 @@ void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& tar
                 }
             }
         }
+        const SDL_Color colour{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
         for (auto& q : quads) {
-            Face face{};
-            face.texture = texture;
             bool visible = true;
             float depthSum = 0;
-            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            float left = 1e30f, right = -1e30f, top = 1e30f, bottom = -1e30f;
             for (int k = 0; k < 4; ++k) {
+                SDL_Vertex corner{};
                 float depth = 0;
                 visible =
-                    project(glm::vec3(world * glm::vec4(q[k], 1.0f)), face.v[k], depth) && visible;
+                    project(glm::vec3(world * glm::vec4(q[k], 1.0f)), corner, depth) && visible;
                 depthSum += depth;
-                face.v[k].color = SDL_Color{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-                face.v[k].tex_coord = SDL_FPoint{uv[k][0], uv[k][1]};
+                left = std::min(left, corner.position.x);
+                right = std::max(right, corner.position.x);
+                top = std::min(top, corner.position.y);
+                bottom = std::max(bottom, corner.position.y);
             }
-            if (visible) {
-                face.depth = depthSum / 4;
-                faces.push_back(face);
+            if (!visible) {
+                continue;
             }
+            // Two faults of SDL 2.26's software renderer shape this. A textured triangle some
+            // 500 pixels across or more that is not an upright rectangle (a quad turned a
+            // quarter, say) overflows and crashes it: a face goes as a grid of small cells,
+            // which also follows the perspective more closely. And two triangles in a row that
+            // make an axis-aligned rectangle are drawn as one stretched picture, wrongly when
+            // the picture lies transposed (turned a quarter and mirrored): the triangles go in
+            // an order in which no two in a row make a rectangle.
+            const float extent = std::max(right - left, bottom - top);
+            const int cells = std::clamp(static_cast<int>(std::ceil(extent / kMaxCellPixels)), 2,
+                                         kMaxCellsPerSide);
+            Face face{};
+            face.texture = texture;
+            face.depth = depthSum / 4;
+            face.v.reserve(static_cast<std::size_t>((cells + 1) * (cells + 1)));
+            for (int j = 0; j <= cells; ++j) {
+                const float b = static_cast<float>(j) / static_cast<float>(cells);
+                for (int i = 0; i <= cells; ++i) {
+                    const float a = static_cast<float>(i) / static_cast<float>(cells);
+                    // Corners 0..3 run top left, top right, bottom right, bottom left.
+                    const glm::vec3 local =
+                        glm::mix(glm::mix(q[0], q[1], a), glm::mix(q[3], q[2], a), b);
+                    SDL_Vertex vertex{};
+                    float depth = 0;
+                    project(glm::vec3(world * glm::vec4(local, 1.0f)), vertex, depth);
+                    // On whole pixels, so that neighbouring cells meet without a seam.
+                    vertex.position.x = std::round(vertex.position.x);
+                    vertex.position.y = std::round(vertex.position.y);
+                    vertex.color = colour;
+                    vertex.tex_coord = SDL_FPoint{a, b};
+                    face.v.push_back(vertex);
+                }
+            }
+            // The upper right triangle of every cell, then the lower left one of every cell.
+            for (int half = 0; half < 2; ++half) {
+                for (int j = 0; j < cells; ++j) {
+                    for (int i = 0; i < cells; ++i) {
+                        const int k = j * (cells + 1) + i;
+                        if (half == 0) {
+                            face.indices.insert(face.indices.end(), {k, k + 1, k + cells + 2});
+                        } else {
+                            face.indices.insert(face.indices.end(),
+                                                {k, k + cells + 2, k + cells + 1});
+                        }
+                    }
+                }
+            }
+            faces.push_back(std::move(face));
         }
     }
     std::sort(faces.begin(), faces.end(),
               [](const Face& a, const Face& b) { return a.depth > b.depth; });
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
     for (auto& face : faces) {
         SDL_Texture* texture = nullptr;
         if (face.texture) {
@@ -220,7 +273,8 @@ void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& tar
         if (texture) {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
-        SDL_RenderGeometry(target.renderer, texture, face.v, 4, indices, 6);
+        SDL_RenderGeometry(target.renderer, texture, face.v.data(), static_cast<int>(face.v.size()),
+                           face.indices.data(), static_cast<int>(face.indices.size()));
         if (texture) {
             SDL_DestroyTexture(texture);
         }

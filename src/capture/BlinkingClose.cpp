@@ -1,0 +1,5 @@
+#include "capture/BlinkingClose.h"
+
+void BlinkingClose::Disablethis() {
+    Object().SetActive(false);
+}

@@ -1,0 +1,283 @@
+// Taking, reviewing, saving and sharing a photo, and what the capture component leaves behind.
+#include "capture/CaptureScene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CaptureReviewTest : public CaptureSceneTest {};
+
+}  // namespace
+
+TEST_F(CaptureReviewTest, APhotoIsWhatTheCaptureCameraSeesShownForReviewWithTheFlash) {
+    Load();
+    ASSERT_TRUE(capture->CaptureRenderTexture);
+    EXPECT_EQ(capture->CaptureRenderTexture->Width(), kWidth);
+    EXPECT_EQ(capture->CaptureRenderTexture->Height(), kHeight);
+    EXPECT_EQ(capture->CaptureRenderTexture->DepthBits(), 24);
+    EXPECT_FALSE(Reviewing());
+    EXPECT_FALSE(blinking->ActiveSelf());
+    EXPECT_EQ(Cptureimage::cachePath, (temp / "cache").string() + "/SharedImg.jpg");
+
+    capture->captureSaved = true;
+    capture->CaptureOnclick();
+    EXPECT_FALSE(capture->captureSaved) << "a new photo is unsaved";
+    EXPECT_EQ(snap->PlayCount(), 1u);
+    EXPECT_EQ(rcam->targetTexture, capture->CaptureRenderTexture) << "until the frame's end";
+    EXPECT_FALSE(Reviewing());
+    Step();
+
+    ASSERT_TRUE(Reviewing());
+    EXPECT_TRUE(blinking->ActiveSelf());
+    EXPECT_EQ(rcam->targetTexture, nullptr) << "the camera draws to the screen again";
+    ASSERT_TRUE(capture->review);
+    EXPECT_EQ(reviewImage->texture, capture->review);
+    const Texture& photo = *capture->review;
+    ASSERT_EQ(photo.Width(), kWidth);
+    ASSERT_EQ(photo.Height(), kHeight);
+    // The camera's picture in the middle, the overlay's frame (1/5 of each side) around it.
+    EXPECT_TRUE(Near(photo.GetPixel(45, 80), kPictureColour));
+    for (auto [x, y] : {std::pair{4, 80}, {86, 80}, {45, 4}, {45, 156}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(Near(photo.GetPixel(x, y), kFrameColour));
+    }
+    // The photo is its own copy: the render target changing later does not change it.
+    capture->CaptureRenderTexture->Colour().SetPixel(45, 80, Rgba{1, 2, 3, 255});
+    EXPECT_TRUE(Near(photo.GetPixel(45, 80), kPictureColour));
+
+    blinking->Get<BlinkingClose>()->Disablethis();
+    EXPECT_FALSE(blinking->ActiveSelf());
+    EXPECT_TRUE(Reviewing()) << "the flash goes, the review stays";
+}
+
+TEST_F(CaptureReviewTest, ThePhotoCarriesTheOverlayOnlyWhileItIsShown) {
+    struct Case {
+        const char* name;
+        std::function<void(RawImageElement&)> change;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"shown", [](RawImageElement&) {}, true},
+        {"no overlay yet", [](RawImageElement& o) { o.texture.reset(); }, false},
+        {"made invisible", [](RawImageElement& o) { o.colour.a = 0; }, false},
+        {"its object hidden", [](RawImageElement& o) { o.Object().SetActive(false); }, false},
+    };
+    Load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay->Object().SetActive(true);
+        overlay->texture = FramePicture();
+        overlay->colour = Colour{1, 1, 1, 1};
+        c.change(*overlay);
+        reviewPanel->SetActive(false);
+        TakePhoto();
+        ASSERT_TRUE(capture->review);
+        EXPECT_EQ(Near(capture->review->GetPixel(4, 80), kFrameColour), c.framed);
+        EXPECT_EQ(Near(capture->review->GetPixel(4, 80), kPictureColour), !c.framed);
+    }
+}
+
+TEST_F(CaptureReviewTest, ANewPhotoReleasesThePreviousOne) {
+    Load();
+    TakePhoto();
+    std::weak_ptr<Texture> first = capture->review;
+    ASSERT_FALSE(first.expired());
+    reviewPanel->SetActive(false);
+    TakePhoto();
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(reviewImage->texture, capture->review);
+}
+
+TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
+    Load();
+    TakePhoto();
+    saveButton->Click();
+    saveButton->Click();
+    EXPECT_EQ(click->PlayCount(), 2u) << "the second tap only clicks";
+    ASSERT_EQ(gallery.SavedFiles().size(), 1u);
+    EXPECT_EQ(fs::path(gallery.SavedFiles()[0]), Album() / ("IMG" + std::string(kStamp) + ".jpg"));
+    EXPECT_TRUE(capture->captureSaved);
+    EXPECT_TRUE(savingPopUp->ActiveInHierarchy());
+    EXPECT_FALSE(permissionPanel->ActiveSelf());
+    TexturePtr saved = DecodedFile(gallery.SavedFiles()[0]);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(Near(saved->GetPixel(45, 80), kPictureColour));
+    EXPECT_TRUE(Near(saved->GetPixel(4, 80), kFrameColour));
+
+    reviewPanel->SetActive(false);
+    TakePhoto();
+    EXPECT_FALSE(savingPopUp->ActiveSelf()) << "a new review starts without the pop-up";
+    saveButton->Click();
+    EXPECT_EQ(gallery.SavedFiles().size(), 2u);
+}
+
+TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting) {
+    for (GalleryPermission refusal : {GalleryPermission::Denied, GalleryPermission::ShouldAsk}) {
+        SCOPED_TRACE(std::string(GalleryPermissionName(refusal)));
+        Load();
+        gallery.permission = refusal;
+        const std::size_t before = gallery.SavedFiles().size();
+        const int settingsBefore = gallery.SettingsOpened();
+        TakePhoto();
+        saveButton->Click();
+        EXPECT_TRUE(permissionPanel->ActiveSelf());
+        EXPECT_FALSE(capture->captureSaved);
+        EXPECT_FALSE(savingPopUp->ActiveSelf());
+        Step();  // the panel's button is wired before its first frame
+
+        // Still refused: the settings open, the save is asked again and the panel goes.
+        Button& openSettings = *permissionPanel->Find("OpenSettings")->Get<Button>();
+        openSettings.Click();
+        EXPECT_EQ(gallery.SettingsOpened(), settingsBefore + 1);
+        EXPECT_FALSE(permissionPanel->ActiveSelf());
+        EXPECT_EQ(gallery.SavedFiles().size(), before);
+
+        // The user granted it in the settings: the panel's retry saves at once.
+        saveButton->Click();
+        ASSERT_TRUE(permissionPanel->ActiveSelf());
+        gallery.permission = GalleryPermission::Granted;
+        openSettings.Click();
+        EXPECT_FALSE(permissionPanel->ActiveSelf());
+        EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
+        EXPECT_TRUE(savingPopUp->ActiveSelf());
+        EXPECT_TRUE(capture->captureSaved);
+        saveButton->Click();
+        EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
+    }
+}
+
+TEST_F(CaptureReviewTest, SharingWritesThePhotoEachTimeAndLeavesItsSavedStateAlone) {
+    Load();
+    TakePhoto();
+    capture->SharePreviewImage();
+    ASSERT_EQ(sheet.Shares().size(), 1u);
+    const auto& first = sheet.Shares()[0];
+    ASSERT_EQ(first.files.size(), 1u);
+    EXPECT_EQ(first.files[0].file.path, SharedFile().string());
+    EXPECT_TRUE(first.files[0].file.mimeType.empty());
+    EXPECT_FALSE(first.subject);
+    EXPECT_FALSE(first.text);
+    EXPECT_TRUE(first.opened);
+    EXPECT_FALSE(capture->captureSaved);
+    EXPECT_EQ(click->PlayCount(), 1u);
+    TexturePtr shared = DecodedFile(SharedFile());
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->Width(), kWidth);
+    EXPECT_TRUE(Near(shared->GetPixel(45, 80), kPictureColour, 12));
+    EXPECT_TRUE(Near(shared->GetPixel(4, 80), kFrameColour, 12));
+
+    saveButton->Click();
+    fs::remove(SharedFile());
+    capture->SharePreviewImage();
+    EXPECT_EQ(sheet.Shares().size(), 2u);
+    EXPECT_TRUE(fs::exists(SharedFile())) << "written again for the second share";
+    EXPECT_TRUE(capture->captureSaved);
+    EXPECT_EQ(gallery.SavedFiles().size(), 1u);
+}
+
+TEST_F(CaptureReviewTest, AShareFileThatCannotBeWrittenOpensNoShareSheet) {
+    Load();
+    TakePhoto();
+    Cptureimage::cachePath = (temp / "no such folder" / "SharedImg.jpg").string();
+    capture->SharePreviewImage();
+    EXPECT_TRUE(sheet.Shares().empty());
+    EXPECT_TRUE(Log::Contains("image not written"));
+}
+
+TEST_F(CaptureReviewTest, LeavingReleasesTheRenderTargetAndAlaterTapTakesNoPhoto) {
+    Load();
+    exit->OnQuit.Invoke();
+    EXPECT_TRUE(capture->CaptureRenderTexture->Released());
+    EXPECT_EQ(Log::Count("camera render texture released"), 1u);
+    capture->CaptureOnclick();
+    Step();
+    EXPECT_FALSE(Reviewing());
+    EXPECT_FALSE(capture->review);
+    EXPECT_TRUE(Log::Contains("no photo taken"));
+}
+
+TEST_F(CaptureReviewTest, ATargetLeftOnTheCameraIsReleasedAndClearedByTheFirstPhoto) {
+    auto leftOver = std::make_shared<RenderTarget>(8, 8);
+    Load(RunPlatform::Android, [&](SceneBuilder&) { rcam->targetTexture = leftOver; });
+    EXPECT_TRUE(leftOver->Released());
+    EXPECT_EQ(rcam->targetTexture, leftOver) << "the assignment stays until the first photo";
+    EXPECT_NE(capture->CaptureRenderTexture, leftOver);
+    TakePhoto();
+    EXPECT_TRUE(Reviewing());
+    EXPECT_EQ(rcam->targetTexture, nullptr);
+}
+
+TEST_F(CaptureReviewTest, ACaptureComponentStopsListeningWhenDestroyedAndTheNextScreenAnswers) {
+    Load();
+    const std::shared_ptr<Component> first = capture->shared_from_this();
+    auto& firstCapture = static_cast<Cptureimage&>(*first);
+    ASSERT_TRUE(Texture2Image::ImageSaved.Has(firstCapture, &Cptureimage::EnableSavePopUp));
+    ASSERT_TRUE(Texture2Image::OpenSettings.Has(firstCapture, &Cptureimage::OnOpenSettings));
+
+    // The camera screen opened a second time in the same process.
+    engine.LoadScene("Capture");
+    Step();
+    ASSERT_TRUE(firstCapture.IsDestroyed());
+    EXPECT_FALSE(Texture2Image::ImageSaved.Has(firstCapture, &Cptureimage::EnableSavePopUp));
+    EXPECT_FALSE(Texture2Image::OpenSettings.Has(firstCapture, &Cptureimage::OnOpenSettings));
+    EXPECT_FALSE(firstCapture.CaptureRenderTexture) << "nor does it keep its render target";
+    EXPECT_EQ(Texture2Image::ImageSaved.Count(), 1u);
+    EXPECT_EQ(Texture2Image::OpenSettings.Count(), 1u);
+
+    TakePhoto();
+    saveButton->Click();
+    EXPECT_TRUE(savingPopUp->ActiveSelf());
+    EXPECT_TRUE(capture->captureSaved);
+    gallery.permission = GalleryPermission::Denied;
+    reviewPanel->SetActive(false);
+    TakePhoto();
+    saveButton->Click();
+    EXPECT_TRUE(permissionPanel->ActiveSelf());
+}
+
+TEST_F(CaptureReviewTest, AFullScreenPictureTurnedAQuarterIsPhotographedTheRightWayRound) {
+    // As the desktop's front camera lies on its quad: turned a quarter, mirrored or not. At
+    // full size this once crashed the software renderer, and mirrored it came out tiled.
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+        white{255, 255, 255, 255};
+    auto corners = std::make_shared<Texture>(2, 2);
+    corners->SetPixel(0, 0, red);
+    corners->SetPixel(1, 0, green);
+    corners->SetPixel(0, 1, blue);
+    corners->SetPixel(1, 1, white);
+    struct Case {
+        const char* name;
+        float ySign;
+        Rgba topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"turned", 1, green, white, red, blue},
+        {"turned and mirrored", -1, white, green, blue, red},
+    };
+    engine.SetScreenSize(1080, 1920);
+    Load();
+    overlay->texture.reset();
+    SceneObject& picture = *engine.FindPath("PictureQuad");
+    picture.Get<RenderedSurface>()->FirstMaterial()->SetMainTexture(corners);
+    const glm::vec3 size = picture.localScale;
+    picture.localRotation = glm::quat(glm::vec3(0, 0, glm::radians(90.0f)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture.localScale = glm::vec3(size.y, c.ySign * size.x, 1);
+        reviewPanel->SetActive(false);
+        TakePhoto();
+        ASSERT_TRUE(capture->review);
+        const Texture& photo = *capture->review;
+        ASSERT_EQ(photo.Width(), 1080);
+        // Every sample of a quarter shows that quarter's colour.
+        for (int y = 40; y < 1920; y += 120) {
+            for (int x = 30; x < 1080; x += 90) {
+                const bool top = y < 960;
+                const bool left = x < 540;
+                const Rgba expected =
+                    top ? (left ? c.topLeft : c.topRight) : (left ? c.bottomLeft : c.bottomRight);
+                ASSERT_EQ(photo.GetPixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
