@@ -118,3 +118,38 @@ TEST(Tour, AMiniGameRoundShowsTheFieldAndTheBoard) {
     EXPECT_GT(Near(*placed, 200, 900, 20, kFieldGreen), 1000);
     ASSERT_TRUE(Picture(dir / "shot.png"));
 }
+
+TEST(Tour, TheCameraFiltersWithACaptureSavedToTheGallery) {
+    const auto dir = TourDir("camfilter");
+    const auto pictures = dir / "pictures";
+    ASSERT_EQ(RunTour({"--platform", "android", "--extra", "SceneName=CameraFilters", "--cache-dir",
+                       (dir / "cache").string(), "--data-dir", (dir / "data").string(),
+                       "--pictures-dir", pictures.string()},
+                      dir,
+                      "4.5 tap Canvas/CategoryScroller/trophy/ContentPanel/FilterButton2\n"
+                      "6 screenshot overlay.png\n"
+                      "6.5 tap Canvas/CategoryScroller/trophy/ContentPanel/FilterButton2\n"
+                      "7.5 screenshot review.png\n"
+                      "7.6 tap Canvas/ImageReview/SaveButton\n"
+                      "8 quit\n"),
+              0);
+    const Rgba kBronze{205, 127, 50, 255};
+    // The bronze trophy's frame and cup over the camera picture, live and in the review.
+    for (const char* shot : {"overlay.png", "review.png"}) {
+        SCOPED_TRACE(shot);
+        auto picture = Picture(dir / shot);
+        ASSERT_TRUE(picture);
+        EXPECT_GT(Near(*picture, 540, 500, 10, kBronze, 20), 300);
+    }
+    // The saved photo: one JPEG in the album, the frame at its left edge.
+    std::vector<std::filesystem::path> album;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures / "KLO")) {
+        album.push_back(entry.path());
+    }
+    ASSERT_EQ(album.size(), 1u);
+    EXPECT_EQ(album[0].filename().string().rfind("IMG", 0), 0u);
+    EXPECT_EQ(album[0].extension(), ".jpg");
+    auto photo = Picture(album[0]);
+    ASSERT_TRUE(photo);
+    EXPECT_GT(Near(*photo, photo->Width() * 80 / 1080, photo->Height() / 2, 2, kBronze, 30), 10);
+}
