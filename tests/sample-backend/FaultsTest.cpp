@@ -112,7 +112,7 @@ TEST_F(FaultActions, StatusKeepsTheNormalBody) {
     const sbtest::CurlResult r = sbtest::CurlGet(Url("/demo/matches?date=2026-12-23"));
     EXPECT_EQ(r.code, CURLE_OK) << r.error;
     EXPECT_EQ(r.status, 503);
-    EXPECT_EQ(r.contentType, "application/json");
+    EXPECT_EQ(r.contentType, "application/json; charset=utf-8");
     EXPECT_EQ(r.body, WithBase(kListing));
     const sbtest::CurlResult missing = sbtest::CurlGet(Url("/missing.json"));
     EXPECT_EQ(missing.status, 500);

@@ -22,21 +22,21 @@ TEST_F(Routes, AnswersEachRouteFromItsFile) {
     const std::string png = sbtest::ReadFile(data / "pic.png");
     const std::string jpg = sbtest::ReadFile(data / "pic.jpg");
     const Case cases[] = {
-        {"/demo/matches?date=2026-12-23", 200, "application/json", kListing},
-        {"/demo/matches?date=1999-01-01", 200, "application/json", kListing},
-        {"/demo/matches", 200, "application/json", kListing},
-        {"/demo/matches/7", 200, "application/json", kDetails},
-        {"/demo/matches/7?refresh=1", 200, "application/json", kDetails},
-        {"/demo/listing.json", 200, "application/json", kListing},
-        {"/alias.json", 200, "application/json", kListing},
+        {"/demo/matches?date=2026-12-23", 200, "application/json; charset=utf-8", kListing},
+        {"/demo/matches?date=1999-01-01", 200, "application/json; charset=utf-8", kListing},
+        {"/demo/matches", 200, "application/json; charset=utf-8", kListing},
+        {"/demo/matches/7", 200, "application/json; charset=utf-8", kDetails},
+        {"/demo/matches/7?refresh=1", 200, "application/json; charset=utf-8", kDetails},
+        {"/demo/listing.json", 200, "application/json; charset=utf-8", kListing},
+        {"/alias.json", 200, "application/json; charset=utf-8", kListing},
         {"/notes.txt", 200, "text/plain; charset=utf-8", "keep {{base}} as it is"},
         {"/pic.png", 200, "image/png", png},
         {"/pic.jpg?player=7", 200, "image/jpeg", jpg},
-        {"/demo/matches/8", 404, "application/json", kNotFound},
-        {"/other/matches?date=2026-12-23", 404, "application/json", kNotFound},
-        {"/demo/matches/", 404, "application/json", kNotFound},
-        {"/demo", 404, "application/json", kNotFound},
-        {"/", 404, "application/json", kNotFound},
+        {"/demo/matches/8", 404, "application/json; charset=utf-8", kNotFound},
+        {"/other/matches?date=2026-12-23", 404, "application/json; charset=utf-8", kNotFound},
+        {"/demo/matches/", 404, "application/json; charset=utf-8", kNotFound},
+        {"/demo", 404, "application/json; charset=utf-8", kNotFound},
+        {"/", 404, "application/json; charset=utf-8", kNotFound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -45,7 +45,7 @@ TEST_F(Routes, AnswersEachRouteFromItsFile) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.contentType, c.contentType);
         // Only JSON documents get the base URL filled in.
-        const bool json = c.contentType == "application/json";
+        const bool json = c.contentType == "application/json; charset=utf-8";
         EXPECT_EQ(r.body, json ? WithBase(c.body) : c.body);
     }
 }

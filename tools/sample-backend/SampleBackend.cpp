@@ -55,7 +55,7 @@ std::string_view ErrorMessage(int status) {
 
 void SetError(httplib::Response& res, int status) {
     res.status = status;
-    res.set_content(ErrorBody(status, ErrorMessage(status)), "application/json");
+    res.set_content(ErrorBody(status, ErrorMessage(status)), "application/json; charset=utf-8");
 }
 
 int PortOf(const sockaddr_storage& addr) {
@@ -188,7 +188,7 @@ struct SampleBackend::Impl {
             return;
         }
         const std::string type = ContentTypeFor(*file);
-        if (type == "application/json") {
+        if (type.rfind("application/json", 0) == 0) {
             *data = ReplaceBase(std::move(*data), baseUrl);
         }
         res.status = 200;

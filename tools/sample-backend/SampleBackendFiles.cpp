@@ -96,7 +96,9 @@ std::string ContentTypeFor(const fs::path& file) {
         std::string_view ext, type;
     };
     static constexpr Type kTypes[] = {
-        {".json", "application/json"},
+        // With a charset: the HTTP library compresses exactly "application/json", with brotli
+        // at its slowest setting when the client takes it (some 35 ms for a 16 KiB document).
+        {".json", "application/json; charset=utf-8"},
         {".png", "image/png"},
         {".jpg", "image/jpeg"},
         {".jpeg", "image/jpeg"},
