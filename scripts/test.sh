@@ -1,7 +1,62 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Usage: scripts/test.sh [default|asan]
-set -euo pipefail
+# Builds and runs every test: the whole suite in the default build, the whole suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer with a headless demo run under LeakSanitizer, and
+# every fuzz target for a short bound. Every step runs even when an earlier one fails, so each
+# prints its own summary; the script fails if any step did.
+# Usage: scripts/test.sh                    all steps (what CI runs)
+#        scripts/test.sh default|asan|fuzz  one step
+# KLO_FUZZ_SECONDS bounds each fuzz target in the full run (default 20); the full minute per
+# target is scripts/fuzz.sh 60.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-preset="${1:-default}"
-bash scripts/build.sh "$preset"
-ctest --preset "$preset"
+only="${1:-all}"
+case "$only" in all | default | asan | fuzz) ;; *) echo "usage: scripts/test.sh [default|asan|fuzz]" >&2; exit 2 ;; esac
+
+suite() {  # the ctest suite of a preset
+  bash scripts/build.sh "$1" && ctest --preset "$1"
+}
+
+# The demo as a user starts it (the statistics screen against the embedded sample backend), then
+# the camera-filter and mini-game screens, each for 20 seconds of virtual time with its folders
+# in a fresh temporary folder; any leak fails the step.
+leaks() {
+  local folder status=0 scene
+  folder="$(mktemp -d)"
+  for scene in "" CamFilter MiniGame; do
+    if ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+      build/asan/app/klo --headless --virtual-time --seconds 20 ${scene:+--scene "$scene"} \
+      --cache-dir "$folder/cache" --data-dir "$folder/data" --pictures-dir "$folder/pictures" \
+      >"$folder/klo.out" 2>&1; then
+      echo "leak check: klo ${scene:+--scene $scene }ran clean under LeakSanitizer"
+    else
+      status=1
+      cat "$folder/klo.out"
+      echo "leak check: klo ${scene:+--scene $scene }FAILED"
+    fi
+  done
+  rm -rf "$folder"
+  return "$status"
+}
+
+failed=()
+step() {  # step NAME COMMAND...
+  local name="$1"
+  shift
+  echo "=== $name"
+  if ! "$@"; then
+    failed+=("$name")
+  fi
+}
+
+[[ "$only" == all || "$only" == default ]] && step "tests (default build)" suite default
+if [[ "$only" == all || "$only" == asan ]]; then
+  step "tests (ASan + UBSan)" suite asan
+  step "leak check (headless demo)" leaks
+fi
+[[ "$only" == all || "$only" == fuzz ]] && step "fuzzing" bash scripts/fuzz.sh "${KLO_FUZZ_SECONDS:-20}"
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "all steps passed"

@@ -491,8 +491,11 @@ void Engine::RebuildOrder() {
 }
 
 void Engine::RunStartupPass() {
+    // The round's vector is kept between frames: an object switched on and off again within
+    // each frame queues its components every frame, and that must not cost an allocation.
     while (!startupQueue.empty()) {
-        std::vector<std::shared_ptr<Component>> round;
+        std::vector<std::shared_ptr<Component>>& round = startupRound;
+        round.clear();
         for (auto& w : startupQueue) {
             if (auto c = w.lock()) {
                 round.push_back(std::move(c));
@@ -500,13 +503,15 @@ void Engine::RunStartupPass() {
         }
         startupQueue.clear();
         std::sort(round.begin(), round.end(), ComesFirst);
-        for (auto& c : round) {
-            if (c->activated && !c->started && !c->destroyed) {
-                c->started = true;
-                c->OnFirstFrame();
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            Component& c = *round[i];
+            if (c.activated && !c.started && !c.destroyed) {
+                c.started = true;
+                c.OnFirstFrame();
             }
         }
     }
+    startupRound.clear();
 }
 
 void Engine::RunPhase(void (Component::*phase)()) {

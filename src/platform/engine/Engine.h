@@ -209,6 +209,7 @@ private:
     std::vector<std::shared_ptr<Component>> ordered;     // execution order, then scene order
     bool orderDirty = false;
     std::vector<std::weak_ptr<Component>> startupQueue;
+    std::vector<std::shared_ptr<Component>> startupRound;  // RunStartupPass's, kept for reuse
     std::vector<std::weak_ptr<SceneObject>> destroyQueue;
     std::vector<std::weak_ptr<Component>> componentDestroyQueue;
     std::uint64_t nextSequence = 1;

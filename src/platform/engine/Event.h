@@ -9,8 +9,11 @@
 //
 // Invoking works on a snapshot of the list: a listener may add or remove listeners; listeners
 // added during an invocation run from the next one, listeners removed during it are skipped.
+// The snapshot is the list itself, shared until someone changes it, so invoking allocates
+// nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,10 +32,10 @@ public:
     Event() = default;
     // A copy (the field of a cloned component) has its own list: removing a listener from one
     // leaves the other as it was.
-    Event(const Event& other) : entries(CopyOf(other.entries)) {}
+    Event(const Event& other) : list(CopyOf(other.list)) {}
     Event& operator=(const Event& other) {
         if (this != &other) {
-            entries = CopyOf(other.entries);
+            list = CopyOf(other.list);
         }
         return *this;
     }
@@ -54,7 +57,7 @@ public:
     }
 
     void Remove(const Component& owner, std::string_view name) {
-        for (auto& e : entries) {
+        for (auto& e : Entries()) {
             if (!e->removed && e->ownerKey == &owner && e->name == name) {
                 e->removed = true;
                 break;
@@ -68,7 +71,7 @@ public:
     void Remove(const T& owner, void (T::*method)(Args...)) { Remove(owner, MethodKey(method)); }
 
     void RemoveAll(const Component& owner) {
-        for (auto& e : entries) {
+        for (auto& e : Entries()) {
             if (e->ownerKey == &owner) {
                 e->removed = true;
             }
@@ -77,18 +80,23 @@ public:
     }
 
     void Clear() {
-        for (auto& e : entries) {
+        for (auto& e : Entries()) {
             e->removed = true;
         }
-        entries.clear();
+        if (list) {
+            Mutable().clear();
+        }
     }
 
     void Invoke(Args... args) {
-        if (entries.empty()) {
+        if (!list || list->empty()) {
             return;
         }
-        auto snapshot = entries;
-        for (auto& e : snapshot) {
+        // The snapshot shares the list instead of copying it: a listener that adds or removes
+        // listeners makes the event copy its list first (Mutable), so an event invoked every
+        // frame costs no allocation.
+        const std::shared_ptr<const List> snapshot = list;
+        for (const auto& e : *snapshot) {
             if (e->removed) {
                 continue;
             }
@@ -107,7 +115,7 @@ public:
     // Listeners that would still be called.
     std::size_t Count() const {
         std::size_t n = 0;
-        for (auto& e : entries) {
+        for (auto& e : Entries()) {
             if (!e->removed && (!e->ownerKey || !e->owner.expired())) {
                 ++n;
             }
@@ -117,7 +125,7 @@ public:
     bool Empty() const { return Count() == 0; }
 
     bool Has(const Component& owner, std::string_view name) const {
-        for (auto& e : entries) {
+        for (auto& e : Entries()) {
             if (!e->removed && e->ownerKey == &owner && e->name == name) {
                 return true;
             }
@@ -131,7 +139,10 @@ public:
 
     // In a cloned component: listeners that belong to a cloned owner move to the clone's copy.
     void RemapOwners(const CloneMap& map) {
-        for (auto& e : entries) {
+        if (!list) {
+            return;
+        }
+        for (auto& e : Mutable()) {
             if (e->removed || !e->ownerKey || !e->rebind) {
                 continue;
             }
@@ -180,25 +191,50 @@ private:
         e->name = std::move(name);
         e->fn = std::move(fn);
         e->rebind = std::move(rebind);
-        entries.push_back(std::move(e));
+        Mutable().push_back(std::move(e));
     }
 
-    static std::vector<std::shared_ptr<Entry>> CopyOf(
-        const std::vector<std::shared_ptr<Entry>>& from) {
-        std::vector<std::shared_ptr<Entry>> out;
-        for (auto& e : from) {
+    using List = std::vector<std::shared_ptr<Entry>>;
+
+    const List& Entries() const {
+        static const List kNone;
+        return list ? *list : kNone;
+    }
+
+    // The list to change; while an invocation walks it, a copy (the invocation keeps the old).
+    List& Mutable() {
+        if (!list) {
+            list = std::make_shared<List>();
+        } else if (list.use_count() > 1) {
+            list = std::make_shared<List>(*list);
+        }
+        return *list;
+    }
+
+    static std::shared_ptr<List> CopyOf(const std::shared_ptr<List>& from) {
+        if (!from) {
+            return nullptr;
+        }
+        auto out = std::make_shared<List>();
+        for (auto& e : *from) {
             if (!e->removed) {
-                out.push_back(std::make_shared<Entry>(*e));
+                out->push_back(std::make_shared<Entry>(*e));
             }
         }
         return out;
     }
 
     void Prune() {
-        std::erase_if(entries, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+        const List& current = Entries();
+        if (std::none_of(current.begin(), current.end(),
+                         [](const std::shared_ptr<Entry>& e) { return e->removed; })) {
+            return;
+        }
+        std::erase_if(Mutable(), [](const std::shared_ptr<Entry>& e) { return e->removed; });
     }
 
-    std::vector<std::shared_ptr<Entry>> entries;
+    // Shared with the invocations in progress, which walk it as their snapshot.
+    std::shared_ptr<List> list;
 };
 
 // A single callback slot: setting it replaces what it held.

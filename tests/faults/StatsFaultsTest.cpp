@@ -1,0 +1,313 @@
+// The statistics screen against a backend that misbehaves on one endpoint at a time: the
+// listing, the details of one match, one flag of the list and one photo of the detail, each
+// dropped, answered late, answered 500 with and without a JSON body, cut short, answered with
+// garbage, and for pictures one that is not a picture or claims 100000 x 100000 pixels. Each case
+// names what the user sees; nothing is cached by this screen, so what must never claim to be
+// complete are the records: a picture that did not arrive leaves its texture empty.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "FaultSupport.h"
+#include "SampleBackend.h"
+#include "app/DesktopSystem.h"
+#include "matchdata/DataLocator.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/Ui.h"
+#include "shell/AppStatesPublisher.h"
+
+namespace fs = std::filesystem;
+using KLOAppStates::AppStates;
+
+namespace {
+
+// What the user sees when the screen has settled.
+enum class Sees {
+    List,            // the day's match lists
+    NoConnection,    // "No internet connection"
+    SomethingWrong,  // "Something went wrong. Please try again later."
+    Detail,          // the opened match with its cards
+    Stuck,           // none of these: a loading screen that stays, or nothing at all
+};
+
+const char* Describe(Sees sees) {
+    switch (sees) {
+        case Sees::List:
+            return "the list";
+        case Sees::NoConnection:
+            return "no internet connection";
+        case Sees::SomethingWrong:
+            return "something went wrong";
+        case Sees::Detail:
+            return "the match detail";
+        case Sees::Stuck:
+            return "a screen that does not move on";
+    }
+    return "?";
+}
+
+struct Fault {
+    const char* name;
+    const char* action;  // the sample backend's fault action
+    // Replaces the served file first: a body that is not JSON or not a picture.
+    std::optional<std::string> body;
+    std::optional<std::vector<std::uint8_t>> picture;
+};
+
+// One run of the screen on Android against its own backend over a copy of the demo data.
+class StatsRun {
+public:
+    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile) {
+        data = CopyDemoData(temp);
+        if (fault.body) {
+            WriteText(data / servedFile, *fault.body);
+        }
+        if (fault.picture) {
+            WriteBytes(data / servedFile, *fault.picture);
+        }
+        SampleBackend::Options options;
+        options.dataDir = data;
+        if (fault.action) {
+            options.faults = {pattern + "=" + fault.action};
+        }
+        backend = std::make_unique<SampleBackend>(options);
+        std::string error;
+        started = backend->Start(&error);
+        EXPECT_TRUE(started) << error;
+        DataLocator::matchesList.reset();
+        DataLocator::SelectedMatch.reset();
+        Log::Clear();
+        system.engine.SetPlatform(RunPlatform::Android);
+        system.host.extras = {
+            {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend->BaseUrl()}};
+        system.Launch("Launcher");
+    }
+
+    std::optional<AppStates> State() {
+        auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
+        if (system.engine.CurrentSceneName() != "StatsScene" || !publisher) {
+            return std::nullopt;
+        }
+        return publisher->currentState;
+    }
+    bool Active(const std::string& path) {
+        SceneObject* o = system.engine.FindPath(path);
+        return o && o->ActiveInHierarchy();
+    }
+    // Until the load has ended one way or the other: a list, a message, or nothing more
+    // happening for a (virtual) while.
+    void Settle() {
+        system.StepUntil([this] { return State() && State() != AppStates::LoadingScreen; }, 3000);
+        system.StepFrames(60);
+    }
+    Sees Seen() {
+        if (Active("Canvas/NoIntrnetMaessage")) {
+            return Sees::NoConnection;
+        }
+        if (Active("Canvas/DataMenues/ErrorMessage")) {
+            return Sees::SomethingWrong;
+        }
+        if (State() == AppStates::MatchStats && Active("Canvas/DataMenues/MatchDisplay")) {
+            return Sees::Detail;
+        }
+        if (State() == AppStates::MatchListing && Active("Canvas/DataMenues/RunningMatches")) {
+            return Sees::List;
+        }
+        return Sees::Stuck;
+    }
+    KLOStatsData::MatchStatsPtr Match(const std::string& id) {
+        auto list = DataLocator::GetMatchListData();
+        if (!list) {
+            return nullptr;
+        }
+        for (const auto& m : *list) {
+            if (m && m->match_id == id) {
+                return m;
+            }
+        }
+        return nullptr;
+    }
+    std::size_t Requests(const std::string& part) {
+        std::size_t n = 0;
+        for (const std::string& line : backend->AccessLog()) {
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+    // France - Germany, the first live match, opened by a finger on its entry.
+    void OpenFranceGermany() {
+        SceneObject* item =
+            system.engine.FindPath("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
+        ASSERT_NE(item, nullptr);
+        const glm::vec2 c = item->Get<UiRect>()->WorldRect().Centre();
+        system.input.TouchDown(0, c.x, c.y);
+        system.Step();
+        system.input.TouchUp(0, c.x, c.y);
+        system.StepUntil([this] { return State() == AppStates::MatchStats; }, 3000);
+        system.StepFrames(30);
+    }
+
+    TempFolder temp;
+    fs::path data;
+    std::unique_ptr<SampleBackend> backend;
+    bool started = false;
+    DesktopSystem system{true};
+};
+
+const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
+
+// The app sends each request once. libcurl itself sends a request once more when a connection it
+// reused closes before any answer (it cannot tell a dropped answer from a connection the server
+// closed while idle), so a dropped answer may be seen twice by the backend, never more.
+void ExpectSentOnce(std::size_t seen, const Fault& fault) {
+    EXPECT_GE(seen, 1u);
+    EXPECT_LE(seen, std::string(fault.name) == "dropped" ? 2u : 1u) << "nothing is retried";
+}
+
+}  // namespace
+
+// The listing request. No request of this screen has a time-out: a late answer only keeps the
+// loading screen up longer.
+TEST(StatsFaults, TheListing) {
+    struct Case {
+        Fault fault;
+        Sees sees;
+    };
+    const Case cases[] = {
+        {{"dropped", "drop", {}, {}}, Sees::NoConnection},
+        {{"late", "delay:1500", {}, {}}, Sees::List},
+        {{"500 with its JSON", "status:500", {}, {}}, Sees::List},
+        {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
+        {{"cut short", "truncate:200", {}, {}}, Sees::NoConnection},
+        {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
+        StatsRun run("matches\\?date=", c.fault, "demo/listing.json");
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.system.StepUntil([&] { return run.system.http.PendingCount() > 0; }, 10));
+        EXPECT_TRUE(run.Active("Canvas/LoadingScreen")) << "the loading screen while it waits";
+        run.Settle();
+        EXPECT_EQ(run.Seen(), c.sees);
+        ExpectSentOnce(run.Requests("/demo/matches?date="), c.fault);
+        if (c.sees == Sees::List) {
+            ASSERT_TRUE(run.Match("1005"));
+            EXPECT_EQ(run.Match("1005")->team_a.players_statistics.size(), 16u);
+        } else {
+            EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
+            EXPECT_EQ(run.Requests("/demo/matches/"), 0u);
+        }
+        if (c.sees == Sees::NoConnection) {
+            auto* indicator = run.system.engine.FindPath("Canvas/Header/Indecator");
+            ASSERT_NE(indicator, nullptr);
+            EXPECT_EQ(indicator->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
+        }
+    }
+}
+
+// The details of the fifth match of the day: a failure ends the chain there, a late or
+// error-status answer with its JSON does not.
+TEST(StatsFaults, TheDetailsOfAMatch) {
+    struct Case {
+        Fault fault;
+        Sees sees;
+    };
+    const Case cases[] = {
+        {{"dropped", "drop", {}, {}}, Sees::NoConnection},
+        {{"late", "delay:1500", {}, {}}, Sees::List},
+        {{"500 with its JSON", "status:500", {}, {}}, Sees::List},
+        {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
+        {{"cut short", "truncate:300", {}, {}}, Sees::NoConnection},
+        {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
+        StatsRun run("matches/1005$", c.fault, "demo/matches/1005.json");
+        ASSERT_TRUE(run.started);
+        run.Settle();
+        EXPECT_EQ(run.Seen(), c.sees);
+        ExpectSentOnce(run.Requests("/demo/matches/1005 "), c.fault);
+        if (c.sees == Sees::List) {
+            ASSERT_TRUE(run.Match("1005"));
+            EXPECT_EQ(run.Match("1005")->team_a.team_name, "France");
+            EXPECT_EQ(run.Match("1005")->team_a.players_statistics.size(), 16u);
+            EXPECT_TRUE(run.Match("1013")) << "the matches after it were loaded";
+        } else {
+            EXPECT_EQ(run.Requests("/demo/matches/1006"), 0u) << "the chain stops at the failure";
+            EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
+        }
+    }
+}
+
+// France's round flag in the list. A picture that does not arrive is logged and skipped: the
+// list opens with that one flag missing, and no texture claims to be the flag.
+TEST(StatsFaults, AFlagOfTheList) {
+    const Fault faults[] = {
+        {"dropped", "drop", {}, {}},
+        {"late", "delay:1000", {}, {}},
+        {"500 with the picture", "status:500", {}, {}},
+        {"500 with an error page", "status:500", kHtmlErrorPage, {}},
+        {"cut short", "truncate:500", {}, {}},
+        {"garbage", "garbage", {}, {}},
+        {"not a picture", nullptr, kHtmlErrorPage, {}},
+        {"claims 100000 x 100000 pixels", nullptr, {}, kHugePng},
+    };
+    for (const Fault& fault : faults) {
+        const bool arrives = std::string(fault.name) == "late";
+        SCOPED_TRACE(std::string(fault.name) + ": the user sees the list" +
+                     (arrives ? "" : " without France's round flag"));
+        StatsRun run("flags/fra_round\\.png", fault, "flags/fra_round.png");
+        ASSERT_TRUE(run.started);
+        run.Settle();
+        EXPECT_EQ(run.Seen(), Sees::List);
+        auto france = run.Match("1005");
+        ASSERT_TRUE(france);
+        EXPECT_EQ(france->team_a.flagtex != nullptr, arrives);
+        EXPECT_TRUE(france->team_a.bgflagtex) << "the other pictures still arrive";
+        EXPECT_TRUE(france->team_b.flagtex);
+        ASSERT_TRUE(run.Match("1013"));
+        EXPECT_TRUE(run.Match("1011")->team_b.flagtex);
+        ExpectSentOnce(run.Requests("/flags/fra_round.png"), fault);
+        if (france->team_a.flagtex) {
+            EXPECT_EQ(france->team_a.flagtex->Width(), 128);
+        }
+    }
+}
+
+// The photo that France's players at even positions share, in the opened detail. Their cards
+// show the default picture; everybody else's photo is there.
+TEST(StatsFaults, APlayerPhotoOfTheDetail) {
+    const Fault faults[] = {
+        {"dropped", "drop", {}, {}},
+        {"late", "delay:300", {}, {}},
+        {"500 with an error page", "status:500", kHtmlErrorPage, {}},
+        {"cut short", "truncate:100", {}, {}},
+        {"garbage", "garbage", {}, {}},
+        {"claims 100000 x 100000 pixels", nullptr, {}, kHugePng},
+    };
+    for (const Fault& fault : faults) {
+        const bool arrives = std::string(fault.name) == "late";
+        SCOPED_TRACE(std::string(fault.name) + ": the user sees the detail" +
+                     (arrives ? "" : " with eight default pictures"));
+        StatsRun run("photos/fra_1\\.png", fault, "photos/fra_1.png");
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(
+            run.system.StepUntil([&] { return run.State() == AppStates::MatchListing; }, 3000));
+        run.OpenFranceGermany();
+        EXPECT_EQ(run.Seen(), Sees::Detail);
+        auto france = run.Match("1005");
+        ASSERT_TRUE(france);
+        const auto& players = france->team_a.players_statistics;
+        ASSERT_EQ(players.size(), 16u);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            SCOPED_TRACE(players[i]->player_name);
+            EXPECT_EQ(players[i]->player_texture != nullptr, arrives || i % 2 == 1);
+        }
+        for (const auto& player : france->team_b.players_statistics) {
+            EXPECT_TRUE(player->player_texture);
+        }
+        const std::size_t sent = run.Requests("/photos/fra_1.png?");
+        EXPECT_GE(sent, 8u);
+        EXPECT_LE(sent, std::string(fault.name) == "dropped" ? 16u : 8u) << "nothing is retried";
+    }
+}
