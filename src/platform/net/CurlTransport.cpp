@@ -103,7 +103,7 @@ void CurlTransport::Recycle(CURL* easy) {
     }
 }
 
-void CurlTransport::Start(TransferId id, const TransferSpec& spec) {
+void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     CURL* easy = multi != nullptr ? TakeHandle() : nullptr;
     if (easy == nullptr) {
         unstarted.emplace_back(id, Failed("could not set up an HTTP transfer"));
@@ -112,15 +112,15 @@ void CurlTransport::Start(TransferId id, const TransferSpec& spec) {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
     transfer->easy = easy;
-    transfer->maxBodyBytes = spec.maxBodyBytes;
+    transfer->maxBodyBytes = params.maxBodyBytes;
 
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str()) == CURLE_OK;
+    bool ok = curl_easy_setopt(easy, CURLOPT_URL, params.url.c_str()) == CURLE_OK;
     // Protocol restrictions must hold, also for redirects: a transfer that cannot set them
     // does not run.
     ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                                static_cast<curl_off_t>(spec.maxBodyBytes)) == CURLE_OK;
+                                static_cast<curl_off_t>(params.maxBodyBytes)) == CURLE_OK;
     if (!ok) {
         Recycle(easy);
         unstarted.emplace_back(id, Failed("could not set up an HTTP transfer for this URL"));
@@ -135,8 +135,8 @@ void CurlTransport::Start(TransferId id, const TransferSpec& spec) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    if (spec.timeoutSeconds) {
-        const double ms = std::ceil(*spec.timeoutSeconds * 1000.0);
+    if (params.timeoutSeconds) {
+        const double ms = std::ceil(*params.timeoutSeconds * 1000.0);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX))));
     }

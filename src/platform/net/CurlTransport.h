@@ -20,7 +20,7 @@ public:
     CurlTransport& operator=(const CurlTransport&) = delete;
     ~CurlTransport() override;
 
-    void Start(TransferId id, const TransferSpec& spec) override;
+    void Start(TransferId id, const TransferSpec& params) override;
     void Cancel(TransferId id) override;
     void Poll(const FinishedHandler& onFinished) override;
     bool WaitForActivity(int maxMilliseconds) override;

@@ -77,19 +77,19 @@ std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture
         request->outcome = HttpOutcome::ConnectionError;
         return request;
     }
-    TransferSpec spec;
-    spec.url = request->url;
+    TransferSpec params;
+    params.url = request->url;
     if (options.timeoutSeconds && std::isfinite(*options.timeoutSeconds) &&
         *options.timeoutSeconds > 0) {
-        spec.timeoutSeconds = options.timeoutSeconds;
+        params.timeoutSeconds = options.timeoutSeconds;
     }
-    spec.maxBodyBytes = HttpClient::kMaxBodyBytes;
+    params.maxBodyBytes = HttpClient::kMaxBodyBytes;
 
     const TransferId id = nextId++;
     request->owner = weak_from_this();
     request->transferId = id;
     pending.emplace(id, request);
-    transport->Start(id, spec);
+    transport->Start(id, params);
     return request;
 }
 

@@ -36,7 +36,7 @@ public:
     virtual ~HttpTransport() = default;
 
     // Never finishes synchronously: even a transfer that cannot start is reported by Poll.
-    virtual void Start(TransferId id, const TransferSpec& spec) = 0;
+    virtual void Start(TransferId id, const TransferSpec& params) = 0;
     // Stops a transfer that has not been reported yet; it is never reported afterwards.
     virtual void Cancel(TransferId id) = 0;
     // Makes progress without blocking and calls onFinished once per finished transfer.

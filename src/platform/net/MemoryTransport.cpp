@@ -21,8 +21,9 @@ void MemoryTransport::Hold(const std::string& url) {
 
 std::size_t MemoryTransport::Release(const std::string& url) {
     held.erase(url);
-    return static_cast<std::size_t>(std::count_if(
-        inFlight.begin(), inFlight.end(), [&url](const Transfer& t) { return t.spec.url == url; }));
+    return static_cast<std::size_t>(
+        std::count_if(inFlight.begin(), inFlight.end(),
+                      [&url](const Transfer& t) { return t.params.url == url; }));
 }
 
 std::size_t MemoryTransport::ReleaseAll() {
@@ -30,33 +31,33 @@ std::size_t MemoryTransport::ReleaseAll() {
     return inFlight.size();
 }
 
-void MemoryTransport::Start(TransferId id, const TransferSpec& spec) {
-    inFlight.push_back(Transfer{id, spec});
-    started.push_back(spec.url);
+void MemoryTransport::Start(TransferId id, const TransferSpec& params) {
+    inFlight.push_back(Transfer{id, params});
+    started.push_back(params.url);
 }
 
 void MemoryTransport::Cancel(TransferId id) {
     const auto it = std::find_if(inFlight.begin(), inFlight.end(),
                                  [id](const Transfer& t) { return t.id == id; });
     if (it != inFlight.end()) {
-        cancelled.push_back(it->spec.url);
+        cancelled.push_back(it->params.url);
         inFlight.erase(it);
     }
 }
 
 TransferResult MemoryTransport::ResultFor(const Transfer& transfer) const {
     TransferResult result;
-    const auto it = scripts.find(transfer.spec.url);
+    const auto it = scripts.find(transfer.params.url);
     if (it == scripts.end()) {
         result.connectionFailed = true;
-        result.error = "no response scripted for " + transfer.spec.url;
+        result.error = "no response scripted for " + transfer.params.url;
     } else if (!it->second.connectionError.empty()) {
         result.connectionFailed = true;
         result.error = it->second.connectionError;
-    } else if (it->second.body.size() > transfer.spec.maxBodyBytes) {
+    } else if (it->second.body.size() > transfer.params.maxBodyBytes) {
         result.connectionFailed = true;
         result.status = it->second.status;
-        result.error = BodyTooLargeError(transfer.spec.maxBodyBytes);
+        result.error = BodyTooLargeError(transfer.params.maxBodyBytes);
     } else {
         result.status = it->second.status;
         result.body = it->second.body;

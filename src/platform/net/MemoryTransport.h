@@ -43,7 +43,7 @@ public:
     const std::vector<std::string>& CancelledUrls() const { return cancelled; }
     std::size_t InFlightCount() const { return inFlight.size(); }
 
-    void Start(TransferId id, const TransferSpec& spec) override;
+    void Start(TransferId id, const TransferSpec& params) override;
     void Cancel(TransferId id) override;
     void Poll(const FinishedHandler& onFinished) override;
     // Never blocks: true when a transfer would finish at the next Poll.
@@ -52,10 +52,10 @@ public:
 private:
     struct Transfer {
         TransferId id;
-        TransferSpec spec;
+        TransferSpec params;
     };
 
-    bool IsHeld(const Transfer& transfer) const { return held.count(transfer.spec.url) > 0; }
+    bool IsHeld(const Transfer& transfer) const { return held.count(transfer.params.url) > 0; }
     TransferResult ResultFor(const Transfer& transfer) const;
 
     std::map<std::string, ScriptedResponse> scripts;
