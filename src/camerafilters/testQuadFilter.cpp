@@ -41,7 +41,7 @@ void testQuadFilter::SetQuadTexture(std::shared_ptr<CameraFeed> webcamtex) {
         Log::Info("testQuadFilter: no camera texture for the quad");
         return;
     }
-    webcamTexture = std::move(webcamtex);
+    quadFeed = std::move(webcamtex);
     if (isFrontFitting) {
         ApplyFrontFitting();
     } else {
@@ -53,35 +53,35 @@ void testQuadFilter::SetQuadTexture(std::shared_ptr<CameraFeed> webcamtex) {
 // Width and height are exchanged: the quad is turned by the feed's rotation afterwards, and a
 // phone camera's picture is a quarter turn away from the portrait view.
 void testQuadFilter::ApplyFrontFitting() {
-    if (!webcamTexture) {
+    if (!quadFeed) {
         return;
     }
     const float w = DefaultScaling.x;
     const float h = DefaultScaling.y;
-    const float m = webcamTexture->VerticallyMirrored() ? -1.0f : 1.0f;
+    const float m = quadFeed->VerticallyMirrored() ? -1.0f : 1.0f;
     Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(m * h, -w, 1)
                                                                          : glm::vec3(h, m * w, 1);
 }
 
 void testQuadFilter::ApplyBackFitting() {
-    if (!webcamTexture) {
+    if (!quadFeed) {
         return;
     }
     const float w = DefaultScaling.x;
     const float h = DefaultScaling.y;
-    const float m = webcamTexture->VerticallyMirrored() ? -1.0f : 1.0f;
+    const float m = quadFeed->VerticallyMirrored() ? -1.0f : 1.0f;
     Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(h, m * w, 1)
                                                                          : glm::vec3(h, -w, 1);
 }
 
 void testQuadFilter::ApplyOrientation() {
-    if (!webcamTexture) {
+    if (!quadFeed) {
         return;
     }
-    const float angle = -static_cast<float>(webcamTexture->RotationAngle());
+    const float angle = -static_cast<float>(quadFeed->RotationAngle());
     Object().localRotation = glm::quat(glm::vec3(0.0f, 0.0f, glm::radians(angle)));
     if (QuadMaterial) {
-        QuadMaterial->SetMainTexture(webcamTexture->GetTexture());
+        QuadMaterial->SetMainTexture(quadFeed->GetTexture());
     } else {
         Log::Info("testQuadFilter: no material for the camera texture");
     }

@@ -19,7 +19,7 @@ public:
     Ref<Camera> Cam;
     MaterialPtr QuadMaterial;
     bool isFrontFitting = true;
-    std::shared_ptr<CameraFeed> webcamTexture;
+    std::shared_ptr<CameraFeed> quadFeed;  // the feed shown on the quad
     glm::vec3 DefaultScaling{0.0f};
 
     void CameraRelativeScaling();

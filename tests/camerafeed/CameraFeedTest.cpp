@@ -40,7 +40,7 @@ TEST_F(CameraViewTest, TheFrontCameraOpensAtStartAndIsShownInTheViewAndOnTheQuad
     EXPECT_EQ(feed->anisotropicLevel, 9);
     EXPECT_EQ(feed->filterMode, TextureFilter::Trilinear);
     EXPECT_EQ(feed->wrapMode, TextureWrap::Clamp);
-    EXPECT_EQ(quad->webcamTexture, feed);
+    EXPECT_EQ(quad->quadFeed, feed);
     EXPECT_EQ(quadMaterial->MainTexture(), feed->GetTexture());
 }
 
@@ -186,7 +186,7 @@ TEST_F(CameraViewTest, WithoutAnyCameraTheViewIsLeftAlone) {
                                         "No camera texure returned"}));
     EXPECT_FALSE(controller->camavailable);
     EXPECT_EQ(view->texture, nullptr);
-    EXPECT_EQ(quad->webcamTexture, nullptr);
+    EXPECT_EQ(quad->quadFeed, nullptr);
     Step(3);
     toggle->SetIsOn(false);
     toggle->SetIsOn(true);

@@ -111,7 +111,7 @@ TEST_F(QuadAloneTest, EachFeedIsFittedByCameraSideMirroringAndPlatform) {
         ExpectNear(q->Object().localScale, c.scale);
         EXPECT_NEAR(Wrapped(glm::degrees(glm::eulerAngles(q->Object().localRotation).z)),
                     Wrapped(static_cast<float>(-c.rotation)), 0.01f);
-        EXPECT_EQ(q->webcamTexture, feed);
+        EXPECT_EQ(q->quadFeed, feed);
         EXPECT_EQ(material->MainTexture(), feed->GetTexture());
         // Turned a quarter, the exchanged sizes cover the camera's whole view.
         const glm::vec2 covered = Covered(q->Object());
@@ -128,7 +128,7 @@ TEST_F(QuadAloneTest, WithoutAFeedOrCameraTheQuadStaysAsItWas) {
     EXPECT_EQ(q->Object().localScale, glm::vec3(1.0f));
     q->SetQuadTexture(nullptr);
     EXPECT_EQ(q->Object().localScale, glm::vec3(1.0f));
-    EXPECT_EQ(q->webcamTexture, nullptr);
+    EXPECT_EQ(q->quadFeed, nullptr);
     q->SetQuadTexture(Feed(false, 90));  // no material: the fitting still happens
     EXPECT_EQ(q->Object().localScale, glm::vec3(0, 0, 1)) << "sized from an unset view";
     EXPECT_TRUE(Log::Contains("testQuadFilter: no material for the camera texture"));
