@@ -260,6 +260,15 @@ bool BackendModule::ReportConnectionError(const std::shared_ptr<HttpRequest>& re
     return true;
 }
 
+MatchStatsPtr BackendModule::ReadDetails(const std::string& body) {
+    auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(body);
+    if (!details || !details->result) {
+        return nullptr;
+    }
+    ParseDate(*details->result);
+    return details->result;
+}
+
 Routine BackendModule::GetMatchData(std::string requtl) {
     auto request = Send(requtl);
     if (request) {
@@ -268,13 +277,11 @@ Routine BackendModule::GetMatchData(std::string requtl) {
     if (ReportConnectionError(request, requtl, "details request")) {
         co_return;
     }
-    auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());
-    if (!details || !details->result) {
+    const MatchStatsPtr result = ReadDetails(request->Text());
+    if (!result) {
         ReportUnreadable(requtl, "details");
         co_return;
     }
-    const MatchStatsPtr result = details->result;
-    ParseDate(*result);
     if (MatchList && !MatchList->empty()) {
         if (idx >= 0 && static_cast<std::size_t>(idx) < MatchList->size()) {
             (*MatchList)[static_cast<std::size_t>(idx)] = result;
@@ -309,14 +316,13 @@ Routine BackendModule::UpdateMatchData(std::string requtl) {
     if (ReportConnectionError(request, requtl, "live refresh")) {
         co_return;
     }
-    auto details = KLOStatsData::MatchStatsRoot::CreateFromJSON(request->Text());
-    if (!details || !details->result) {
+    const MatchStatsPtr result = ReadDetails(request->Text());
+    if (!result) {
         // A lost refresh: the detail keeps showing the last record.
         Log::Info("live refresh response could not be read: " + requtl);
         co_return;
     }
-    ParseDate(*details->result);
-    MatchDataUpdated.Invoke(details->result);
+    MatchDataUpdated.Invoke(result);
 }
 
 void BackendModule::Publish(AppStates state) {

@@ -68,6 +68,8 @@ private:
     void StartListMode();
     void StartSingleMatchMode();
     std::shared_ptr<HttpRequest> Send(const std::string& url);
+    // The match of a details response, its date read; null when the body holds no match.
+    static KLOStatsData::MatchStatsPtr ReadDetails(const std::string& body);
     // A connection error (or no request at all) fires NoInternetCOnnection and publishes None.
     bool ReportConnectionError(const std::shared_ptr<HttpRequest>& request, const std::string& url,
                                const char* what);
