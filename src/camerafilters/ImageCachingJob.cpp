@@ -1,6 +1,7 @@
 #include "camerafilters/ImageCachingJob.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
@@ -26,6 +27,9 @@ bool ImageCachingJob::Execute() const {
         Log::Info("image not cached: nothing to write for \"" + TextureID + "\"");
         return false;
     }
+    // A run ended in the middle of a cache write leaves its temporary file beside the cache
+    // files; the next write clears such leftovers.
+    RemoveStaleTemporaryFiles(std::filesystem::path(CachePath).parent_path());
     const std::vector<std::uint8_t> png = EncodePng(*ImageToCache);
     std::string error;
     if (png.empty() || !WriteWholeFile(CachePath, png, &error)) {

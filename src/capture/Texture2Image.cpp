@@ -1,6 +1,7 @@
 #include "capture/Texture2Image.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,8 @@ bool Texture2Image::SaveTextureAsImageToCache(const TexturePtr& tex, const std::
         Log::Info("SaveTextureAsImageToCache: no texture");
         return false;
     }
+    // The share file lives in the cache folder: leftovers of an interrupted write go first.
+    RemoveStaleTemporaryFiles(std::filesystem::path(cachepath).parent_path());
     return WriteJpeg(*tex, cachepath, kFileJpegQuality);
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "camerafilters/FilterSceneSupport.h"
+#include "platform/data/FifoWatch.h"
 
 using namespace filtertest;
 namespace fs = std::filesystem;
@@ -175,8 +177,9 @@ TEST_F(CatalogueTest, WithEveryKeyPresentTheWholePassRunsInOneStep) {
 }
 
 TEST_F(CatalogueTest, AKeyWhoseFileIsGoneOrDamagedIsDownloadedAgain) {
-    for (const char* damage : {"deleted", "garbage", "truncated"}) {
+    for (const char* damage : {"deleted", "garbage", "truncated", "a FIFO"}) {
         SCOPED_TRACE(damage);
+        std::optional<FifoWatch> fifo;
         Category(0, {"gold", "silver"});
         Category(1, {"blue"});
         Category(2, {"star"});
@@ -186,6 +189,10 @@ TEST_F(CatalogueTest, AKeyWhoseFileIsGoneOrDamagedIsDownloadedAgain) {
         const std::string file = Cache() + "iconsilver_icon";
         if (std::string(damage) == "deleted") {
             fs::remove(file);
+        } else if (std::string(damage) == "a FIFO") {
+            fs::remove(file);
+            fifo.emplace(file);
+            ASSERT_TRUE(fifo->Made());
         } else if (std::string(damage) == "garbage") {
             std::ofstream(file, std::ios::trunc) << "not a picture";
         } else {
@@ -205,6 +212,9 @@ TEST_F(CatalogueTest, AKeyWhoseFileIsGoneOrDamagedIsDownloadedAgain) {
         EXPECT_EQ(*bytes, EncodePng(*PictureFor("silver_icon")));
         EXPECT_FALSE(Active("MessagePanel"));
         EXPECT_EQ(progressLines.size(), 4u) << "a re-download does not count twice";
+        if (fifo) {
+            EXPECT_FALSE(fifo->Opened()) << "the FIFO was opened for reading";
+        }
     }
 }
 

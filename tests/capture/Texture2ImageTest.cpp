@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
@@ -266,4 +268,38 @@ TEST_F(Texture2ImageTest, TheCacheJpegGoesExactlyToItsPathAndTouchesNoKey) {
     EXPECT_LT(fs::file_size(path), 500000u);
     EXPECT_FALSE(Texture2Image::SaveTextureAsImageToCache(nullptr, path));
     EXPECT_FALSE(fs::exists(temp / "data" / "klo-store.db")) << "the store was never opened";
+}
+
+// A run ended in the middle of a cache write leaves ".klo-<hex>.tmp" beside the cache files; the
+// next cache write, PNG or share JPEG, clears such leftovers in its folder and nothing else.
+TEST_F(Texture2ImageTest, ACacheWriteClearsTheLeftoversOfAnInterruptedOne) {
+    auto picture = std::make_shared<Texture>(4, 4, Rgba{30, 60, 90, 255});
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    };
+    const Case cases[] = {
+        {"PNG with its key",
+         [&](const std::string& path) {
+             return Texture2Image::CacheTextureAsPngImage(picture, path, "17");
+         }},
+        {"share JPEG",
+         [&](const std::string& path) {
+             return Texture2Image::SaveTextureAsImageToCache(picture, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = temp / c.name;
+        fs::create_directories(folder);
+        std::ofstream(folder / ".klo-00000000deadbeef.tmp") << "half a picture";
+        std::ofstream(folder / ".klo-notours.tmp") << "kept";
+        std::ofstream(folder / "cacheicon16") << "kept";
+        ASSERT_TRUE(c.write((folder / "cacheicon17").string()));
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(files, (std::set<std::string>{".klo-notours.tmp", "cacheicon16", "cacheicon17"}));
+    }
 }

@@ -509,7 +509,8 @@ TEST_F(CatalogueFaults, ALockedKeyValueDatabaseClaimsNothing) {
 // A run that the system ends in the middle of writing a cache file: the first overlay is a large
 // picture, and the kernel stops the process with SIGXFSZ when that file reaches a limit (as a
 // kill at that moment would). The partial file has no key, so the next run downloads that
-// overlay again, and what was cached before the kill stays cached.
+// overlay again, what was cached before the kill stays cached, and the partial temporary file
+// is gone once the next run has written the cache.
 TEST_F(CatalogueFaults, ARunKilledInTheMiddleOfACacheWriteLeavesNoKeyAndTheNextRunDownloadsAgain) {
     WriteBytes(data / "filters/overlays/trophy_gold.png", NoisePng(1024, 1024, 7));
     constexpr rlim_t kLimit = 256 * 1024;
@@ -570,4 +571,7 @@ TEST_F(CatalogueFaults, ARunKilledInTheMiddleOfACacheWriteLeavesNoKeyAndTheNextR
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->Width(), 1024);
     EXPECT_EQ(cached->Pixels(), Decoded(large)->Pixels());
+    for (const auto& entry : fs::directory_iterator(temp / "cacheroot")) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "the killed run's partial file stayed";
+    }
 }

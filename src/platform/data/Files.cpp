@@ -1,9 +1,11 @@
 #include "platform/data/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -97,7 +99,22 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
     return true;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".klo-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryDigits = 16;
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // A name no other writer uses: created with O_EXCL, so an existing file is never taken over.
+// IsTemporaryName knows it again.
 std::string TemporaryName() {
     static std::atomic<std::uint64_t> counter{0};
     static const std::uint64_t seed = [] {
@@ -110,6 +127,28 @@ std::string TemporaryName() {
     std::snprintf(name, sizeof name, ".klo-%016llx.tmp", static_cast<unsigned long long>(n));
     return name;
 }
+
+// Marks a temporary file as being written from just after its creation until it has been
+// renamed into place or removed (or the process ends): RemoveStaleTemporaryFiles leaves a
+// locked file alone. A descriptor of its own, so that closing the written stream keeps it.
+class WriterLock {
+public:
+    explicit WriterLock(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX | LOCK_NB);
+        }
+    }
+    ~WriterLock() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    int fd;
+};
 
 void SyncFolder(const fs::path& folder) {
     const int fd =
@@ -296,6 +335,7 @@ bool WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, s
         }
         return false;
     }
+    const WriterLock writing(temporary);
     const bool written = stream.Write(bytes) && stream.Sync();
     const bool closed = stream.Close();
     if (!written || !closed) {
@@ -321,6 +361,37 @@ bool WriteWholeFile(const fs::path& path, std::string_view text, std::string* er
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
 
+std::size_t RemoveStaleTemporaryFiles(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path path = it->path();
+        if (!IsTemporaryName(path.filename().string())) {
+            continue;
+        }
+        // No link is followed and no special file opened; the open cannot block should the
+        // name change in between, and the file opened must be the one looked at.
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+            continue;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {};
+        // A writer holds its lock until it has renamed the file into place or given it up.
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0) {
+            ++removed;
+            Log::Info("removed the temporary file " + path.string() + " of an interrupted write");
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::size_t maxBytes,
                                                        std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
@@ -329,11 +400,19 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
         }
         return std::nullopt;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a FIFO for reading waits for a writer: the type is checked first, and the open
+    // does not block should the path change in between (checked again once it is open).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return fail(ErrnoText("cannot open", path.string(), errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail("not a regular file: " + path.string());
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return fail(ErrnoText("cannot open", path.string(), errno));
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return fail("not a regular file: " + path.string());

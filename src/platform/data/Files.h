@@ -87,8 +87,15 @@ bool WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view text,
                     std::string* error = nullptr);
 
+// Removes what interrupted WriteWholeFile calls (a crash, a kill) left in `folder`: regular
+// files named ".klo-" + 16 hex digits + ".tmp" that no writer holds locked. Nothing else is
+// touched: no other name, no link, folder or special file, no file a writer is still filling.
+// Returns how many were removed; each removal is logged.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
 // The whole file, or none if it is missing, unreadable, not a regular file or larger than
-// maxBytes (the reason in *error).
+// maxBytes (the reason in *error). The type is checked before the file is opened, and it is
+// opened without blocking, so a FIFO or a device at the path never stalls the caller.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::size_t maxBytes,
                                                        std::string* error = nullptr);

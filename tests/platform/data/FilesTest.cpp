@@ -1,7 +1,9 @@
 #include "platform/data/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
+#include "platform/data/FifoWatch.h"
 #include "platform/data/RunSettings.h"
 #include "platform/data/TempFolder.h"
 
@@ -153,6 +157,63 @@ TEST(ReadWholeFile, ReadsWithinItsLimitOnly) {
     auto empty = ReadWholeFile(temp / "empty", 100);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
+}
+
+// Whatever is not a regular file counts as missing, and looking at it never waits: a FIFO
+// opened for reading would block until some writer came.
+TEST(ReadWholeFile, ASpecialFileIsRefusedWithoutBeingOpened) {
+    TempFolder temp;
+    FifoWatch fifo(temp / "cacheiconfifo");
+    ASSERT_TRUE(fifo.Made());
+    fs::create_directory(temp / "cacheiconfolder");
+    fs::create_symlink("/dev/null", temp / "cacheicondevice");
+    for (const char* name : {"cacheiconfifo", "cacheiconfolder", "cacheicondevice"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ReadWholeFile(temp / name, 100, &error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened for reading";
+}
+
+TEST(RemoveStaleTemporaryFiles, RemovesOnlyUnlockedTemporaryFilesOfOurNaming) {
+    TempFolder temp;
+    Put(temp / ".klo-0123456789abcdef.tmp", "a part of a picture");
+    Put(temp / ".klo-fedcba9876543210.tmp", "");
+    const std::vector<std::string> kept = {".klo-0123456789ABCDEF.tmp",
+                                           ".klo-0123.tmp",
+                                           "klo-0123456789abcdef.tmp",
+                                           ".klo-0123456789abcdef.tmp.png",
+                                           ".klo-0123456789abcdefa.tmp",
+                                           "other.tmp",
+                                           "cacheicon17"};
+    for (const std::string& name : kept) {
+        Put(temp / name, "not ours");
+    }
+    fs::create_directory(temp / ".klo-1111111111111111.tmp");
+    fs::create_directory(temp / "outside");
+    Put(temp / "outside" / "target", "reached through a link");
+    fs::create_symlink(temp / "outside" / "target", temp / ".klo-2222222222222222.tmp");
+    FifoWatch fifo(temp / ".klo-3333333333333333.tmp");
+    ASSERT_TRUE(fifo.Made());
+    // A write in progress in another process holds its temporary file locked.
+    Put(temp / ".klo-4444444444444444.tmp", "being written");
+    const int writer = ::open((temp / ".klo-4444444444444444.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(temp.path), 2u);
+    ::close(writer);
+
+    std::set<std::string> expected(kept.begin(), kept.end());
+    // (The link is listed as what it points to.)
+    expected.insert({".klo-3333333333333333.tmp", ".klo-4444444444444444.tmp", "outside/target"});
+    EXPECT_EQ(temp.Files(), expected);
+    EXPECT_TRUE(fs::is_directory(temp / ".klo-1111111111111111.tmp"));
+    EXPECT_TRUE(fs::is_symlink(temp / ".klo-2222222222222222.tmp"));
+    EXPECT_EQ(Contents(temp / "outside" / "target"), "reached through a link");
+    EXPECT_FALSE(fifo.Opened());
+    EXPECT_EQ(RemoveStaleTemporaryFiles(temp / "missing"), 0u);
 }
 
 TEST_F(FoldersTest, DefaultsFollowTheXdgFoldersAndHome) {
