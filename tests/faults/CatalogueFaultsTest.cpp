@@ -449,14 +449,16 @@ TEST_F(CatalogueFaults, ACacheOnAFullDiskKeepsOnlyWhatWasWrittenCompletely) {
     ExpectTheNextRunCompletesTheCache(keyed);
 }
 
-// A database file that is not one, or is cut off: the store moves it aside and starts empty, so
-// the user sees every filter and the whole catalogue is downloaded and cached again.
+// A database file that is not one, is cut off, or whose "entries" table is another program's:
+// the store moves it aside and starts empty, so the user sees every filter and the whole
+// catalogue is downloaded and cached again, once.
 TEST_F(CatalogueFaults, ACorruptKeyValueDatabaseCostsOneDownloadOfEverything) {
     ASSERT_TRUE(StartBackend());
     Run();
     Settle();
     ASSERT_EQ(HonestCache().size(), AllPictures().size());
-    for (const std::string kind : {"overwritten with garbage", "cut off after its header"}) {
+    for (const std::string kind :
+         {"overwritten with garbage", "cut off after its header", "a foreign entries table"}) {
         SCOPED_TRACE(kind + ": the user sees the filters");
         {
             KeyValueStore checkpoint(StoreFile());  // the last connection folds the WAL back in
@@ -465,8 +467,18 @@ TEST_F(CatalogueFaults, ACorruptKeyValueDatabaseCostsOneDownloadOfEverything) {
         ASSERT_FALSE(fs::exists(StoreFile().string() + "-wal"));
         if (kind == "overwritten with garbage") {
             WriteText(StoreFile(), std::string(8192, '\x5a'));
-        } else {
+        } else if (kind == "cut off after its header") {
             fs::resize_file(StoreFile(), 100);
+        } else {
+            fs::remove(StoreFile());
+            sqlite3* foreign = nullptr;
+            ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &foreign), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(foreign,
+                                   "CREATE TABLE entries (id INTEGER PRIMARY KEY, name TEXT);"
+                                   "INSERT INTO entries (name) VALUES ('trophy_gold_icon')",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(foreign);
         }
         backend->ClearAccessLog();
         Run();
@@ -476,6 +488,15 @@ TEST_F(CatalogueFaults, ACorruptKeyValueDatabaseCostsOneDownloadOfEverything) {
         EXPECT_EQ(HonestCache().size(), AllPictures().size());
         EXPECT_TRUE(fs::exists(StoreFile().string() + ".corrupt"));
         fs::remove(StoreFile().string() + ".corrupt");
+
+        // The fresh store holds: the run after needs no picture at all.
+        backend->ClearAccessLog();
+        Run();
+        Settle();
+        EXPECT_EQ(Seen(), Sees::Filters);
+        EXPECT_TRUE(PictureRequests().empty());
+        EXPECT_FALSE(fs::exists(StoreFile().string() + ".corrupt"));
+        system.reset();
     }
 }
 

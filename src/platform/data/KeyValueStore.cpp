@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
@@ -65,6 +67,13 @@ private:
     int code = SQLITE_OK;
 };
 
+std::string Lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
 void MoveFileAside(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (!fs::exists(from, ec)) {
@@ -118,17 +127,55 @@ bool KeyValueStore::Execute(const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool KeyValueStore::Prepare() {
-    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL") ||
-        !Execute("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value "
-                 "INTEGER NOT NULL) WITHOUT ROWID")) {
+namespace {
+
+// Our table exactly: a text key as the only primary key, an integer value, nothing else.
+// Another program's table of the same name (or a view or index so named) would fail every call.
+bool HasOurShape(sqlite3* db) {
+    Statement kind(db, "SELECT type FROM sqlite_master WHERE name = 'entries' COLLATE NOCASE");
+    if (kind.Step() != SQLITE_ROW || kind.ColumnText(0) != "table" || kind.Step() != SQLITE_DONE) {
         return false;
+    }
+    struct Column {
+        std::string name;
+        std::string type;
+        std::int64_t key;
+        bool operator==(const Column&) const = default;
+    };
+    std::vector<Column> columns;
+    Statement info(db, "PRAGMA table_info(entries)");
+    while (info.Step() == SQLITE_ROW) {
+        columns.push_back(
+            {Lowered(info.ColumnText(1)), Lowered(info.ColumnText(2)), info.ColumnInt(5)});
+    }
+    return info.Code() == SQLITE_DONE &&
+           columns == std::vector<Column>{{"key", "text", 1}, {"value", "integer", 0}};
+}
+
+}  // namespace
+
+KeyValueStore::Readiness KeyValueStore::Prepare() {
+    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL")) {
+        return Readiness::Failed;
     }
     Statement check(db, "PRAGMA quick_check");
     if (check.Step() != SQLITE_ROW || check.ColumnText(0) != "ok") {
-        return false;
+        return check.Code() == SQLITE_ROW || IsDamage(check.Code()) ? Readiness::Damaged
+                                                                    : Readiness::Failed;
     }
-    return true;
+    Statement existing(db, "SELECT 1 FROM sqlite_master WHERE name = 'entries' COLLATE NOCASE");
+    const int found = existing.Step();
+    if (found == SQLITE_ROW) {
+        return HasOurShape(db) ? Readiness::Ready : Readiness::Foreign;
+    }
+    if (found != SQLITE_DONE) {
+        return Readiness::Failed;
+    }
+    return Execute(
+               "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+               "WITHOUT ROWID")
+               ? Readiness::Ready
+               : Readiness::Failed;
 }
 
 bool KeyValueStore::OpenAt(const fs::path& path) {
@@ -147,18 +194,23 @@ bool KeyValueStore::OpenAt(const fs::path& path) {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyMilliseconds);
-        if (Prepare()) {
+        Readiness readiness = Prepare();
+        if (readiness == Readiness::Failed && IsDamage(sqlite3_errcode(db))) {
+            readiness = Readiness::Damaged;
+        }
+        if (readiness == Readiness::Ready) {
             return true;
         }
-        const int failure = sqlite3_errcode(db);
-        if (!IsDamage(failure) && failure != SQLITE_OK && failure != SQLITE_ROW) {
+        if (readiness == Readiness::Failed) {
             Log::Info("key-value store " + path.string() +
                       " cannot be used: " + sqlite3_errmsg(db));
             Close();
             return false;
         }
         if (attempt == 0) {
-            MoveAside("it is damaged or not a database");
+            MoveAside(readiness == Readiness::Foreign
+                          ? "its table \"entries\" is not a table of keys and integer values"
+                          : "it is damaged or not a database");
         }
     }
     Log::Info("key-value store " + path.string() + " cannot be recreated");

@@ -6,9 +6,10 @@
 //   use store.SetInt("trophy_gold_icon", 1); if (store.HasKey("trophy_gold_icon")) ...
 //
 // Failures never throw and never crash; each is logged:
-//  - a file that is not a database, or one found damaged, is moved aside to "<file>.corrupt"
-//    (with its -wal and -shm files) and a new, empty store takes its place: the entries only
-//    save downloads, so losing them costs a download and nothing else;
+//  - a file that is not a database, one found damaged, or one whose "entries" is not our table
+//    (another program's of the same name), is moved aside to "<file>.corrupt" (with its -wal
+//    and -shm files) and a new, empty store takes its place: the entries only save downloads,
+//    so losing them costs a download and nothing else;
 //  - a store another process keeps locked longer than kBusyMilliseconds fails that one call;
 //  - a store that cannot be opened at all (an unwritable folder) answers every call with
 //    "no such key" / false, and is tried again at most once per kRetrySeconds.
@@ -57,9 +58,9 @@ public:
     static bool IsValidKey(std::string_view key);
 
 private:
-    enum class Step { Row, Done, Failed };
+    enum class Readiness { Ready, Damaged, Foreign, Failed };
     bool OpenAt(const std::filesystem::path& path);
-    bool Prepare();
+    Readiness Prepare();
     void MoveAside(const std::string& why);
     // After a failed call: damage resets the store, anything else is logged.
     void Report(int code, const char* what);

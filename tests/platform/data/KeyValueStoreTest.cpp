@@ -37,6 +37,35 @@ std::string JournalMode(const fs::path& file) {
     return mode;
 }
 
+// A database at `file` made by running `sql`.
+void MakeDatabase(const fs::path& file, const char* sql) {
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// The first column of the first row `sql` gives in the database at `file`.
+std::string Query(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* column = sqlite3_column_text(statement, 0);
+            text = column ? reinterpret_cast<const char*>(column) : "";
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
 }  // namespace
 
 TEST_F(KeyValueStoreTest, KeepsIntegerEntriesUnderExactKeys) {
@@ -109,6 +138,69 @@ TEST_F(KeyValueStoreTest, AFileThatIsNotADatabaseIsMovedAsideAndReplaced) {
     EXPECT_TRUE(fs::exists(file.string() + ".corrupt"));
     EXPECT_EQ(fs::file_size(file.string() + ".corrupt"), 4096u);
     EXPECT_TRUE(Log::Contains("moved aside"));
+}
+
+// A database whose "entries" is someone else's would fail every call, for ever: it is moved
+// aside whole (the other data kept there) and a fresh store starts, which the next open keeps.
+TEST_F(KeyValueStoreTest, AForeignEntriesTableIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* foreignData;  // read back from the moved database
+    };
+    const Case cases[] = {
+        {"another program's table",
+         "CREATE TABLE entries (id INTEGER PRIMARY KEY, title TEXT NOT NULL);"
+         "INSERT INTO entries VALUES (7, 'theirs')",
+         "SELECT title FROM entries"},
+        {"keys without a primary key",
+         "CREATE TABLE entries (key TEXT, value INTEGER); INSERT INTO entries VALUES ('k', "
+         "'theirs')",
+         "SELECT value FROM entries"},
+        {"a column more",
+         "CREATE TABLE entries (key TEXT PRIMARY KEY, value INTEGER, note TEXT NOT NULL);"
+         "INSERT INTO entries VALUES ('k', 1, 'theirs')",
+         "SELECT note FROM entries"},
+        {"text values under a capital name",
+         "CREATE TABLE ENTRIES (key TEXT PRIMARY KEY, value TEXT);"
+         "INSERT INTO ENTRIES VALUES ('k', 'theirs')",
+         "SELECT value FROM entries"},
+        {"a view",
+         "CREATE TABLE things (a TEXT); INSERT INTO things VALUES ('theirs');"
+         "CREATE VIEW entries AS SELECT a AS key, 1 AS value FROM things",
+         "SELECT a FROM things"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file.parent_path());
+        Log::Clear();
+        MakeDatabase(file, c.sql);
+        {
+            KeyValueStore store(file);
+            EXPECT_FALSE(store.HasKey("trophy_gold_icon"));
+            EXPECT_TRUE(store.SetInt("trophy_gold_icon", 1));
+            EXPECT_EQ(store.GetInt("trophy_gold_icon"), 1);
+            EXPECT_TRUE(store.DeleteKey("trophy_gold_icon"));
+            EXPECT_TRUE(store.SetInt("trophy_gold_overlay", 1));
+        }
+        EXPECT_TRUE(Log::Contains("moved aside"));
+        EXPECT_EQ(Query(file.string() + ".corrupt", c.foreignData), "theirs");
+        Log::Clear();
+        KeyValueStore again(file);
+        EXPECT_TRUE(again.HasKey("trophy_gold_overlay")) << "the fresh store is kept";
+        EXPECT_FALSE(Log::Contains("moved aside"));
+    }
+}
+
+// A table of our shape made without our options is used as it is.
+TEST_F(KeyValueStoreTest, AnEntriesTableOfOurShapeIsKept) {
+    MakeDatabase(file,
+                 "CREATE TABLE entries (Key text PRIMARY KEY, Value integer);"
+                 "INSERT INTO entries VALUES ('shirt_red_icon', 1)");
+    KeyValueStore store(file);
+    EXPECT_TRUE(store.HasKey("shirt_red_icon"));
+    EXPECT_TRUE(store.SetInt("shirt_red_overlay", 1));
+    EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
 }
 
 TEST_F(KeyValueStoreTest, ALockedStoreFailsTheWriteAndRecovers) {
