@@ -35,6 +35,7 @@ void Cptureimage::OnCreate() {
     }
     Texture2Image::ImageSaved.Add(*this, &Cptureimage::EnableSavePopUp);
     Texture2Image::OpenSettings.Add(*this, &Cptureimage::OnOpenSettings);
+    Texture2Image::SaveFailed.Add(*this, &Cptureimage::OnSaveFailed);
     // The desktop is not the Windows editor, where this path could not be used: it is set on
     // every platform the system runs on here.
     cachePath = AppFolders::TemporaryCacheFolder() + kShareFileName;
@@ -55,6 +56,7 @@ void Cptureimage::OnDestroy() {
     // The events outlive every scene: a later camera screen must be the only one they call.
     Texture2Image::ImageSaved.Remove(*this, &Cptureimage::EnableSavePopUp);
     Texture2Image::OpenSettings.Remove(*this, &Cptureimage::OnOpenSettings);
+    Texture2Image::SaveFailed.Remove(*this, &Cptureimage::OnSaveFailed);
     review.reset();
     CaptureRenderTexture.reset();
 }
@@ -99,6 +101,7 @@ Routine Cptureimage::CaptureScreenshotReview() {
         review = std::move(photo);
         review->name = "review";
         Show(Blinking, true);
+        Show(SaveFailedPopUp, false);
         if (ReviewImage) {
             ReviewImage->texture = review;
         }
@@ -114,9 +117,9 @@ void Cptureimage::SaveReviewTextureAsImage() {
     if (captureSaved) {
         return;  // a photo is saved at most once
     }
-    saveGranted = false;
+    saveStored = false;
     Texture2Image::SaveTextureAsImage(review, SavePath);
-    if (saveGranted) {
+    if (saveStored) {
         captureSaved = true;
     }
 }
@@ -153,12 +156,19 @@ void Cptureimage::OnUnload() {
 }
 
 void Cptureimage::EnableSavePopUp() {
-    saveGranted = true;
+    saveStored = true;
+    Show(SaveFailedPopUp, false);
     Show(SavingPopUp, true);
 }
 
 void Cptureimage::OnOpenSettings() {
     Show(PermessionSettings, true);
+}
+
+void Cptureimage::OnSaveFailed() {
+    Log::Info("the photo was not saved to the gallery; it stays under review");
+    Show(SavingPopUp, false);
+    Show(SaveFailedPopUp, true);
 }
 
 void Cptureimage::RemapReferences(const CloneMap& map) {
@@ -170,4 +180,5 @@ void Cptureimage::RemapReferences(const CloneMap& map) {
     map.Remap(CameraSnapAudio);
     map.Remap(ButtonSound);
     map.Remap(SavingPopUp);
+    map.Remap(SaveFailedPopUp);
 }

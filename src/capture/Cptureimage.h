@@ -7,9 +7,10 @@
 //   saveButton.onClick.Add(capture, &Cptureimage::SaveReviewTextureAsImage);
 //   exit.OnQuit.Add(capture, &Cptureimage::OnUnload);   // frees the render target
 //
-// A refused save shows the permission panel (PermessionSettings); a granted one the saving
-// pop-up. The listeners it adds to Texture2Image's process-wide events go when it is destroyed,
-// so a later camera screen in the same process is the only one that answers them.
+// A refused save shows the permission panel (PermessionSettings); a stored one the saving
+// pop-up; one the gallery could not store the failure pop-up, leaving the photo unsaved. The
+// listeners it adds to Texture2Image's process-wide events go when it is destroyed, so a later
+// camera screen in the same process is the only one that answers them.
 #pragma once
 
 #include <string>
@@ -34,6 +35,9 @@ public:
     Ref<SoundSource> CameraSnapAudio;
     Ref<SoundSource> ButtonSound;
     Ref<SceneObject> SavingPopUp;
+    // Shown when the gallery was allowed to save but could not store the photo; the photo stays
+    // under review and unsaved, so Save can be tapped again.
+    Ref<SceneObject> SaveFailedPopUp;
     TexturePtr review;
     // Handed to the gallery save, which does not look at it.
     static inline std::string SavePath;
@@ -46,9 +50,11 @@ public:
     void SharePreviewImage();
     // Frees the capture render target (the screen is being left).
     void OnUnload();
-    // Listeners of Texture2Image::ImageSaved and Texture2Image::OpenSettings.
+    // Listeners of Texture2Image::ImageSaved, Texture2Image::OpenSettings and
+    // Texture2Image::SaveFailed.
     void EnableSavePopUp();
     void OnOpenSettings();
+    void OnSaveFailed();
 
     void RemapReferences(const CloneMap& map) override;
 
@@ -61,5 +67,5 @@ private:
     Routine CaptureScreenshotReview();
     SceneObject* ReviewPanel() const;
 
-    bool saveGranted = false;  // ImageSaved fired during the current save request
+    bool saveStored = false;  // ImageSaved fired during the current save request
 };

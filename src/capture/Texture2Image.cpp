@@ -84,10 +84,16 @@ void Texture2Image::SaveTextureAsImage(const TexturePtr& tex, const std::string&
         Log::Info(tex ? "SaveTextureAsImage: no gallery" : "SaveTextureAsImage: no texture");
         return;
     }
-    const GalleryPermission permission = gallery->SaveImageToGallery(*tex, kAlbum, StampedName(""));
-    if (permission == GalleryPermission::Granted) {
-        ImageSaved.Invoke();
-    } else {
+    const GalleryPermission permission = gallery->SaveImageToGallery(
+        *tex, kAlbum, StampedName(""), [](bool stored, const std::string&) {
+            if (stored) {
+                ImageSaved.Invoke();
+            } else {
+                Log::Info("SaveTextureAsImage: the gallery could not store the picture");
+                SaveFailed.Invoke();
+            }
+        });
+    if (permission != GalleryPermission::Granted) {
         OpenSettings.Invoke();
     }
 }

@@ -3,7 +3,7 @@
 //
 //   TexturePtr photo = Texture2Image::SnapShotFromRenderTexture(captureTarget);
 //   Texture2Image::ImageSaved.Add(*this, &Cptureimage::OnImageSaved);
-//   Texture2Image::SaveTextureAsImage(photo, "");   // ImageSaved or OpenSettings, at once
+//   Texture2Image::SaveTextureAsImage(photo, "");   // ImageSaved, SaveFailed or OpenSettings
 //   Texture2Image::CacheTextureAsPngImage(icon, cachePath, "trophy_gold_icon");
 //
 // Saved names carry the local time stamp "dd-MM-yyyy-HH-mm-ss": gallery photos are
@@ -28,15 +28,18 @@ public:
     static constexpr int kFileJpegQuality = 75;
 
     // Both live as long as the process and keep every listener added to them.
-    static inline Event<> ImageSaved;    // the gallery accepted a save (permission granted)
+    static inline Event<> ImageSaved;    // the gallery stored a save
     static inline Event<> OpenSettings;  // the gallery refused it (denied, or not decided yet)
+    static inline Event<> SaveFailed;    // permission granted, but the picture was not stored
 
     // A new texture with a copy of `rt`; the render target active before stays active.
     static TexturePtr SnapShotFromRenderTexture(const RenderTargetPtr& rt);
     // JPEG at quality 75, exactly at `cachepath`.
     static bool SaveTextureAsImageToCache(const TexturePtr& tex, const std::string& cachepath);
     // Gallery save as "IMG<stamp>.jpg" in "KLO"; `jpgOutPath` is not consulted. Fires exactly
-    // one of the two events, unless there is no texture or no gallery (logged, neither fires).
+    // one of the three events, when the gallery answers (the desktop's before this returns),
+    // unless there is no texture or no gallery (logged, none fires). A granted permission is
+    // not a saved photo: ImageSaved waits for the gallery to report the picture stored.
     static void SaveTextureAsImage(const TexturePtr& tex, const std::string& jpgOutPath);
     // `rt` as a JPEG file at jpgOutPath + "\IMG<stamp>.jpg".
     static bool DumpRenderTexture(const RenderTargetPtr& rt, const std::string& jpgOutPath);

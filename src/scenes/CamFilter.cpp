@@ -256,6 +256,12 @@ void BuildCamFilter(SceneBuilder& scene) {
     savingPopUp.SetActive(false);
     capture.SavingPopUp = savingPopUp;
     discard.SavingPopUp = savingPopUp;
+    SceneObject& saveFailed = MakeRect(imageReview, "SaveFailedPopUp", 0, -560, 900, 130);
+    saveFailed.Add<ImageElement>().colour = Colour{0.6f, 0.1f, 0.1f, 0.9f};
+    MakeLabel(saveFailed, "Text", "The photo was not saved. Try again.", 0, 0, 880, 120, 44)
+        .colour = kWhite;
+    saveFailed.SetActive(false);
+    capture.SaveFailedPopUp = saveFailed;
     imageReview.SetActive(false);
 
     // The flash over a new photo; it hides itself a moment after it is shown.

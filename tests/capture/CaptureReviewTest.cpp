@@ -1,6 +1,8 @@
 // Taking, reviewing, saving and sharing a photo, and what the capture component leaves behind.
 #include "capture/CaptureScene.h"
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -143,6 +145,56 @@ TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting
         EXPECT_TRUE(capture->captureSaved);
         saveButton->Click();
         EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
+    }
+}
+
+// Permission granted, but the gallery cannot store the photo: the user is told so, not
+// "saved"; the photo stays under review and unsaved, and once the gallery can store again the
+// same Save button saves that photo, once.
+TEST_F(CaptureReviewTest, AGallerySaveThatCannotBeStoredSaysSoAndKeepsThePhotoSaveable) {
+    for (const char* blocked : {"pictures", "pictures/KLO"}) {
+        SCOPED_TRACE(std::string("a file in the place of ") + blocked);
+        Load();
+        fs::remove_all(temp / "pictures");
+        fs::create_directories((temp / blocked).parent_path());
+        std::ofstream(temp / blocked) << "not a folder";
+        const std::size_t before = gallery.SavedFiles().size();
+        TakePhoto();
+        const TexturePtr photo = capture->review;
+        saveButton->Click();
+        EXPECT_TRUE(saveFailedPopUp->ActiveInHierarchy());
+        EXPECT_FALSE(savingPopUp->ActiveSelf()) << "an unsaved photo is reported saved";
+        EXPECT_FALSE(permissionPanel->ActiveSelf());
+        EXPECT_FALSE(capture->captureSaved);
+        EXPECT_EQ(gallery.SavedFiles().size(), before);
+        EXPECT_TRUE(Log::Contains("could not be stored"));
+        EXPECT_TRUE(Reviewing());
+        EXPECT_EQ(reviewImage->texture, photo) << "the photo under review is kept";
+
+        fs::remove_all(temp / "pictures");
+        saveButton->Click();
+        EXPECT_FALSE(saveFailedPopUp->ActiveSelf());
+        EXPECT_TRUE(savingPopUp->ActiveInHierarchy());
+        EXPECT_TRUE(capture->captureSaved);
+        ASSERT_EQ(gallery.SavedFiles().size(), before + 1);
+        TexturePtr saved = DecodedFile(gallery.SavedFiles().back());
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(Near(saved->GetPixel(45, 80), kPictureColour));
+        saveButton->Click();
+        EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
+
+        // A new photo starts without either pop-up.
+        fs::remove_all(temp / "pictures");
+        std::ofstream(temp / "pictures") << "not a folder";
+        reviewPanel->SetActive(false);
+        TakePhoto();
+        saveButton->Click();
+        ASSERT_TRUE(saveFailedPopUp->ActiveSelf());
+        reviewPanel->SetActive(false);
+        TakePhoto();
+        EXPECT_FALSE(saveFailedPopUp->ActiveSelf());
+        EXPECT_FALSE(savingPopUp->ActiveSelf());
+        fs::remove_all(temp / "pictures");
     }
 }
 

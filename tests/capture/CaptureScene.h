@@ -1,9 +1,9 @@
 // A small camera screen for the capture components, wired as the real screen wires them: the
 // capture camera with a red picture quad in front of it and the overlay quad nearer still, the
 // overlay image on the canvas (a blue frame around a transparent middle), the review panel with
-// its controls, the flash, the permission panel, the exit control whose OnQuit frees the render
-// target, the volume-key receiver and a screenshot-share button. A 90 x 160 screen keeps the
-// pictures small; the folders of each test are temporary.
+// its controls and pop-ups, the flash, the permission panel, the exit control whose OnQuit frees
+// the render target, the volume-key receiver and a screenshot-share button. A 90 x 160 screen keeps
+// the pictures small; the folders of each test are temporary.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -152,6 +152,9 @@ protected:
         savingPopUp->SetActive(false);
         discard.SavingPopUp = *savingPopUp;
         capture->SavingPopUp = *savingPopUp;
+        saveFailedPopUp = &Rect(*reviewPanel, "SaveFailedPopUp");
+        saveFailedPopUp->SetActive(false);
+        capture->SaveFailedPopUp = *saveFailedPopUp;
         saveButton = &Rect(*reviewPanel, "SaveButton").Add<Button>();
         saveButton->onClick.Add(*capture, &Cptureimage::SaveReviewTextureAsImage);
         SceneObject& share = Rect(*reviewPanel, "ShareButton");
@@ -245,6 +248,7 @@ protected:
     SceneObject* reviewPanel = nullptr;
     RawImageElement* reviewImage = nullptr;
     SceneObject* savingPopUp = nullptr;
+    SceneObject* saveFailedPopUp = nullptr;
     Button* saveButton = nullptr;
     PlatformSpeicificShareImage* shareIcon = nullptr;
     SceneObject* blinking = nullptr;

@@ -34,13 +34,16 @@ protected:
         engine.Provide<KeyValueStore>(&store);
         saved = 0;
         refused = 0;
+        failed = 0;
         Texture2Image::ImageSaved.Add([this] { ++saved; });
         Texture2Image::OpenSettings.Add([this] { ++refused; });
+        Texture2Image::SaveFailed.Add([this] { ++failed; });
     }
     void TearDown() override {
         // The events live as long as the process; the test's own listeners go with the test.
         Texture2Image::ImageSaved.Clear();
         Texture2Image::OpenSettings.Clear();
+        Texture2Image::SaveFailed.Clear();
         SetNowForTests({});
         SetTimeZone("");
         AppFolders::SetPicturesFolder("");
@@ -73,6 +76,7 @@ protected:
     KeyValueStore store{temp / "data" / "klo-store.db"};
     int saved = 0;
     int refused = 0;
+    int failed = 0;
 };
 
 }  // namespace
@@ -139,9 +143,19 @@ TEST_F(Texture2ImageTest, AGallerySaveFiresExactlyOneEventForItsPermission) {
     EXPECT_EQ(stored->Width(), 8);
     EXPECT_NEAR(stored->GetPixel(3, 3).g, 200, 3);
 
-    saved = refused = 0;
+    // Granted, but the pictures folder cannot be made (a file stands in its way): the photo is
+    // not stored, and that is what is reported.
+    std::ofstream(temp / "blocker") << "a file where the pictures folder should be";
+    AppFolders::SetPicturesFolder((temp / "blocker" / "Pictures").string());
+    saved = refused = failed = 0;
+    Texture2Image::SaveTextureAsImage(photo, "");
+    EXPECT_EQ(saved, 0) << "a photo that was not stored is reported saved";
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(failed, 1);
+
+    saved = refused = failed = 0;
     Texture2Image::SaveTextureAsImage(nullptr, "");
-    EXPECT_EQ(saved + refused, 0) << "nothing to save asks for no permission";
+    EXPECT_EQ(saved + refused + failed, 0) << "nothing to save asks for no permission";
 }
 
 TEST_F(Texture2ImageTest, DumpsAreNamedAfterTheFolderTextWithABackslash) {

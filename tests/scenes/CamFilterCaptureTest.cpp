@@ -204,6 +204,32 @@ TEST_F(CamFilterCapture, ARefusedSaveShowsThePermissionPanelAndASaveAfterGrantin
     EXPECT_FALSE(Active("Canvas/PermessionSettings"));
 }
 
+// The pictures folder cannot be made (a file stands in its way): the review says the photo was
+// not saved, never "Saved to the gallery", and keeps the photo; once the folder can be made the
+// same Save button saves it.
+TEST_F(CamFilterCapture, AGallerySaveThatFailsSaysSoAndTheSamePhotoCanBeSavedLater) {
+    Open();
+    std::ofstream(temp / "pictures") << "not a folder";
+    PhotoOfBronze();
+    const TexturePtr photo = Capture().review;
+    Tap("Canvas/ImageReview/SaveButton");
+    EXPECT_FALSE(Active("Canvas/ImageReview/SavingPopUp")) << "an unsaved photo is said saved";
+    ASSERT_TRUE(Active("Canvas/ImageReview/SaveFailedPopUp"));
+    EXPECT_EQ(At("Canvas/ImageReview/SaveFailedPopUp/Text").Get<TextLabel>()->text,
+              "The photo was not saved. Try again.");
+    EXPECT_FALSE(Active("Canvas/PermessionSettings"));
+    EXPECT_TRUE(Reviewing());
+    EXPECT_EQ(Capture().review, photo);
+
+    fs::remove(temp / "pictures");
+    Tap("Canvas/ImageReview/SaveButton");
+    EXPECT_EQ(Album(), std::vector<fs::path>{temp / "pictures" / "KLO" / kPhotoName});
+    EXPECT_TRUE(Active("Canvas/ImageReview/SavingPopUp"));
+    EXPECT_FALSE(Active("Canvas/ImageReview/SaveFailedPopUp"));
+    Tap("Canvas/ImageReview/SaveButton");
+    EXPECT_EQ(Album().size(), 1u) << "saved once";
+}
+
 TEST_F(CamFilterCapture, SharingWritesSharedImgAndTheShareSheetRecordsIt) {
     Open();
     PhotoOfBronze();

@@ -37,7 +37,8 @@ public:
 
     // Asks for the write permission where the platform needs it; when it is granted the picture
     // is stored in `album` under `fileName` (a name ending in ".jpg" or ".jpeg" is a JPEG of
-    // quality 100, any other a PNG) and `done` is told where. Returns the permission state.
+    // quality 100, any other a PNG) and `done` is told, exactly once, whether it was stored and
+    // where; without the permission `done` is never called. Returns the permission state.
     virtual GalleryPermission SaveImageToGallery(const Texture& image, const std::string& album,
                                                  const std::string& fileName,
                                                  SaveCallback done = {}) = 0;
