@@ -18,7 +18,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)"
 
-# Seeds: what the readers get from the backend, the host program and the cache.
+# Seeds: what the readers get from the backend, the host program and the cache, and the image
+# ids that become the key-value store's keys.
 seed() {  # seed TARGET FILE...
   local dir="$build/seeds/$1"
   shift
@@ -35,12 +36,14 @@ seed fuzz_filter_category "$data"/filters/*.json
 seed fuzz_dates fuzz/seeds/dates/*
 seed fuzz_image "$data"/flags/* "$data"/photos/* "$data"/filters/icons/* "$data"/filters/overlays/*
 seed fuzz_script fuzz/seeds/script/*
+seed fuzz_key_value_store fuzz/seeds/keyvalue/*
 
 declare -A dict=([fuzz_listing]=json [fuzz_details]=json [fuzz_filter_category]=json
   [fuzz_dates]=dates [fuzz_script]=script)
 
 failed=()
-for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_script; do
+for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_script \
+  fuzz_key_value_store; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
