@@ -333,7 +333,8 @@ void BackendModule::Publish(AppStates state) {
 }
 
 void BackendModule::AppendLog(const std::string& text) {
-    if (Logtext) {
+    // A diagnostic for the developer: on a phone it stays in the log, out of the users' sight.
+    if (Logtext && GetEngine().Platform() == RunPlatform::Editor) {
         Logtext->text += text + "\n";
     }
 }

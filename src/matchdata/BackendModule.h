@@ -26,7 +26,7 @@ public:
     KLOStatsData::MatchStatsEvent MatchDetailsLoaded;
     Event<> NoInternetCOnnection;
     std::string BaseUrl;
-    Ref<TextLabel> Logtext;
+    Ref<TextLabel> Logtext;  // written on the editor platform only
     std::string matchId;
     std::string compId;
     KLOStatsData::MatchList MatchList;

@@ -11,6 +11,7 @@ public:
     Event<> BroadcastMatchListData;
 
     void OnMatchListRecived(const KLOStatsData::MatchList& recived);
+    // Broadcasts a refreshed match after it has taken its listed record's place in matchesList.
     void OnMatchDataUpdated(const KLOStatsData::MatchStatsPtr& match);
     static KLOStatsData::MatchList GetMatchListData() { return matchesList; }
     static KLOStatsData::MatchStatsPtr GetSelectedMatchData() { return SelectedMatch; }

@@ -1,7 +1,5 @@
 #include "matchdata/TeamImagesDownload.h"
 
-#include <cmath>
-
 #include "matchdata/BackendModule.h"
 #include "matchdata/DataLocator.h"
 #include "matchui/BigCardsManager.h"
@@ -14,8 +12,10 @@ using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
 
 namespace {
-std::int32_t Percent(double part, double total) {
-    return total > 0 ? static_cast<std::int32_t>(std::floor(part / total * 100.0)) : 0;
+// floor(part / total * 100) in whole numbers: floating point lands just below some whole
+// percentages (29 / 100 * 100 is 28.999...) and would show one less.
+std::int32_t Percent(std::int64_t part, std::int64_t total) {
+    return total > 0 ? static_cast<std::int32_t>(part * 100 / total) : 0;
 }
 }  // namespace
 
@@ -130,8 +130,9 @@ Routine TeamImagesDownload::LoadTeamsFlags(KLOStatsData::MatchList list) {
                     Store(request, team->bgflagtex);
                 }
             }
-            Progress(Percent(static_cast<double>(2 * j + i + 1), static_cast<double>(2 * n)),
-                     "preparing match list");
+            Progress(
+                Percent(static_cast<std::int64_t>(2 * j + i + 1), static_cast<std::int64_t>(2 * n)),
+                "preparing match list");
         }
     }
     co_await WaitSeconds{0.5};
@@ -163,8 +164,8 @@ void TeamImagesDownload::OnSetMatchData(const MatchStatsPtr& match) {
 Routine TeamImagesDownload::LoadMatchImages(MatchStatsPtr match) {
     SetTeams(match);
     loadingPlayersData.Invoke();
-    const double playersA = static_cast<double>(teams[0]->players_statistics.size());
-    const double total = 2.0 * 2.0 + 2.0 * playersA;
+    const auto playersA = static_cast<std::int64_t>(teams[0]->players_statistics.size());
+    const std::int64_t total = 2 * 2 + 2 * playersA;
     int c = 0;
     auto step = [&]() {
         ++c;
@@ -200,8 +201,10 @@ Routine TeamImagesDownload::LoadMatchImages(MatchStatsPtr match) {
                     Store(request, player->player_texture);
                 }
             }
-            Progress(Percent(static_cast<double>(k) * playersA + static_cast<double>(n) + 5, total),
-                     "getting players ready");
+            Progress(
+                Percent(static_cast<std::int64_t>(k) * playersA + static_cast<std::int64_t>(n) + 5,
+                        total),
+                "getting players ready");
             co_await WaitSeconds{0.5};
         }
     }
@@ -223,8 +226,8 @@ void TeamImagesDownload::MatchImagesLoaded() {
 Routine TeamImagesDownload::LoadPlayersImages(MatchStatsPtr match) {
     SetTeams(match);
     loadingPlayersData.Invoke();
-    const double playersA = static_cast<double>(teams[0]->players_statistics.size());
-    const double total = 2.0 * playersA;
+    const auto playersA = static_cast<std::int64_t>(teams[0]->players_statistics.size());
+    const std::int64_t total = 2 * playersA;
     for (std::size_t k = 0; k < 2; ++k) {
         const auto players = teams[k]->players_statistics;
         for (std::size_t n = 0; n < players.size(); ++n) {
@@ -235,8 +238,10 @@ Routine TeamImagesDownload::LoadPlayersImages(MatchStatsPtr match) {
                     Store(request, player->player_texture);
                 }
             }
-            Progress(Percent(static_cast<double>(k) * playersA + static_cast<double>(n) + 1, total),
-                     "getting players ready");
+            Progress(
+                Percent(static_cast<std::int64_t>(k) * playersA + static_cast<std::int64_t>(n) + 1,
+                        total),
+                "getting players ready");
         }
     }
     co_await WaitSeconds{0.5};

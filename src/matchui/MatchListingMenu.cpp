@@ -1,5 +1,7 @@
 #include "matchui/MatchListingMenu.h"
 
+#include <algorithm>
+
 #include "matchdata/DataLocator.h"
 
 using KLOAppStates::AppStates;
@@ -14,6 +16,7 @@ void MatchListingMenu::OnCreate() {
     filteredMatches.clear();
     if (auto* locator = GetEngine().FindFirst<DataLocator>()) {
         locator->BroadcastMatchListData.Add(*this, &MatchListingMenu::OnBroadcastMatchListData);
+        locator->BroadcastMatchData.Add(*this, &MatchListingMenu::OnMatchRefreshed);
     }
     OnUnDoAction();
 }
@@ -24,6 +27,8 @@ void MatchListingMenu::OnBroadcastMatchListData() {
 }
 
 void MatchListingMenu::FilterMatchesInList() {
+    // Each list replaces the last: a second load must not show its matches twice.
+    filteredMatches.clear();
     if (allMatches) {
         for (auto& m : *allMatches) {
             if (m && m->match_status == RetrievededMatchesStatus) {
@@ -57,6 +62,8 @@ void MatchListingMenu::AssignMatchesData(std::int32_t pagenum) {
 }
 
 void MatchListingMenu::OnUnDoAction() {
+    shown = false;
+    ShowPagingControls(false);
     for (auto& slot : MenuItems) {
         if (slot) {
             slot->Object().SetActive(false);
@@ -68,10 +75,37 @@ void MatchListingMenu::OnUnDoAction() {
 }
 
 void MatchListingMenu::OnDoAction() {
+    // Live refreshes may have replaced records or moved a match to another status since the
+    // list was filtered.
+    FilterMatchesInList();
+    shown = true;
+    curntPage = 0;
     AssignMatchesData(0);
+    ShowPagingControls(!filteredMatches.empty());
+}
+
+void MatchListingMenu::OnMatchRefreshed(const KLOStatsData::MatchStatsPtr&) {
+    if (!shown) {
+        return;
+    }
+    FilterMatchesInList();
+    curntPage = std::min(curntPage, maxPage);
+    AssignMatchesData(curntPage);
+    ShowPagingControls(!filteredMatches.empty());
+}
+
+void MatchListingMenu::ShowPagingControls(bool show) {
+    for (auto& control : PagingControls) {
+        if (control) {
+            control->SetActive(show);
+        }
+    }
 }
 
 void MatchListingMenu::NextPage() {
+    if (!shown) {
+        return;
+    }
     if (curntPage < maxPage) {
         ++curntPage;
     }
@@ -79,6 +113,9 @@ void MatchListingMenu::NextPage() {
 }
 
 void MatchListingMenu::PreviousPage() {
+    if (!shown) {
+        return;
+    }
     if (curntPage > 0) {
         --curntPage;
     }
@@ -87,6 +124,7 @@ void MatchListingMenu::PreviousPage() {
 
 void MatchListingMenu::RemapReferences(const CloneMap& map) {
     map.Remap(MenuItems);
+    map.Remap(PagingControls);
     DisableHeaders.RemapOwners(map);
     EnableHeaders.RemapOwners(map);
 }

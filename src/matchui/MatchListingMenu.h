@@ -1,5 +1,5 @@
 // The match list of one status, one page of fixed entry slots at a time; shown while the app
-// state is MatchListing.
+// state is MatchListing. Each showing starts at page 0 with the newest record of every match.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ public:
     std::int32_t maxPage = 0;
     std::vector<KLOStatsData::MatchStatsPtr> filteredMatches;
     Ref<AppStateSubscriber> stateSubscriber;
+    // The next and previous controls: on screen only while the list shows a match.
+    std::vector<Ref<SceneObject>> PagingControls;
 
     void NextPage();
     void PreviousPage();
@@ -30,8 +32,15 @@ public:
     void FilterMatchesInList();
     void OnDoAction();
     void OnUnDoAction();
+    // A live record replaced a listed one: a list on screen shows it at once.
+    void OnMatchRefreshed(const KLOStatsData::MatchStatsPtr& match);
+    bool Shown() const { return shown; }
     void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;
+
+private:
+    void ShowPagingControls(bool show);
+    bool shown = false;
 };

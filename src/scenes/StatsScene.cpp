@@ -31,10 +31,17 @@ namespace {
 
 const Colour kWhite{1, 1, 1, 1};
 const Colour kNavy{0.06f, 0.16f, 0.38f, 1};
+// Dark enough behind white text on any flag, white included.
+const Colour kTextBacking{0, 0, 0, 0.8f};
+constexpr float kHeaderHeight = 160;
 
+// A message over the data area below the header: opaque and a touch target, so that nothing
+// behind it shows through or can be tapped; its text sits centred in a white box.
 SceneObject& Message(SceneObject& parent, const char* name, const char* text) {
-    SceneObject& panel = MakeRect(parent, name, 0, 0, 900, 300);
-    panel.Add<ImageElement>().colour = Colour{1, 1, 1, 0.95f};
+    SceneObject& panel = MakeRect(parent, name, 0, -kHeaderHeight / 2, 0, -kHeaderHeight);
+    panel.Get<UiRect>()->stretch = true;
+    panel.Add<ImageElement>().colour = kNavy;
+    MakeRect(panel, "Box", 0, 0, 900, 300).Add<ImageElement>().colour = kWhite;
     MakeLabel(panel, "Text", text, 0, 0, 860, 260, 48);
     panel.SetActive(false);
     return panel;
@@ -95,6 +102,7 @@ MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* s
     next.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
     next.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::NextPage);
     MakeLabel(next, "Label", "Next", 0, 0, 240, 70, 32);
+    menu.PagingControls = {previous, next};
     return menu;
 }
 
@@ -162,6 +170,9 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
         nameBar.Add<ImageElement>().colour = Colour{0, 0, 0, 0.55f};
         nameBar.Get<ImageElement>()->raycastTarget = false;
         card.PlayerName = WhiteLabel(cardObject, "PlayerName", "", 0, -55, 240, 44, 24);
+        SceneObject& numberBacking = MakeRect(cardObject, "NumberBacking", -95, 50, 64, 50);
+        numberBacking.Add<ImageElement>().colour = kTextBacking;
+        numberBacking.Get<ImageElement>()->raycastTarget = false;
         card.PlayerNumber = WhiteLabel(cardObject, "PlayerNumber", "", -95, 50, 60, 50, 36);
         display.MainPlayers.emplace_back(card);
     }
@@ -175,13 +186,20 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
     auto& big = holder.Add<BigCardDisplay>();
     big.Teamdisplayed = team;
     big.DefaultAvatar = avatar;
-    SceneObject& root = MakeRect(holder, "BigDisplay", 0, 0, 900, 1300);
-    root.Add<ImageElement>().colour = Colour{0.1f, 0.1f, 0.15f, 0.96f};
+    // The whole screen: the detail behind neither shows through nor takes touches.
+    SceneObject& root = MakeRect(holder, "BigDisplay", 0, 0, 0, 0);
+    root.Get<UiRect>()->stretch = true;
+    root.Add<ImageElement>().colour = Colour{0.03f, 0.05f, 0.1f, 1};
+    MakeRect(root, "Card", 0, 0, 900, 1300).Add<ImageElement>().colour =
+        Colour{0.1f, 0.1f, 0.15f, 1};
     big.BigDisplay = root;
     SceneObject& surfaceObject = MakeRect(root, "CardMeshRendrer", 0, 260, 820, 700);
     big.CardMeshRendrer = Surface(surfaceObject, 3);
     big.BigCardAnimator = root.Add<Animator>();
     big.playerName = WhiteLabel(root, "playerName", "", 0, -150, 800, 70, 56);
+    SceneObject& numberBacking = MakeRect(root, "NumberBacking", -330, 560, 150, 96);
+    numberBacking.Add<ImageElement>().colour = kTextBacking;
+    numberBacking.Get<ImageElement>()->raycastTarget = false;
     big.playerNumber = WhiteLabel(root, "playerNumber", "", -330, 560, 140, 90, 72);
     big.playerPosition = WhiteLabel(root, "playerPosition", "", 0, -220, 800, 50, 36);
     struct Stat {

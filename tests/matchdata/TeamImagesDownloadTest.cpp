@@ -61,10 +61,26 @@ struct DownloadScene {
     const std::vector<std::string>& Requests() const { return s.transport->StartedUrls(); }
 };
 
-std::vector<std::string> Repeat(const std::string& text, std::initializer_list<int> values) {
+std::vector<std::string> Repeat(const std::string& text, const std::vector<int>& values) {
     std::vector<std::string> out;
     for (int v : values) {
         out.push_back(text + ":" + std::to_string(v));
+    }
+    return out;
+}
+
+std::vector<int> OneToHundred() {
+    std::vector<int> out;
+    for (int v = 1; v <= 100; ++v) {
+        out.push_back(v);
+    }
+    return out;
+}
+
+std::vector<MatchStatsPtr> NotStarted(int count) {
+    std::vector<MatchStatsPtr> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(MakeMatch(std::to_string(i), "Not started"));
     }
     return out;
 }
@@ -88,6 +104,9 @@ TEST(TeamImagesDownload, TheListsFlagsComeBehindTheLoadingScreenThenTheListShows
          {MakeMatch("1", "Not started"), MakeMatch("2", "Finished")},
          Repeat("preparing match list", {25, 50, 75, 100}),
          4},
+        // 100 teams: each step is one whole percent, 29 included (29 / 100 * 100 in floating
+        // point falls just short of it).
+        {"fifty matches", NotStarted(50), Repeat("preparing match list", OneToHundred()), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,11 +55,12 @@ struct ListScene {
                   }
                   menu->MenuItems.emplace_back(item);
               }
-              root.Child("Next").Add<ListNavigationButton>().OnClickEvent.Add(
-                  *menu, &MatchListingMenu::NextPage);
-              root.Child("Previous")
-                  .Add<ListNavigationButton>()
-                  .OnClickEvent.Add(*menu, &MatchListingMenu::PreviousPage);
+              SceneObject& next = root.Child("Next");
+              next.Add<ListNavigationButton>().OnClickEvent.Add(*menu, &MatchListingMenu::NextPage);
+              SceneObject& previous = root.Child("Previous");
+              previous.Add<ListNavigationButton>().OnClickEvent.Add(
+                  *menu, &MatchListingMenu::PreviousPage);
+              menu->PagingControls = {next, previous};
               back = &scene.Object("Backbutton").Add<BackToMatchList>();
           }) {
         menu->EnableHeaders.Add([this] { ++enabled; });
@@ -158,8 +159,8 @@ TEST(MatchListingMenu, PagesOverItsSlots) {
          {{"Next", V{"m3", "m4", "m5"}, 1},
           {"Next", V{"m6", "-", "-"}, 1},
           {"Previous", V{"m3", "m4", "m5"}, 1},
-          {"", V{"m0", "m1", "m2"}, 1},      // showing the list again starts at page 0
-          {"Next", V{"m6", "-", "-"}, 1}}},  // while the page number stays where it was
+          {"", V{"m0", "m1", "m2"}, 1},        // showing the list again starts at page 0
+          {"Next", V{"m3", "m4", "m5"}, 1}}},  // and next goes on from there
         {"no match of the list's status",
          0,
          {{"", V{"-", "-", "-"}, 0},
@@ -206,6 +207,96 @@ TEST(MatchListingMenu, EveryOtherStateHidesTheEntriesAndTheHeaders) {
     empty.s.Publish(AppStates::LoadingScreen);
     EXPECT_EQ(empty.enabled, 0);
     EXPECT_EQ(empty.disabled, 1);
+}
+
+TEST(MatchListingMenu, EachListReplacesTheLastOne) {
+    ListScene list;
+    list.Receive(Matches(2));
+    list.Receive(Matches(2));  // the host started the load again
+    list.s.Publish(AppStates::MatchListing);
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m0", "m1", "-"}));
+    EXPECT_EQ(list.menu->maxPage, 0);
+    list.Tap("List/Next");
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m0", "m1", "-"}));
+
+    list.Receive(Matches(1));
+    list.s.Publish(AppStates::MatchListing);
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m0", "-", "-"}));
+}
+
+TEST(MatchListingMenu, PagingControlsShowAndWorkOnlyWhileTheListIsShown) {
+    auto controls = [](ListScene& list) {
+        return std::pair{list.s.Active("List/Previous"), list.s.Active("List/Next")};
+    };
+    const std::pair hidden{false, false};
+    const std::pair shown{true, true};
+    for (AppStates state : {AppStates::LoadingScreen, AppStates::MatchStats, AppStates::None}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        ListScene list;
+        list.Receive(Matches(7));
+        EXPECT_EQ(controls(list), hidden);  // before the list first shows
+        list.menu->NextPage();
+        EXPECT_EQ(list.Shown(), (std::vector<std::string>{"-", "-", "-"}));
+
+        list.s.Publish(AppStates::MatchListing);
+        EXPECT_EQ(controls(list), shown);
+        list.Tap("List/Next");
+        EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m3", "m4", "m5"}));
+
+        // Behind another screen (an error panel, the detail, the loading screen) paging neither
+        // shows entries nor moves the page.
+        list.s.Publish(state);
+        EXPECT_EQ(controls(list), hidden);
+        list.menu->NextPage();
+        list.menu->PreviousPage();
+        EXPECT_EQ(list.Shown(), (std::vector<std::string>{"-", "-", "-"}));
+        EXPECT_EQ(list.menu->curntPage, 1);
+    }
+    // A list without a match of its status has nothing to page through.
+    ListScene empty;
+    empty.Receive(Matches(2, "Finished"));
+    empty.s.Publish(AppStates::MatchListing);
+    EXPECT_EQ(controls(empty), hidden);
+}
+
+TEST(MatchListingMenu, ShowsTheNewestRecordOfEachMatchUnderItsNewestStatus) {
+    struct Case {
+        const char* name;
+        const char* listStatus;
+        const char* refreshedStatus;  // of m1, listed as "Running"
+        bool whileShown;              // the refresh arrives while the list is on screen
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"still running", "Running", "Running", false, {"m0", "m1", "m2"}},
+        {"finished: gone from the live list", "Running", "Finished", false, {"m0", "m2", "-"}},
+        {"finished: in the finished list", "Finished", "Finished", false, {"m1", "-", "-"}},
+        {"a late refresh while the list shows", "Running", "Running", true, {"m0", "m1", "m2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListScene list({.status = c.listStatus});
+        auto listed = Matches(3);
+        listed[1]->team_a.flagtex = Solid({200, 0, 0, 255});
+        list.Receive(listed);
+        list.s.Publish(c.whileShown ? AppStates::MatchListing : AppStates::MatchStats);
+        auto refreshed = MakeMatch("m1", c.refreshedStatus);
+        refreshed->team_a.score = "99";
+        list.locator->OnMatchDataUpdated(refreshed);
+        if (!c.whileShown) {
+            list.s.Publish(AppStates::MatchListing);
+        }
+        EXPECT_EQ(list.Shown(), c.shown);
+        EXPECT_EQ((*DataLocator::GetMatchListData())[1], refreshed);
+        for (auto& item : list.menu->MenuItems) {
+            if (item->Object().ActiveSelf() && item->match->match_id == "m1") {
+                EXPECT_EQ(item->match, refreshed);
+                EXPECT_EQ(item->TeamAScore->text, "99");
+                // The flag downloaded for the listed record stays on the entry.
+                EXPECT_EQ(item->FlagA->FirstMaterial()->MainTexture(), listed[1]->team_a.flagtex);
+            }
+        }
+    }
 }
 
 TEST(MatchMenuItem, WritesTeamsVenueScoresAndFlags) {

@@ -249,9 +249,59 @@ TEST(StatsLoad, WithoutACompetitionIdNothingIsRequested) {
     run.system.StepFrames(5);
     EXPECT_TRUE(run.transport->StartedUrls().empty());
     EXPECT_TRUE(Log::Contains(" No competition Id Recived "));
-    EXPECT_EQ(Text(run.engine(), "Canvas/Logtext"), " No competition Id Recived \n");
+    EXPECT_EQ(Text(run.engine(), "Canvas/Logtext"), "");  // a phone: the log only
     EXPECT_TRUE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
     EXPECT_EQ(run.engine().FindFirst<BackendModule>()->BaseUrl, kBase);
+}
+
+TEST(StatsLoad, TheDiagnosticLinesShowOnScreenOnlyInTheEditor) {
+    struct Case {
+        const char* name;
+        RunPlatform platform;
+        std::map<std::string, std::string> extras;  // Android's launch intent
+        const char* line;
+        const char* onScreen;
+    };
+    const std::vector<Case> cases = {
+        {"Android with a competition",
+         RunPlatform::Android,
+         {{"SceneName", "MatchStats"}, {"CompId", "cup"}, {"BaseUrl", kBase}},
+         "competition Id is : cup",
+         ""},
+        {"Android without one",
+         RunPlatform::Android,
+         {{"SceneName", "MatchStats"}, {"BaseUrl", kBase}},
+         " No competition Id Recived ",
+         ""},
+        {"iOS without one", RunPlatform::IOS, {}, " No competition Id Recived ", ""},
+        {"the editor without one",
+         RunPlatform::Editor,
+         {},
+         " No competition Id Recived ",
+         " No competition Id Recived \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto transport = std::make_shared<MemoryTransport>();
+        DesktopSystem system(true, transport);
+        system.engine.SetPlatform(c.platform);
+        system.host.extras = c.extras;
+        Log::Clear();
+        system.Launch("Launcher");
+        system.Step();
+        if (c.platform != RunPlatform::Android) {
+            system.engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats");
+            system.StepFrames(2);
+            // Outside iOS the host starts the load itself.
+            if (c.platform == RunPlatform::Editor) {
+                system.engine.SendMessage("BackendModule", "IOSNativesStartPoint", "");
+            }
+        }
+        system.StepFrames(5);
+        ASSERT_EQ(system.engine.CurrentSceneName(), "StatsScene");
+        EXPECT_TRUE(Log::Contains(c.line));
+        EXPECT_EQ(Text(system.engine, "Canvas/Logtext"), c.onScreen);
+    }
 }
 
 TEST(StatsLoad, DeactivatingTheClientAbandonsTheLoad) {

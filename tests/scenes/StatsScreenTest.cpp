@@ -704,3 +704,24 @@ TEST(StatsScreen, ASecondLaunchInTheSameProcessLoadsAndShowsTheListAgain) {
         EXPECT_EQ(DatatAcrossScenes::BaseURL, "");
     }
 }
+
+TEST(StatsScreen, TheHostStartingTheLoadAgainShowsEachMatchOnce) {
+    StatsScreen screen(RunPlatform::IOS);
+    ASSERT_TRUE(screen.started) << screen.error;
+    screen.LaunchOnIos("demo");
+    ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+    screen.engine().SendMessage("BackendModule", "IOSNativesStartPoint", "");
+    ASSERT_TRUE(screen.WaitFor(AppStates::LoadingScreen, 5));
+    ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+    EXPECT_EQ(screen.Count("GET /demo/matches?date=" + TodayLocal() + " 200"), 2u);
+
+    // Seven live matches: five, then two; four finished ones on a single page.
+    EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem0/TeamAname")), "France");
+    screen.Touch(Join(kRunning, "NextPage"));
+    EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem0/TeamAname")), "Brazil");
+    EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem1/TeamAname")), "Egypt");
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_FALSE(screen.Active(Join(kRunning, "MatchMenuItem" + std::to_string(i)))) << i;
+    }
+    EXPECT_FALSE(screen.Active(Join(kFinished, "MatchMenuItem4")));
+}

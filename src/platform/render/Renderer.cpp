@@ -97,6 +97,9 @@ _TTF_Font* Renderer::Font(int size, bool bold) {
     TTF_Font* font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), size);
     if (!font) {
         Log::Warning(std::string("font could not be opened: ") + TTF_GetError());
+    } else {
+        // A label is centred in its rectangle: each of its wrapped lines too.
+        TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
     }
     fonts[key] = font;
     return font;
