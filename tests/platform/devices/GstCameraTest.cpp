@@ -1,25 +1,17 @@
 // The desktop's GStreamer cameras: colour bars, a video file and a missing device, on the
 // engine's virtual clock.
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "platform/data/TempFolder.h"
+#include "platform/devices/TestVideo.h"
 #include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
 namespace {
-
-// GStreamer's registry in a folder of the test run's own.
-class GstRegistry : public ::testing::Environment {
-public:
-    void SetUp() override { gstcamera::SetRegistryFile((folder / "registry.bin").string()); }
-    TempFolder folder;
-};
-const auto* const registry = ::testing::AddGlobalTestEnvironment(new GstRegistry);
 
 class GstCameraTest : public ::testing::Test {
 protected:
@@ -41,33 +33,9 @@ protected:
         return feed;
     }
 
-    // A short VP8 video of GStreamer's bouncing ball, `frames` long.
     std::string MakeVideo(int frames) {
         const std::string path = (folder / "clip.webm").string();
-        std::string whyNot;
-        EXPECT_TRUE(gstcamera::Start(whyNot)) << whyNot;
-        GError* error = nullptr;
-        const std::string line = "videotestsrc pattern=ball num-buffers=" + std::to_string(frames) +
-                                 " ! video/x-raw,width=160,height=120,framerate=30/1 ! vp8enc ! "
-                                 "webmmux ! filesink location=" +
-                                 path;
-        GstElement* pipeline = gst_parse_launch(line.c_str(), &error);
-        EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* done = gst_bus_timed_pop_filtered(
-            bus, 20 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        EXPECT_NE(done, nullptr);
-        if (done) {
-            EXPECT_EQ(GST_MESSAGE_TYPE(done), GST_MESSAGE_EOS);
-            gst_message_unref(done);
-        }
-        gst_object_unref(bus);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-        if (error) {
-            g_error_free(error);
-        }
+        MakeTestVideo(path, frames);
         return path;
     }
 
