@@ -160,6 +160,23 @@ struct Pipeline::Impl {
     GstBus* bus = nullptr;
 
     std::vector<std::string> problems;
+    double lastAgeMs = -1;
+
+    // The pipeline's running time now less the frame's time stamp.
+    double Age(GstSample* sample) const {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstClock* clock = gst_element_get_clock(pipeline);
+        if (!buffer || !clock || !GST_BUFFER_PTS_IS_VALID(buffer)) {
+            if (clock) {
+                gst_object_unref(clock);
+            }
+            return -1;
+        }
+        const GstClockTime running =
+            gst_clock_get_time(clock) - gst_element_get_base_time(pipeline);
+        gst_object_unref(clock);
+        return (static_cast<double>(running) - static_cast<double>(GST_BUFFER_PTS(buffer))) / 1e6;
+    }
 
     // The bus's errors, and the end of a stream that should not end; a file's end is handled
     // where its frames are taken.
@@ -369,6 +386,7 @@ bool Pipeline::TakeFrame(Texture& into, int waitMs) {
         const GstClockTime slice = impl->live ? 0 : 20 * GST_MSECOND;
         if (GstSample* sample = gst_app_sink_try_pull_sample(sink, slice)) {
             const bool ok = impl->Copy(sample, into);
+            impl->lastAgeMs = impl->Age(sample);
             gst_sample_unref(sample);
             return ok;
         }
@@ -390,6 +408,10 @@ bool Pipeline::TakeFrame(Texture& into, int waitMs) {
             return false;
         }
     }
+}
+
+double Pipeline::LastFrameAgeMs() const {
+    return impl->lastAgeMs;
 }
 
 std::vector<std::string> Pipeline::TakeProblems() {

@@ -71,6 +71,10 @@ public:
     // `waitMs` for the next frame. False when none was there.
     bool TakeFrame(Texture& into, int waitMs);
 
+    // How old the last taken frame was when it was taken, in milliseconds of the pipeline's
+    // clock (from the source's time stamp to its copy into the texture); negative when unknown.
+    double LastFrameAgeMs() const;
+
     // Problems GStreamer reported since the last call, one line each. A file that ends is started
     // again by TakeFrame and reports nothing.
     std::vector<std::string> TakeProblems();
