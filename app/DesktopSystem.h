@@ -13,7 +13,7 @@
 
 #include "platform/data/KeyValueStore.h"
 #include "platform/devices/ArSimulation.h"
-#include "platform/devices/CameraDevices.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/HostBridge.h"
 #include "platform/devices/ShareSheet.h"

@@ -185,6 +185,13 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     app.add_option("--pictures-dir", options.picturesDir,
                    "the pictures folder the gallery saves into")
         ->type_name("DIR");
+    std::string cameras;
+    app.add_option("--cameras", cameras,
+                   "front=SRC,back=SRC: the cameras of the camera-filter scene, SRC being test "
+                   "(colour bars), auto (the first webcam), a V4L2 device path or a video file; "
+                   "a side left out has no camera. Default: the webcam in front and a test "
+                   "camera at the back, test cameras headless")
+        ->type_name("SPEC");
     app.add_option("--screen", screen, "the screen size in pixels")
         ->type_name("WxH")
         ->default_val("1080x1920");
@@ -199,6 +206,13 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
         std::cerr << "--screen " << screen << ": expected WxH, each from 1 to " << kMaxScreenSide
                   << " pixels\n";
         return 2;
+    }
+    if (!cameras.empty()) {
+        std::string error;
+        if (!ParseCameraChoice(cameras, options.cameras, error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
     }
     options.platform = platform == "android" ? RunPlatform::Android
                        : platform == "ios"   ? RunPlatform::IOS
@@ -311,6 +325,21 @@ int RunHost(const HostOptions& options) {
             system.drawEveryFrame = true;
         } else {
             std::cout << "no display (" << window.Error() << "): running headless" << std::endl;
+        }
+    }
+    {
+        // GStreamer keeps its plug-in registry where the run may write.
+        std::error_code ignored;
+        const std::filesystem::path registry =
+            (options.cacheDir.empty() ? std::filesystem::temp_directory_path(ignored)
+                                      : std::filesystem::path(options.cacheDir)) /
+            "klo-gstreamer-registry.bin";
+        gstcamera::SetRegistryFile(registry.string());
+        std::vector<std::string> notes;
+        system.cameras.SetCameras(ChooseCameras(options.cameras, !system.drawEveryFrame, notes));
+        system.cameras.realTimeFeeds = !options.virtualTime;
+        for (const auto& note : notes) {
+            std::cout << note << std::endl;
         }
     }
     const bool screenshots = !options.screenshotsDir.empty();

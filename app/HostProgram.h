@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CameraChoice.h"
 #include "platform/engine/Engine.h"
 
 struct HostMessage {
@@ -43,6 +44,7 @@ struct HostOptions {
     std::string cacheDir;
     std::string dataDir;
     std::string picturesDir;
+    CameraChoice cameras;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.

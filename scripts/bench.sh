@@ -14,7 +14,7 @@ if ! cmake --build "$build" -j "$(nproc)" --target klo_bench_json klo_bench_png 
   exit 1
 fi
 echo "$(uname -m), $(nproc) cores: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-for bench in json png load frame; do
+for bench in json png load frame camera; do
   echo
   echo "== klo_bench_$bench"
   "$build/bench/klo_bench_$bench" "$@"

@@ -14,7 +14,7 @@
 #include "camerafilters/Frontcamtoggel.h"
 #include "camerafilters/PinchZoom.h"
 #include "camerafilters/testQuadFilter.h"
-#include "platform/devices/CameraDevices.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
@@ -101,9 +101,9 @@ protected:
         return glm::degrees(glm::eulerAngles(viewRect->Object().localRotation).z);
     }
 
-    static SyntheticCamera Device(std::string name, bool front, CameraKind kind,
+    static DesktopCamera Device(std::string name, bool front, CameraKind kind,
                                   std::vector<CameraResolution> resolutions = {{1280, 720}}) {
-        SyntheticCamera c;
+        DesktopCamera c;
         c.device = {std::move(name), front, kind, std::move(resolutions)};
         return c;
     }

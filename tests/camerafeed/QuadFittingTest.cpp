@@ -25,7 +25,7 @@ protected:
     }
 
     std::shared_ptr<CameraFeed> Feed(bool mirrored, int rotation) {
-        SyntheticCamera c = Device("Cam", true, CameraKind::WideAngle);
+        DesktopCamera c = Device("Cam", true, CameraKind::WideAngle);
         c.verticallyMirrored = mirrored;
         c.rotationAngle = rotation;
         cameras.SetCameras({c});

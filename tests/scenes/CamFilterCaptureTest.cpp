@@ -56,7 +56,7 @@ TexturePtr DecodedFile(const fs::path& path) {
 
 // The default cameras, with a still picture: at one frame per two seconds the moving bar of
 // the test frame stays where it starts, so the picture is the same in every frame.
-std::vector<SyntheticCamera> StillCameras() {
+std::vector<DesktopCamera> StillCameras() {
     auto cameras = DesktopCameraDevices::DefaultCameras();
     for (auto& c : cameras) {
         c.framesPerSecond = 0.5;

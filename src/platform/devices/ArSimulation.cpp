@@ -75,6 +75,47 @@ void ArSimulation::SetDevicePose(const glm::vec3& position, float yawDegrees,
     basePitchDown = pitchDownDegrees;
 }
 
+void ArSimulation::MoveDevice(const glm::vec3& rightUpForward, double seconds) {
+    Motion m;
+    m.move = rightUpForward;
+    m.seconds = seconds;
+    if (seconds > 0 && std::isfinite(seconds)) {
+        motions.push_back(m);
+    } else {
+        Apply(m, 1);
+    }
+}
+
+void ArSimulation::TurnDevice(float yawRightDegrees, float pitchUpDegrees, double seconds) {
+    Motion m;
+    m.yaw = yawRightDegrees;
+    m.pitchUp = pitchUpDegrees;
+    m.seconds = seconds;
+    if (seconds > 0 && std::isfinite(seconds)) {
+        motions.push_back(m);
+    } else {
+        Apply(m, 1);
+    }
+}
+
+void ArSimulation::ResetDevicePose() {
+    motions.clear();
+    SetDevicePose(kStartPosition, 0, kStartPitchDown);
+}
+
+void ArSimulation::Apply(const Motion& m, float fraction) {
+    if (!std::isfinite(fraction) || fraction <= 0) {
+        return;
+    }
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const glm::quat heading = glm::angleAxis(glm::radians(baseYaw), glm::vec3(0, 1, 0));
+    const glm::vec3 along = heading * glm::vec3(finite(m.move.x), 0.0f, finite(m.move.z));
+    basePosition += fraction * (along + glm::vec3(0.0f, finite(m.move.y), 0.0f));
+    basePosition.y = std::max(basePosition.y, kMinHeight);
+    baseYaw = std::fmod(baseYaw + fraction * finite(m.yaw), 360.0f);
+    basePitchDown = std::clamp(basePitchDown - fraction * finite(m.pitchUp), -kMaxPitch, kMaxPitch);
+}
+
 ArPose ArSimulation::DevicePose() const {
     // A hand never holds still: slow sways of a few centimetres and degrees, each at its own
     // pace, all starting from the resting pose.
@@ -115,6 +156,13 @@ void ArSimulation::Advance(double realSeconds) {
     ++frame;
     if (realSeconds > 0 && std::isfinite(realSeconds)) {
         deviceTime += realSeconds;
+        // The user's motions under way, each its share of this frame.
+        for (auto& m : motions) {
+            const double step = std::min(realSeconds, m.seconds - m.done);
+            m.done += step;
+            Apply(m, static_cast<float>(step / m.seconds));
+        }
+        std::erase_if(motions, [](const Motion& m) { return m.done >= m.seconds - 1e-9; });
     }
 
     if (enabledSessions > 0 && state == ArSessionState::None) {

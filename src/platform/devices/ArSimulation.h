@@ -89,6 +89,24 @@ public:
 
     // The device's resting pose in session space, without the sway.
     void SetDevicePose(const glm::vec3& position, float yawDegrees, float pitchDownDegrees);
+
+    // The user moving the phone, spread over `seconds` of the device's time (at once for 0).
+    // A move is in metres along the phone's heading on the floor (its yaw only): x to the right,
+    // y up, z forward, so walking forward with the phone tilted down never goes into the floor;
+    // the phone stays at least kMinHeight above it. A turn is in degrees: yaw to the right, pitch
+    // up, the pitch kept within kMaxPitch of level.
+    void MoveDevice(const glm::vec3& rightUpForward, double seconds = 0);
+    void TurnDevice(float yawRightDegrees, float pitchUpDegrees, double seconds = 0);
+    // Back to the pose the device starts in; motions under way end.
+    void ResetDevicePose();
+    static constexpr float kMinHeight = 0.1f;
+    static constexpr float kMaxPitch = 85.0f;
+    static constexpr glm::vec3 kStartPosition{0.0f, 1.4f, 0.0f};
+    static constexpr float kStartPitchDown = 30.0f;
+    // The resting pose without the sway: position, yaw to the right and pitch down in degrees.
+    glm::vec3 RestingPosition() const { return basePosition; }
+    float RestingYaw() const { return baseYaw; }
+    float RestingPitchDown() const { return basePitchDown; }
     // The pose now, sway included.
     ArPose DevicePose() const;
 
@@ -109,7 +127,17 @@ public:
     void Advance(double realSeconds);
 
 private:
+    struct Motion {
+        glm::vec3 move{0.0f};
+        float yaw = 0;
+        float pitchUp = 0;
+        double seconds = 0;
+        double done = 0;
+    };
+    void Apply(const Motion& motion, float fraction);
+
     Engine* engine = nullptr;
+    std::vector<Motion> motions;
     int hook = 0;
     std::uint64_t frame = 0;
     double deviceTime = 0;
@@ -118,9 +146,9 @@ private:
     std::vector<std::shared_ptr<ArAvailabilityCheck>> pendingChecks;
     std::uint64_t trackingAt = 0;
     int enabledSessions = 0;
-    glm::vec3 basePosition{0.0f, 1.4f, 0.0f};
+    glm::vec3 basePosition = kStartPosition;
     float baseYaw = 0;
-    float basePitchDown = 30;
+    float basePitchDown = kStartPitchDown;
     bool tracked = false;
     ArPose lastPose;
     double travelled = 0;

@@ -12,8 +12,7 @@
 // tells how far the picture must be turned to appear upright; the mirrored flag tells that it is
 // upside down. Frames arrive on the main thread, at the start of an engine frame.
 //
-// The desktop's cameras (DesktopCameraDevices) are synthetic: each delivers moving test frames
-// in its own colour, so the front and back pictures can be told apart on screen.
+// The desktop's cameras are in desktop/DesktopCameraDevices.h.
 #pragma once
 
 #include <cstddef>
@@ -131,66 +130,4 @@ public:
     virtual bool HasPermission(std::string_view permission) const = 0;
     // Asks the user; the answer comes later (if at all) and is not reported.
     virtual void RequestPermission(std::string_view permission) = 0;
-};
-
-// One synthetic camera of the desktop.
-struct SyntheticCamera {
-    CameraDevice device;
-    int rotationAngle = 0;
-    bool verticallyMirrored = false;
-    double framesPerSecond = 30;
-    // Seconds from the first engine frame after a feed starts to its first picture.
-    double firstFrameDelay = 0;
-};
-
-class DesktopCameraDevices final : public CameraDevices {
-public:
-    // Largest side of a delivered picture; larger requests and resolutions are cut down to it.
-    static constexpr int kMaxSide = 4096;
-    // The size a feed delivers when neither the request nor the device names a usable one.
-    static constexpr CameraResolution kFallbackResolution{640, 480};
-
-    // Installs itself as the engine's CameraDevices and advances the playing feeds at the start
-    // of every frame.
-    explicit DesktopCameraDevices(Engine& engine);
-    ~DesktopCameraDevices() override;
-    DesktopCameraDevices(const DesktopCameraDevices&) = delete;
-    DesktopCameraDevices& operator=(const DesktopCameraDevices&) = delete;
-
-    // A front camera ("Front Camera": rotation 270, mirrored) and a back wide-angle camera
-    // ("Back Camera": rotation 90), each listing 640 x 480 and 1280 x 720.
-    static std::vector<SyntheticCamera> DefaultCameras();
-    // Replaces the list; feeds already created keep running as they were configured.
-    void SetCameras(std::vector<SyntheticCamera> cameras);
-    const std::vector<SyntheticCamera>& Cameras() const { return cameras; }
-
-    std::vector<CameraDevice> Devices() const override;
-    std::shared_ptr<CameraFeed> CreateFeed(const std::string& deviceName, int width,
-                                           int height) override;
-
-    // The camera permission: granted unless a test says otherwise. A request grants it when
-    // grantWhenAsked is set. Other permissions are never granted here.
-    bool cameraPermissionGranted = true;
-    bool grantWhenAsked = true;
-    bool HasPermission(std::string_view permission) const override;
-    void RequestPermission(std::string_view permission) override;
-    int PermissionRequests() const { return permissionRequests; }
-
-    // Feeds that still exist (someone holds them), and those of them that are playing.
-    std::size_t LiveFeedCount() const;
-    std::size_t PlayingFeedCount() const;
-
-    // The frame a camera shows at `frameIndex` (the test pattern its feeds deliver).
-    static void DrawTestFrame(Texture& into, const std::string& deviceName,
-                              std::uint64_t frameIndex, double framesPerSecond);
-
-private:
-    class SyntheticFeed;
-    void AdvanceFeeds();
-
-    Engine& engine;
-    int hook = 0;
-    std::vector<SyntheticCamera> cameras;
-    std::vector<std::weak_ptr<SyntheticFeed>> feeds;
-    int permissionRequests = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/devices/CameraDevices.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ protected:
         }
     }
 
-    static SyntheticCamera Camera(std::string name, std::vector<CameraResolution> resolutions) {
-        SyntheticCamera c;
+    static DesktopCamera Camera(std::string name, std::vector<CameraResolution> resolutions) {
+        DesktopCamera c;
         c.device = {std::move(name), false, CameraKind::WideAngle, std::move(resolutions)};
         return c;
     }

@@ -1,0 +1,89 @@
+// GStreamer behind the desktop's cameras: the webcams the system lists, the standard colour bars
+// of a test camera and a video file standing in for a camera, each delivering RGBA pictures of
+// one size through an appsink.
+//
+// GStreamer's own threads only fill the appsink (which keeps the newest frames) and the bus;
+// pictures and messages are taken from both on the main thread, so nothing of the engine or the
+// log is ever touched from another thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/devices/CameraDevices.h"
+
+// What a desktop camera shows.
+struct CameraSource {
+    enum class Kind {
+        Pattern,     // our drawn test pattern (no GStreamer; the unit tests' camera)
+        ColourBars,  // GStreamer's standard colour bars, moving sideways
+        Device,      // a V4L2 device path, e.g. /dev/video0
+        File,        // a video file, looped
+    };
+    Kind kind = Kind::Pattern;
+    std::string path;  // Device and File
+    // A videoflip method applied on GStreamer's threads, so the picture reaches the screen upright
+    // through the rotation and mirroring that the camera reports.
+    std::string flip = "none";
+
+    static CameraSource Bars() { return {Kind::ColourBars, {}, "none"}; }
+};
+
+namespace gstcamera {
+
+// Where GStreamer keeps its plug-in registry (a file in a folder the run may write); takes
+// effect when GStreamer starts, at its first use. Empty: GStreamer's default.
+void SetRegistryFile(const std::string& file);
+
+// Starts GStreamer once per process. Returns false, with the reason, when it cannot start.
+bool Start(std::string& whyNot);
+
+// A webcam that the system lists.
+struct Webcam {
+    CameraDevice device;
+    std::string path;  // its V4L2 device path, when the system names one
+};
+
+// The video sources that GStreamer's device monitor lists now (none when it cannot start).
+std::vector<Webcam> ListWebcams();
+
+// One running source: a pipeline that ends in an appsink of RGBA pictures of `width` x `height`.
+class Pipeline {
+public:
+    // `live`: frames come at the source's own pace and only the newest is kept; otherwise every
+    // frame waits to be taken, so a run on a virtual clock sees the same pictures every time.
+    // `flip` is a videoflip method ("none", "clockwise", ...): turns an upright picture into
+    // the orientation the camera reports, as a phone's sensor delivers it.
+    static std::unique_ptr<Pipeline> Open(const std::string& name, const CameraSource& source,
+                                          int width, int height, bool live, const char* flip,
+                                          std::string& whyNot);
+    ~Pipeline();
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    bool Play(std::string& whyNot);
+    void Pause();
+
+    // The next picture into `into` (resized to it): without waiting when live, else waiting up to
+    // `waitMs` for the next frame. False when none was there.
+    bool TakeFrame(Texture& into, int waitMs);
+
+    // How old the last taken frame was when it was taken, in milliseconds of the pipeline's
+    // clock (from the source's time stamp to its copy into the texture); negative when unknown.
+    double LastFrameAgeMs() const;
+
+    // Problems GStreamer reported since the last call, one line each. A file that ends is started
+    // again by TakeFrame and reports nothing.
+    std::vector<std::string> TakeProblems();
+
+    struct Impl;
+
+private:
+    explicit Pipeline(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace gstcamera

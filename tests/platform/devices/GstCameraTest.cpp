@@ -1,0 +1,166 @@
+// The desktop's GStreamer cameras: colour bars, a video file and a missing device, on the
+// engine's virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/data/TempFolder.h"
+#include "platform/devices/TestVideo.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+class GstCameraTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::Clear(); }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            clock.Advance(1.0 / 60);
+            engine.Step();
+        }
+    }
+
+    std::shared_ptr<CameraFeed> Open(const CameraSource& source, int w = 320, int h = 240) {
+        cameras.SetCameras(DesktopCameraDevices::CamerasFor(&source, nullptr));
+        auto feed = cameras.CreateFeed("Front Camera", w, h);
+        if (feed) {
+            feed->Start();
+        }
+        return feed;
+    }
+
+    std::string MakeVideo(int frames) {
+        const std::string path = (folder / "clip.webm").string();
+        MakeTestVideo(path, frames);
+        return path;
+    }
+
+    static bool Near(Rgba a, Rgba b, int tolerance = 24) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+               std::abs(a.b - b.b) <= tolerance;
+    }
+
+    bool LogHas(const std::string& part) const {
+        for (const auto& line : Log::Lines()) {
+            if (line.text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TempFolder folder;
+    VirtualClock clock;
+    Engine engine{clock};
+    DesktopCameraDevices cameras{engine};
+};
+
+TEST_F(GstCameraTest, TheTestCameraDeliversMovingColourBarsOfTheChosenSize) {
+    auto feed = Open(CameraSource::Bars(), 1280, 720);
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->Width(), CameraFeed::kPlaceholderSize);  // before its first frame
+    Step();
+    ASSERT_EQ(feed->FrameCount(), 1u);
+    EXPECT_EQ(feed->Width(), 1280);
+    EXPECT_EQ(feed->Height(), 720);
+    // The first frame: the standard bars from left to right, in their own order.
+    const Texture first = *feed->GetTexture();
+    const Rgba bars[] = {{255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},
+                         {0, 255, 0, 255},     {255, 0, 255, 255}, {255, 0, 0, 255},
+                         {0, 0, 255, 255}};
+    for (int i = 0; i < 7; ++i) {
+        const int x = (2 * i + 1) * 1280 / 14;
+        const Rgba seen = first.GetPixel(x, 200);
+        EXPECT_TRUE(Near(seen, bars[i], 70)) << "bar " << i << " at x " << x << ": " << int(seen.r)
+                                             << "," << int(seen.g) << "," << int(seen.b);
+    }
+    // One frame per frame period of the camera (30 a second on a 60 Hz engine), moving sideways.
+    Step(59);
+    EXPECT_EQ(feed->FrameCount(), 30u);
+    EXPECT_NE(feed->GetTexture()->Pixels(), first.Pixels());
+}
+
+TEST_F(GstCameraTest, AVirtualClockSeesTheSameFramesEveryRun) {
+    auto a = Open(CameraSource::Bars(), 160, 120);
+    Step(20);
+    const auto seen = a->GetTexture()->Pixels();
+    a.reset();
+
+    VirtualClock otherClock;
+    Engine other{otherClock};
+    DesktopCameraDevices otherCameras{other};
+    const CameraSource bars = CameraSource::Bars();
+    otherCameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, nullptr));
+    auto b = otherCameras.CreateFeed("Front Camera", 160, 120);
+    b->Start();
+    for (int i = 0; i < 20; ++i) {
+        otherClock.Advance(1.0 / 60);
+        other.Step();
+    }
+    EXPECT_EQ(b->FrameCount(), 10u);
+    EXPECT_EQ(b->GetTexture()->Pixels(), seen);
+}
+
+TEST_F(GstCameraTest, AFileCameraPlaysAndStartsAgainAtItsEnd) {
+    const std::string clip = MakeVideo(10);
+    auto feed = Open({CameraSource::Kind::File, clip, "none"}, 640, 480);
+    ASSERT_TRUE(feed);
+    Step(2 * 25);  // 25 camera frames of a 10-frame file
+    EXPECT_EQ(feed->FrameCount(), 25u);
+    EXPECT_EQ(feed->Width(), 640);
+    EXPECT_EQ(feed->Height(), 480);
+    EXPECT_FALSE(LogHas("stopped")) << "a file that ends plays again";
+}
+
+TEST_F(GstCameraTest, AMissingDeviceOrFileFallsBackToATestCamera) {
+    for (auto kind : {CameraSource::Kind::Device, CameraSource::Kind::File}) {
+        Log::Clear();
+        const std::string path = (folder / "no-such-camera").string();
+        auto feed = Open({kind, path, "none"}, 160, 120);
+        ASSERT_TRUE(feed);
+        Step(4);
+        EXPECT_TRUE(LogHas("nothing at " + path)) << "the log names the path";
+        EXPECT_EQ(feed->FrameCount(), 2u) << "the test camera shows instead";
+    }
+}
+
+TEST_F(GstCameraTest, AFileThatCannotBeDecodedIsLoggedOnceAndKeepsThePicture) {
+    const auto path = folder / "broken.webm";
+    std::ofstream(path) << std::string(4096, 'x');
+    auto feed = Open({CameraSource::Kind::File, path.string(), "none"}, 160, 120);
+    ASSERT_TRUE(feed);
+    Step(30);
+    int stops = 0;
+    for (const auto& line : Log::Lines()) {
+        stops += line.text.find("camera \"Front Camera\" stopped: ") != std::string::npos;
+    }
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(feed->FrameCount(), 0u);
+    EXPECT_EQ(feed->Width(), CameraFeed::kPlaceholderSize);
+}
+
+TEST_F(GstCameraTest, OnlyTheNamedSidesAreListed) {
+    const CameraSource bars = CameraSource::Bars();
+    struct Case {
+        const CameraSource* front;
+        const CameraSource* back;
+        std::vector<bool> facing;  // isFrontFacing of each listed device, in order
+    } cases[] = {
+        {&bars, &bars, {true, false}}, {&bars, nullptr, {true}}, {nullptr, &bars, {false}}};
+    for (const auto& c : cases) {
+        cameras.SetCameras(DesktopCameraDevices::CamerasFor(c.front, c.back));
+        std::vector<bool> facing;
+        for (const auto& device : cameras.Devices()) {
+            facing.push_back(device.isFrontFacing);
+            EXPECT_EQ(device.kind, CameraKind::WideAngle);
+            EXPECT_FALSE(device.availableResolutions.empty());
+        }
+        EXPECT_EQ(facing, c.facing);
+    }
+}
+
+}  // namespace
