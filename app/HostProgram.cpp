@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,20 @@ void OnSignal(int) {
     interrupted = true;
 }
 
+// Up to three decimals, without trailing zeros: "12.5", "-0.125", "540".
+std::string FormatDumpNumber(float v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(v));
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') {
+        s.pop_back();
+    }
+    if (!s.empty() && s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
 void DumpObject(const SceneObject& object, std::string& out, bool& first) {
     if (!first) {
         out += ",\n";
@@ -56,6 +71,31 @@ void DumpObject(const SceneObject& object, std::string& out, bool& first) {
         AppendJsonString(out, c->TypeName());
     }
     out += "]";
+    auto numbers = [&out](std::initializer_list<float> values) {
+        out += "[";
+        bool firstNumber = true;
+        for (float v : values) {
+            if (!firstNumber) {
+                out += ", ";
+            }
+            firstNumber = false;
+            out += std::isfinite(v) ? FormatDumpNumber(v) : std::string("null");
+        }
+        out += "]";
+    };
+    if (auto* rect = object.Get<UiRect>()) {
+        // Where it is drawn: screen pixels, origin bottom left.
+        const ScreenRect r = rect->WorldRect();
+        out += ", \"rect\": ";
+        numbers({r.x, r.y, r.width, r.height});
+    } else {
+        const glm::vec3 p = object.WorldPosition();
+        const glm::vec3 s = object.WorldScale();
+        out += ", \"position\": ";
+        numbers({p.x, p.y, p.z});
+        out += ", \"size\": ";
+        numbers({s.x, s.y, s.z});
+    }
     if (auto* label = object.Get<TextLabel>()) {
         out += ", \"text\": ";
         AppendJsonString(out, label->text);
@@ -72,6 +112,52 @@ bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     return static_cast<bool>(file);
+}
+
+// The tour of every screen, each in its own headless run with the launch its README line
+// gives it.
+int RunTour(const HostOptions& options, const std::string& why) {
+    const std::string dir = options.screenshotsDir.empty() ? "klo-tour" : options.screenshotsDir;
+    std::cout << "no display (" << why << "): running headless, the tour of every screen with "
+              << "its screenshots in " << dir << std::endl;
+    struct Stop {
+        const char* script;
+        RunPlatform platform;
+        std::vector<std::pair<std::string, std::string>> extras;
+        const char* scene;
+        bool demo;
+    };
+    const Stop stops[] = {
+        {"tour-stats.script", RunPlatform::Android, {}, "Launcher", true},
+        {"tour-camfilter.script",
+         RunPlatform::Android,
+         {{"SceneName", "CameraFilters"}},
+         "Launcher",
+         false},
+        {"tour-minigame.script", RunPlatform::Android, {}, "MiniGame", false},
+    };
+    for (const Stop& stop : stops) {
+        HostOptions run = options;
+        run.headless = true;
+        run.virtualTime = true;
+        run.seconds.reset();
+        run.frames.reset();
+        run.dumpFile.clear();
+        run.messages.clear();
+        run.scriptFile = (std::filesystem::path(options.tourDir) / stop.script).string();
+        run.screenshotsDir = dir;
+        run.platform = stop.platform;
+        run.extras = stop.extras;
+        run.scene = stop.scene;
+        run.demo = stop.demo;
+        std::cout << "tour: " << run.scriptFile << std::endl;
+        if (const int code = RunHost(run); code != 0) {
+            std::cerr << "the tour stopped at " << run.scriptFile << "\n";
+            return code;
+        }
+    }
+    std::cout << "the tour is done: its screenshots are in " << dir << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -243,6 +329,12 @@ int RunHost(const HostOptions& options) {
                   << " is not from 1 to " << kMaxScreenSide << " pixels a side\n";
         return 2;
     }
+    if (options.demo && !options.headless && !options.virtualTime && options.scriptFile.empty()) {
+        std::string why;
+        if (!Window::DisplayAvailable(why)) {
+            return RunTour(options, why);
+        }
+    }
     // The whole script is checked before anything runs: a tester learns of a typo at once,
     // not minutes into a run.
     ScriptParse script;
@@ -346,7 +438,7 @@ int RunHost(const HostOptions& options) {
     auto writeScreenshot = [&](const std::string& file) {
         system.renderer.DrawScreen(engine);
         std::filesystem::path path(file);
-        if (screenshots && path.is_relative()) {
+        if (screenshots) {
             path = std::filesystem::path(options.screenshotsDir) / path;
         }
         std::error_code ignored;

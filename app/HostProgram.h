@@ -45,6 +45,9 @@ struct HostOptions {
     std::string dataDir;
     std::string picturesDir;
     CameraChoice cameras;
+    // Where the tour scripts are (tour-stats.script, tour-camfilter.script,
+    // tour-minigame.script): the demo without a display plays them headless, one run each.
+    std::string tourDir = KLO_TOUR_DIR;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.
@@ -61,4 +64,7 @@ inline constexpr int kMaxScreenSide = 16384;
 // components and label text.
 std::string DumpScenes(const Engine& engine);
 
+// Runs the system; the demo without a display (none, or only SDL's offscreen or dummy driver)
+// says so and plays the tour of every screen headless instead, its screenshots in
+// `screenshotsDir` ("klo-tour" if none), and ends.
 int RunHost(const HostOptions& options);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -128,8 +129,12 @@ public:
             case ScriptAction::Release:
                 return RestOfLine(name, "an object path", command.path);
             case ScriptAction::Dump:
-            case ScriptAction::Screenshot:
                 return RestOfLine(name, "a file name", command.file);
+            case ScriptAction::Screenshot:
+                if (auto bad = RestOfLine(name, "a file name", command.file); !bad.empty()) {
+                    return bad;
+                }
+                return ScreenshotStaysInside(command.file);
             case ScriptAction::TouchDown:
                 return ParseTouch();
             case ScriptAction::KeyDown:
@@ -152,6 +157,20 @@ private:
             return std::string(name) + " needs " + what;
         }
         out.assign(value);
+        return {};
+    }
+
+    // A screenshot names a file inside the screenshots folder: relative, no step up.
+    static std::string ScreenshotStaysInside(const std::string& file) {
+        const std::filesystem::path path(file);
+        bool inside = path.is_relative() && !path.has_root_name() && !path.has_root_directory() &&
+                      path.has_filename();
+        for (const auto& part : path) {
+            inside = inside && part != "..";
+        }
+        if (!inside) {
+            return "screenshot " + Quoted(file) + " must name a file inside the screenshots folder";
+        }
         return {};
     }
 

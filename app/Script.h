@@ -14,7 +14,9 @@
 // skipped. Times are seconds of the run's clock and never decrease. The last argument of tap,
 // press, release, dump and screenshot runs to the end of the line (paths and file names may hold
 // spaces); a message's text is the rest of the line after the blanks that follow
-// OBJECT.OPERATION, kept as written (it may be empty).
+// OBJECT.OPERATION, kept as written (it may be empty). A screenshot names a file inside the
+// screenshots folder: an absolute path or one that steps up with ".." is a bad line. A tap
+// touches the object's visible centre through the hit test, so whatever covers it receives it.
 //
 //   auto parsed = ParseScript(text, "run.script");
 //   if (!parsed.Ok()) std::cerr << parsed.error << "\n";   // "run.script:3: unknown command ..."

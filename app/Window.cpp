@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/engine/Log.h"
 #include "platform/render/ScreenCapture.h"
@@ -24,9 +25,48 @@ Window::~Window() {
     }
 }
 
+namespace {
+
+// True when the video subsystem runs on a driver that shows nothing; says which in `why`.
+bool InvisibleDriver(std::string& why) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || name.empty()) {
+        why = "the video driver is " + (name.empty() ? std::string("none") : "\"" + name + "\"");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Window::DisplayAvailable(std::string& why) {
+    // Without these SDL would try each driver in turn, printing the failures, and land on
+    // the offscreen one.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    const bool invisible = InvisibleDriver(why);
+    if (!wasInit) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    return !invisible;
+}
+
 bool Window::Open(int width, int height, const std::string& title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    if (InvisibleDriver(error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     screenWidth = width;

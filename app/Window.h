@@ -23,8 +23,11 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Opens a window for a screen of width x height pixels, scaled to fit the display. False
-    // (with the reason in Error()) where there is no display.
+    // (with the reason in Error()) where there is no display: SDL's offscreen and dummy video
+    // drivers, which it picks by itself without one, show nothing and count as none.
     bool Open(int width, int height, const std::string& title);
+    // Whether a window could show here; the reason when not.
+    static bool DisplayAvailable(std::string& why);
     bool IsOpen() const { return window != nullptr; }
     const std::string& Error() const { return error; }
 

@@ -148,6 +148,9 @@ void BuildCamFilter(SceneBuilder& scene) {
     // The zoom scales the view's holder; the view's own scale and turn are the controller's.
     SceneObject& arCanvas = MakeCanvas(scene, "ARCanvas");
     auto& arCanvasScaler = *arCanvas.Get<CanvasScaler>();
+    // One unit a pixel: the controller sets the reference resolution to the feed's size (a
+    // placeholder before the first frame), which must not zoom the view.
+    arCanvasScaler.mode = CanvasScaler::Mode::ConstantPixelSize;
     SceneObject& zoomHolder = Stretched(arCanvas, "CameraZoom");
     // A landscape feed a quarter turn away from the screen: 1920 wide before the turn.
     SceneObject& viewObject = MakeRect(zoomHolder, "CameraView", 0, 0, 1920, 1080);

@@ -342,11 +342,14 @@ TEST(RunHost, AScriptTapsAndTouchesTheRealLauncher) {
         const char* scene;
         double lastTime;
     };
-    // The start control is 600 x 120 pixels, 300 below the screen's centre; the splash covers
-    // everything for the first 1.5 seconds.
+    // The start control is 600 x 120 pixels, 300 below the screen's centre (on a 1080 x 1920
+    // design the canvas scales to the screen); the splash covers everything for the first 1.5
+    // seconds, taps included.
     const std::vector<Case> cases = {
         {"a tap on the start control", 1080, 1920,
-         "0.5 tap Canvas/StartWithoutHost\n1 dump {mid.json}", "screen1", 1},
+         "2 tap Canvas/StartWithoutHost\n2.5 dump {mid.json}", "screen1", 2.5},
+        {"a tap on it while the splash covers it", 1080, 1920,
+         "0.5 tap Canvas/StartWithoutHost\n1 dump {mid.json}", "Launcher", 1},
         {"a touch on it after the splash", 1080, 1920,
          "2 touch down 540 660\n2.1 touch up 560 700\n2.5 dump {mid.json}", "screen1", 2.5},
         {"a touch on it while the splash covers it", 1080, 1920,
@@ -359,8 +362,8 @@ TEST(RunHost, AScriptTapsAndTouchesTheRealLauncher) {
          "Launcher", 2.5},
         {"a press without a release", 1080, 1920,
          "2 press Canvas/StartWithoutHost\n2.5 dump {mid.json}", "Launcher", 2.5},
-        {"a touch on it on a smaller screen", 540, 960,
-         "2 touch down 270 180 4\n2.1 touch up 270 180 4\n2.5 dump {mid.json}", "screen1", 2.5},
+        {"a touch on it on a smaller screen, laid out at half the size", 540, 960,
+         "2 touch down 270 330 4\n2.1 touch up 270 330 4\n2.5 dump {mid.json}", "screen1", 2.5},
         {"the same point on the default screen", 1080, 1920,
          "2 touch down 270 180 4\n2.1 touch up 270 180 4\n2.5 dump {mid.json}", "Launcher", 2.5},
     };
@@ -502,8 +505,15 @@ TEST(KloProgram, AScriptErrorStopsTheRunWithItsCodeAndNamesTheLine) {
          2, ":3: unknown command \"tapp\"", false},
         {"a touch off the screen", "1 touch down 600 100\n", "--screen 540x960", 2,
          ":1: the touch at 600 100 is off the 540x960 screen", false},
+        {"a screenshot that steps out of its folder", "0.5 screenshot shots/../../x.png\n",
+         "--screenshots shots", 2,
+         ":1: screenshot \"shots/../../x.png\" must name a file inside the screenshots folder",
+         false},
+        {"a screenshot at an absolute path", "0.5 screenshot /tmp/klo-outside.png\n", "", 2,
+         ":1: screenshot \"/tmp/klo-outside.png\" must name a file inside the screenshots folder",
+         false},
         {"a path missing at its time",
-         "0.5 tap Canvas/StartWithoutHost\n1.5 tap Canvas/StartWithoutHost\n2 quit\n", "", 1,
+         "2 tap Canvas/StartWithoutHost\n2.5 tap Canvas/StartWithoutHost\n3 quit\n", "", 1,
          ":2: no object at the path \"Canvas/StartWithoutHost\"", true},
     };
     for (const auto& c : cases) {
@@ -524,7 +534,7 @@ TEST(KloProgram, AScriptErrorStopsTheRunWithItsCodeAndNamesTheLine) {
         if (c.endDump) {
             const json end = json::parse(ReadFile(dump));
             EXPECT_EQ(end["scenes"], json::array({"screen1"})) << "the state it stopped in";
-            EXPECT_NEAR(end["time"].get<double>(), 1.5, 1e-6);
+            EXPECT_NEAR(end["time"].get<double>(), 2.5, 1e-6);
         }
     }
 }

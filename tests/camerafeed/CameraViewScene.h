@@ -42,6 +42,7 @@ protected:
             canvasRect.stretch = true;
             canvasRect.size = glm::vec2(0.0f);
             scaler = &canvasObject.Add<CanvasScaler>();
+            scaler->mode = CanvasScaler::Mode::ConstantPixelSize;
 
             // The zoom scales a holder of the view: the view's own scale is the controller's.
             SceneObject& zoomObject = canvasObject.Child("CameraZoom");

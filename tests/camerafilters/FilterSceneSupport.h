@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/Input.h"
+
 #include "camerafilters/CFBackendSimulator.h"
 #include "camerafilters/CFProgressPanel.h"
 #include "camerafilters/FilterPanelHandelr.h"
@@ -226,6 +228,7 @@ protected:
     TempFolder temp;
     VirtualClock clock;
     Engine engine{clock};
+    Input input{engine};
     std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
     HttpClient http{transport};
     KeyValueStore store{temp / "data" / "klo-store.db"};

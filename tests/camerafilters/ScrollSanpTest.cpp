@@ -9,6 +9,7 @@
 #include <set>
 
 #include "camerafilters/FilterSceneSupport.h"
+#include "support/Touching.h"
 
 using namespace filtertest;
 
@@ -155,7 +156,8 @@ TEST_F(StripTest, OfTwoButtonsAtTheSameDistanceTheHigherIndexIsSelected) {
 TEST_F(StripTest, ATapSelectsAtOnceAndTheStripGlidesToTheTappedButton) {
     auto filters = ReadyList({"a", "b", "c", "d"});
     Build(filters);
-    ButtonRect(2).Object().Get<Button>()->Click();
+    ASSERT_TRUE(TapOn(input, ButtonRect(2).Object()));
+    Step();
     EXPECT_EQ(Shown(), (*filters)[2]->FilterImage) << "the overlay changes at once";
     EXPECT_FALSE(strip->targetingNearestButton);
     Step();
@@ -174,7 +176,8 @@ TEST_F(StripTest, ATapSelectsAtOnceAndTheStripGlidesToTheTappedButton) {
     EXPECT_FALSE(ButtonAt(0).Selected);
 
     // A frame of 0.2 seconds or more takes the content all the way.
-    ButtonRect(3).Object().Get<Button>()->Click();
+    ASSERT_TRUE(TapOn(input, ButtonRect(3).Object()));
+    Step();
     Step(0.25);
     Step(0.25);
     EXPECT_EQ(ContentX(), -ButtonRect(3).anchoredPosition.x);
@@ -186,10 +189,12 @@ TEST_F(StripTest, TappingTheSelectedButtonCapturesOnlyWithBothImages) {
     Build(filters);
     EXPECT_EQ(Shown(), nullptr);
     EXPECT_TRUE(Active("Canvas/FilterOverlay/loadingFeedback"));
-    ButtonRect(0).Object().Get<Button>()->Click();
+    ASSERT_TRUE(TapOn(input, ButtonRect(0).Object()));
+    Step();
     EXPECT_FALSE(Log::Contains("capture requested"));
     (*filters)[0]->FilterImage = PictureFor("late");
-    ButtonRect(0).Object().Get<Button>()->Click();
+    ASSERT_TRUE(TapOn(input, ButtonRect(0).Object()));
+    Step();
     EXPECT_EQ(Log::Count("capture requested"), 1u);
 }
 

@@ -1,3 +1,4 @@
+#include "support/Touching.h"
 // The camera screen's other controls: the volume key, the review's back key, the exit control
 // with its 2-second guard, the share icon, the gallery picker and the screenshot share.
 #include <fstream>
@@ -138,14 +139,19 @@ TEST_F(CameraScreenControlsTest, TheExitControlLeavesAtOnce) {
         SCOPED_TRACE(std::string(RunPlatformName(platform)));
         Load(platform);
         int told = 0;
-        exit->OnQuit.Add([&told] { ++told; });
-        exitObject->Get<Button>()->Click();
-        EXPECT_EQ(told, 1);
-        EXPECT_TRUE(capture->CaptureRenderTexture->Released());
-        EXPECT_EQ(engine.QuitRequested(), platform == RunPlatform::Android);
+        bool released = false;
+        // Listeners run in order: the capture has let its render target go by then.
+        exit->OnQuit.Add([&] {
+            ++told;
+            released = capture->CaptureRenderTexture->Released();
+        });
+        ASSERT_TRUE(TapOn(input, *exitObject));
         EXPECT_FALSE(Left());
         Step();
-        EXPECT_TRUE(Left()) << "unloaded at the end of the frame";
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(engine.QuitRequested(), platform == RunPlatform::Android);
+        EXPECT_TRUE(Left()) << "unloaded at the end of the frame of the tap";
         engine.Launch("Capture");
         Step();
     }
@@ -168,7 +174,8 @@ TEST_F(CameraScreenControlsTest, TheGalleryButtonAsksThePickerForAJpegAndIgnores
     PickerGallery picker;
     engine.Provide<Gallery>(&picker);
     Load();
-    galleryButton->Click();
+    ASSERT_TRUE(TapOn(input, galleryButton->Object()));
+    Step();
     EXPECT_EQ(picker.requests, std::vector<std::string>{"Select a JPG image | image/jpeg"});
     EXPECT_FALSE(Reviewing());
 }
@@ -184,8 +191,8 @@ TEST_F(CameraScreenControlsTest, TheScreenshotButtonSharesTheWholeScreenAsAPngAt
     }
     const fs::path file = temp / "cache" / "shared img.png";
     std::ofstream(file) << "an earlier, longer file that the new picture replaces entirely";
-    screenshotButton->Click();
-    EXPECT_TRUE(sheet.Shares().empty()) << "at the end of the frame";
+    ASSERT_TRUE(TapOn(input, screenshotButton->Object()));
+    EXPECT_TRUE(sheet.Shares().empty()) << "at the end of the frame of the tap";
     Step();
     ASSERT_EQ(sheet.Shares().size(), 1u);
     const auto& share = sheet.Shares()[0];

@@ -1,3 +1,4 @@
+#include "support/Touching.h"
 // Taking, reviewing, saving and sharing a photo, and what the capture component leaves behind.
 #include "capture/CaptureScene.h"
 
@@ -93,8 +94,10 @@ TEST_F(CaptureReviewTest, ANewPhotoReleasesThePreviousOne) {
 TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
     Load();
     TakePhoto();
-    saveButton->Click();
-    saveButton->Click();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
     EXPECT_EQ(click->PlayCount(), 2u) << "the second tap only clicks";
     ASSERT_EQ(gallery.SavedFiles().size(), 1u);
     EXPECT_EQ(fs::path(gallery.SavedFiles()[0]), Album() / ("IMG" + std::string(kStamp) + ".jpg"));
@@ -109,7 +112,8 @@ TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
     reviewPanel->SetActive(false);
     TakePhoto();
     EXPECT_FALSE(savingPopUp->ActiveSelf()) << "a new review starts without the pop-up";
-    saveButton->Click();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
     EXPECT_EQ(gallery.SavedFiles().size(), 2u);
 }
 
@@ -121,7 +125,8 @@ TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting
         const std::size_t before = gallery.SavedFiles().size();
         const int settingsBefore = gallery.SettingsOpened();
         TakePhoto();
-        saveButton->Click();
+        ASSERT_TRUE(TapOn(input, saveButton->Object()));
+        Step();
         EXPECT_TRUE(permissionPanel->ActiveSelf());
         EXPECT_FALSE(capture->captureSaved);
         EXPECT_FALSE(savingPopUp->ActiveSelf());
@@ -129,21 +134,25 @@ TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting
 
         // Still refused: the settings open, the save is asked again and the panel goes.
         Button& openSettings = *permissionPanel->Find("OpenSettings")->Get<Button>();
-        openSettings.Click();
+        ASSERT_TRUE(TapOn(input, openSettings.Object()));
+        Step();
         EXPECT_EQ(gallery.SettingsOpened(), settingsBefore + 1);
         EXPECT_FALSE(permissionPanel->ActiveSelf());
         EXPECT_EQ(gallery.SavedFiles().size(), before);
 
         // The user granted it in the settings: the panel's retry saves at once.
-        saveButton->Click();
+        ASSERT_TRUE(TapOn(input, saveButton->Object()));
+        Step();
         ASSERT_TRUE(permissionPanel->ActiveSelf());
         gallery.permission = GalleryPermission::Granted;
-        openSettings.Click();
+        ASSERT_TRUE(TapOn(input, openSettings.Object()));
+        Step();
         EXPECT_FALSE(permissionPanel->ActiveSelf());
         EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
         EXPECT_TRUE(savingPopUp->ActiveSelf());
         EXPECT_TRUE(capture->captureSaved);
-        saveButton->Click();
+        ASSERT_TRUE(TapOn(input, saveButton->Object()));
+        Step();
         EXPECT_EQ(gallery.SavedFiles().size(), before + 1);
     }
 }
@@ -218,7 +227,8 @@ TEST_F(CaptureReviewTest, SharingWritesThePhotoEachTimeAndLeavesItsSavedStateAlo
     EXPECT_TRUE(Near(shared->GetPixel(45, 80), kPictureColour, 12));
     EXPECT_TRUE(Near(shared->GetPixel(4, 80), kFrameColour, 12));
 
-    saveButton->Click();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
     fs::remove(SharedFile());
     capture->SharePreviewImage();
     EXPECT_EQ(sheet.Shares().size(), 2u);
@@ -277,13 +287,15 @@ TEST_F(CaptureReviewTest, ACaptureComponentStopsListeningWhenDestroyedAndTheNext
     EXPECT_EQ(Texture2Image::OpenSettings.Count(), 1u);
 
     TakePhoto();
-    saveButton->Click();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
     EXPECT_TRUE(savingPopUp->ActiveSelf());
     EXPECT_TRUE(capture->captureSaved);
     gallery.permission = GalleryPermission::Denied;
     reviewPanel->SetActive(false);
     TakePhoto();
-    saveButton->Click();
+    ASSERT_TRUE(TapOn(input, saveButton->Object()));
+    Step();
     EXPECT_TRUE(permissionPanel->ActiveSelf());
 }
 

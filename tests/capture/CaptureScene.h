@@ -210,13 +210,17 @@ protected:
         t->name = name;
         return t;
     }
-    static SceneObject& Rect(SceneObject& parent, const char* name) {
+    // Each control in a place of its own, so that no two cover each other.
+    SceneObject& Rect(SceneObject& parent, const char* name) {
         SceneObject& o = parent.Child(name);
-        o.Add<UiRect>();
+        const int n = placed++;
+        o.Add<UiRect>().anchoredPosition = {-400.0f + static_cast<float>(n % 5) * 200.0f,
+                                            -800.0f + static_cast<float>(n / 5) * 200.0f};
         return o;
     }
-    static SceneObject& Stretched(SceneObject& parent, const char* name) {
+    SceneObject& Stretched(SceneObject& parent, const char* name) {
         SceneObject& o = Rect(parent, name);
+        o.Get<UiRect>()->anchoredPosition = glm::vec2(0.0f);
         o.Get<UiRect>()->stretch = true;
         o.Get<UiRect>()->size = glm::vec2(0.0f);
         return o;
@@ -231,6 +235,7 @@ protected:
     std::filesystem::path Album() const { return temp / "pictures" / "KLO"; }
     std::filesystem::path SharedFile() const { return temp / "cache" / "SharedImg.jpg"; }
 
+    int placed = 0;
     TempFolder temp;
     VirtualClock clock;
     Engine engine{clock};

@@ -1,3 +1,4 @@
+#include "support/Touching.h"
 // The game's start and end, the score board, the pause control and the back key.
 #include <gmock/gmock.h>
 
@@ -95,7 +96,8 @@ TEST_F(MiniGameTest, ThePauseButtonStopsTimeAndShowingItAgainRestoresTheRecorded
     ASSERT_NE(ball, nullptr);
     input.Press(ball->Object());
     Step(6);
-    pauseButton->Click();
+    ASSERT_TRUE(TapOn(input, pauseButton->Object()));
+    Step();
     EXPECT_EQ(engine.TimeScale(), 0);
     const float held = ball->shootingStrength;
     const float knobAt = KnobY();
@@ -128,7 +130,8 @@ TEST_F(MiniGameTest, TheBackKeyTogglesThePausePanelDuringAGameWithoutTouchingTim
     EXPECT_FALSE(pausePanel->ActiveSelf());
     EXPECT_TRUE(pauseObject->ActiveSelf());
 
-    pauseButton->Click();
+    ASSERT_TRUE(TapOn(input, pauseButton->Object()));
+    Step();
     EXPECT_EQ(engine.TimeScale(), 0);
     input.KeyDown(Key::Escape);
     Step();

@@ -146,6 +146,7 @@ private:
         shotsText = Label(*gamePanel, "ShotsText");
         ballsText = Label(*gamePanel, "NumberOfBallsText");
         pauseObject = &ingame->Child("PauseButton");
+        pauseObject->Add<UiRect>().anchoredPosition = {400, 800};  // the top right corner
         pauseButton = &pauseObject->Add<Button>();
         pauseObject->Add<PauseButton>();
         pausePanel = &ingame->Child("PausePanel");

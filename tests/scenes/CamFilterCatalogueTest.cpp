@@ -4,6 +4,8 @@
 // the app.
 #include <gtest/gtest.h>
 
+#include "support/Touching.h"
+
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -144,7 +146,7 @@ TEST_F(CamFilterCatalogue, ALaterRunLoadsEverythingFromTheCacheWithoutAPictureRe
     EXPECT_EQ(icon->Get<RawImageElement>()->texture->Pixels(),
               Served("icon", "trophy_silver")->Pixels());
     // The next category's strip takes over the overlay.
-    engine().FindPath("Canvas/CategoriesSnapMenu/NextCategory")->Get<Button>()->Click();
+    ASSERT_TRUE(TapOn(system->input, *engine().FindPath("Canvas/CategoriesSnapMenu/NextCategory")));
     system->StepFrames(2);
     EXPECT_TRUE(Active("Canvas/CategoryScroller/t_shirts"));
     EXPECT_FALSE(Active(kStrip));

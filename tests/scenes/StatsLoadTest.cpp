@@ -3,6 +3,8 @@
 // scripted transport, in virtual time.
 #include <gtest/gtest.h>
 
+#include "support/Touching.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -341,9 +343,11 @@ TEST(StatsLoad, IosStartsFromTheHostsMessagesAndRelaunchesInTheSameProcess) {
         auto* backend = BackendModule::Instance();
         ASSERT_NE(backend, nullptr);
         EXPECT_EQ(backend->compId, "ios");
-        // The iOS back control hands control back to the host.
+        // The iOS back control hands control back to the host, once the loading screen over
+        // it has gone.
         ASSERT_TRUE(Active(engine, "Canvas/BackControls/IOSBAck"));
-        system.input.Tap(*engine.FindPath("Canvas/BackControls/IOSBAck"));
+        system.StepFrames(60);
+        ASSERT_TRUE(TapOn(system.input, *engine.FindPath("Canvas/BackControls/IOSBAck")));
         system.StepFrames(2);
         EXPECT_TRUE(engine.Unloaded());
         EXPECT_EQ(DatatAcrossScenes::CompID, "");

@@ -3,6 +3,8 @@
 // the surfaces) and by what the backend was asked (its access log).
 #include <gtest/gtest.h>
 
+#include "support/Touching.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -467,12 +469,14 @@ TEST(StatsScreen, ATapOnALiveMatchOpensItsDetailWithTotalsCardsAndPhotos) {
     EXPECT_EQ(screen.Picture(bigB + "/CardMeshRendrer", 0),
               screen.Picture(Join(kDetail, "TeamBDisplay/PlayerCard5"), 0));
 
-    // Another German player while it is open: refilled in place, with its animation.
-    screen.Tap(Join(kDetail, "TeamBDisplay/PlayerCard4"));
+    // Another German player's card lies under the open enlarged card: a finger reaches the
+    // enlarged card, which stays as it is.
+    EXPECT_FALSE(
+        TapOn(screen.system.input, *screen.Object(Join(kDetail, "TeamBDisplay/PlayerCard4"))));
+    screen.system.StepFrames(2);
     EXPECT_TRUE(screen.Active(bigB));
-    EXPECT_EQ(screen.Text(bigB + "/playerName"), "Niklas Weber");
-    EXPECT_EQ(screen.TextNamed(bigB, "YC"), "1");
-    EXPECT_EQ(screen.Object(bigB)->Get<Animator>()->TriggerCount("Play"), 1u);
+    EXPECT_EQ(screen.Text(bigB + "/playerName"), "Florian Becker");
+    EXPECT_EQ(screen.Object(bigB)->Get<Animator>()->TriggerCount("Play"), 0u);
 
     screen.Touch(bigB + "/BigCardClose");
     EXPECT_FALSE(screen.Active(bigB));

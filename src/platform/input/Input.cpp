@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/engine/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 
 Key KeyFromName(std::string_view name) {
@@ -102,7 +104,7 @@ bool Input::KeyReleased(Key key) const {
 
 namespace {
 bool IsHitTarget(const SceneObject& o) {
-    if (!o.Get<UiRect>()) {
+    if (const auto* rect = o.Get<UiRect>(); !rect || !rect->Enabled()) {
         return false;
     }
     if (auto* image = o.Get<ImageElement>();
@@ -125,12 +127,13 @@ bool IsHitTarget(const SceneObject& o) {
     return false;
 }
 
-// Later in the hierarchy is drawn later, so it is on top.
+// The renderer's order: later in the hierarchy is drawn later, so it is on top. The shape is
+// the drawn one, turned, mirrored and scaled with every parent.
 void HitSearch(SceneObject& o, float x, float y, SceneObject*& hit) {
     if (!o.ActiveInHierarchy()) {
         return;
     }
-    if (IsHitTarget(o) && o.Get<UiRect>()->WorldRect().Contains(x, y)) {
+    if (IsHitTarget(o) && o.Get<UiRect>()->ContainsScreenPoint({x, y})) {
         hit = &o;
     }
     for (auto& child : o.Children()) {
@@ -152,6 +155,17 @@ SceneObject* Input::Target(float x, float y) const {
         return hit;
     }
     return worldHitTest ? worldHitTest(x, y) : nullptr;
+}
+
+std::optional<glm::vec2> Input::VisibleCentre(const SceneObject& object) const {
+    if (const auto* rect = object.Get<UiRect>()) {
+        return rect->WorldPosition();
+    }
+    const Camera* camera = Camera::Main(engine);
+    if (!camera) {
+        return std::nullopt;
+    }
+    return camera->WorldToScreenPoint(object.WorldPosition());
 }
 
 Input::Pointer* Input::FindPointer(int finger) {
@@ -280,26 +294,46 @@ void Input::Apply(const Queued& q) {
             wheel += q.x;
             break;
         case Queued::Press:
-        case Queued::Release:
-        case Queued::Tap: {
+        case Queued::Release: {
             auto object = q.object.lock();
             if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
                 break;
             }
             PointerEvent at{0, 0, 0, 0, 0};
-            if (auto* rect = object->Get<UiRect>()) {
-                const auto c = rect->WorldPosition();
-                at.x = c.x;
-                at.y = c.y;
+            if (auto c = VisibleCentre(*object)) {
+                at.x = c->x;
+                at.y = c->y;
             }
-            auto handler = q.kind == Queued::Press     ? &Component::OnPress
-                           : q.kind == Queued::Release ? &Component::OnRelease
-                                                       : &Component::OnTap;
-            if (q.kind == Queued::Tap) {
+            DispatchPointer(
+                *object, q.kind == Queued::Press ? &Component::OnPress : &Component::OnRelease, at);
+            break;
+        }
+        case Queued::Tap: {
+            auto object = q.object.lock();
+            if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
+                break;
+            }
+            const auto centre = VisibleCentre(*object);
+            if (!centre) {
+                // Neither a rectangle nor seen by a camera: nothing on the screen can cover it.
+                const PointerEvent at{0, 0, 0, 0, 0};
                 DispatchPointer(*object, &Component::OnPress, at);
                 DispatchPointer(*object, &Component::OnRelease, at);
+                DispatchPointer(*object, &Component::OnTap, at);
+                break;
             }
-            DispatchPointer(*object, handler, at);
+            SceneObject* under = Target(centre->x, centre->y);
+            if (under != object.get() && (!under || !under->IsDescendantOf(*object))) {
+                Log::Info("tap " + object->Path() + " reached " +
+                          (under ? under->Path() : std::string("nothing")));
+            }
+            if (!under) {
+                break;
+            }
+            const PointerEvent at{0, centre->x, centre->y, 0, 0};
+            DispatchPointer(*under, &Component::OnPress, at);
+            DispatchPointer(*under, &Component::OnRelease, at);
+            DispatchPointer(*under, &Component::OnTap, at);
             break;
         }
     }

@@ -43,9 +43,13 @@ public:
     void KeyDown(Key key);
     void KeyUp(Key key);
     void Wheel(float delta);
-    // Scripted presses on a given object, as if a touch had landed on it.
+    // Scripted presses and releases on a given object, as if a touch had landed on it.
     void Press(SceneObject& object);
     void Release(SceneObject& object);
+    // A tap at the object's visible centre, through the hit test as a finger would: what is
+    // drawn on top there receives it. When that is not the object (or a part of it), the log
+    // says "tap PATH reached OTHER". An object with no place on the screen (no rectangle, no
+    // camera that sees it) receives the tap itself.
     void Tap(SceneObject& object);
 
     // Component side: the state of the current frame.
@@ -56,8 +60,13 @@ public:
     bool KeyReleased(Key key) const;
     float WheelAxis() const { return wheel; }
 
-    // The topmost active user-interface element under a screen point.
+    // The topmost drawn user-interface element that takes touches under a screen point.
     SceneObject* HitTest(float x, float y) const;
+    // What a touch at a screen point reaches: the interface first, then the 3D content.
+    SceneObject* Target(float x, float y) const;
+    // Where an object shows on the screen (origin bottom left): a rectangle's centre as drawn,
+    // or a 3D object's position through the main camera; none when it does not show there.
+    std::optional<glm::vec2> VisibleCentre(const SceneObject& object) const;
     // For 3D content: asked when no user-interface element is under a touch.
     void SetWorldHitTest(std::function<SceneObject*(float, float)> test) {
         worldHitTest = std::move(test);
@@ -82,7 +91,6 @@ private:
 
     void BeginFrame();
     void Apply(const Queued& q);
-    SceneObject* Target(float x, float y) const;
     Pointer* FindPointer(int finger);
 
     Engine& engine;

@@ -30,6 +30,20 @@ glm::vec3 Camera::ScreenPointToWorld(const glm::vec2& screen, float distance) co
     return origin + direction * (along > 1e-6f ? distance / along : distance);
 }
 
+std::optional<glm::vec2> Camera::WorldToScreenPoint(const glm::vec3& world) const {
+    const SceneObject& o = Object();
+    const glm::vec3 local = glm::inverse(o.WorldRotation()) * (world - o.WorldPosition());
+    if (!(local.z > 1e-6f)) {
+        return std::nullopt;
+    }
+    const Engine& engine = GetEngine();
+    const float halfHeight = std::tan(glm::radians(fieldOfView) / 2.0f);
+    const float nx = local.x / (local.z * halfHeight * Aspect());
+    const float ny = local.y / (local.z * halfHeight);
+    return glm::vec2((nx + 1.0f) / 2.0f * static_cast<float>(engine.ScreenWidth()),
+                     (ny + 1.0f) / 2.0f * static_cast<float>(engine.ScreenHeight()));
+}
+
 Camera* Camera::Main(const Engine& engine) {
     for (auto* camera : engine.FindAll<Camera>(false)) {
         if (camera->main) {

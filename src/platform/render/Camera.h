@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/RenderTarget.h"
@@ -25,6 +26,9 @@ public:
     glm::vec3 ScreenPointToWorld(const glm::vec2& screen, float distance) const;
     // The ray from the camera through a screen pixel: origin and unit direction.
     void ScreenPointToRay(const glm::vec2& screen, glm::vec3& origin, glm::vec3& direction) const;
+
+    // The screen pixel (origin bottom left) a world point shows at; none behind the camera.
+    std::optional<glm::vec2> WorldToScreenPoint(const glm::vec3& world) const;
 
     static Camera* Main(const Engine& engine);
 };

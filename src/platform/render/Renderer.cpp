@@ -299,23 +299,24 @@ void Renderer::DrawObject(const SceneObject& object, Target& target) {
         return;
     }
     if (const auto* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
-        const ScreenRect r = rect->WorldRect();
         // The canvas is laid out for the engine's screen; a picture of another size scales it.
         const float sx = static_cast<float>(target.width) / object.GetEngine().ScreenWidth();
         const float sy = static_cast<float>(target.height) / object.GetEngine().ScreenHeight();
-        const float x = r.x * sx;
-        const float w = r.width * sx;
-        const float h = r.height * sy;
-        const float y = static_cast<float>(target.height) - (r.y * sy) - h;
-        const float angle = -rect->WorldRotationDegrees();
+        glm::mat3 toTarget(1.0f);
+        toTarget[0][0] = sx;
+        toTarget[1][1] = -sy;
+        toTarget[2][1] = static_cast<float>(target.height);
+        const glm::mat3 place = toTarget * rect->ScreenMatrix();
+        const glm::vec2 size = rect->LocalSize();
+        const glm::vec4 whole{0, 0, size.x, size.y};
         if (const auto* image = object.Get<ImageElement>(); image && image->IsActiveAndEnabled()) {
             const float c[4] = {image->colour.r, image->colour.g, image->colour.b, image->colour.a};
-            DrawImage(target, image->sprite.get(), x, y, w, h, c, image->FillAmount(), angle);
+            DrawImage(target, image->sprite.get(), place, whole, c, image->FillAmount());
         }
         if (const auto* raw = object.Get<RawImageElement>(); raw && raw->IsActiveAndEnabled()) {
             const float c[4] = {raw->colour.r, raw->colour.g, raw->colour.b, raw->colour.a};
             if (raw->texture) {
-                DrawImage(target, raw->texture.get(), x, y, w, h, c, 1, angle);
+                DrawImage(target, raw->texture.get(), place, whole, c, 1);
             }
         }
         if (const auto* surface = object.Get<RenderedSurface>();
@@ -328,19 +329,25 @@ void Renderer::DrawObject(const SceneObject& object, Target& target) {
                 }
                 const float c[4] = {m->colour.r, m->colour.g, m->colour.b, m->colour.a};
                 if (i == 0) {
-                    DrawImage(target, m->MainTexture().get(), x, y, w, h, c, 1, angle);
+                    DrawImage(target, m->MainTexture().get(), place, whole, c, 1);
                 } else {
-                    const float side = std::min(w, h) * 0.62f;
-                    DrawImage(target, m->MainTexture().get(), x + (w - side) / 2, y + h * 0.08f,
-                              side, side, c, 1, angle);
+                    const float side = std::min(size.x, size.y) * 0.62f;
+                    const glm::vec4 inset{(size.x - side) / 2, size.y * 0.92f - side, side, side};
+                    DrawImage(target, m->MainTexture().get(), place, inset, c, 1);
                 }
             }
         }
         if (const auto* label = object.Get<TextLabel>();
             label && label->IsActiveAndEnabled() && !label->text.empty()) {
+            // Text stays upright and readable in the box its rectangle covers, at its scale.
             const float c[4] = {label->colour.r, label->colour.g, label->colour.b, label->colour.a};
-            DrawText(target, label->text, x, y, w, h, label->fontSize * std::min(sx, sy),
-                     label->bold, c);
+            const ScreenRect r = rect->WorldRect();
+            const float x = r.x * sx;
+            const float w = r.width * sx;
+            const float h = r.height * sy;
+            const float y = static_cast<float>(target.height) - (r.y * sy) - h;
+            const float scale = glm::length(glm::vec2(place[1]));
+            DrawText(target, label->text, x, y, w, h, label->fontSize * scale, label->bold, c);
         }
     }
     for (auto& child : object.Children()) {
@@ -348,16 +355,43 @@ void Renderer::DrawObject(const SceneObject& object, Target& target) {
     }
 }
 
-void Renderer::DrawImage(Target& target, const Texture* texture, float x, float y, float w, float h,
-                         const float colour[4], float fill, float angle) {
-    if (w <= 0 || h <= 0 || fill <= 0 || colour[3] <= 0) {
+void Renderer::DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
+                         const glm::vec4& area, const float colour[4], float fill) {
+    // A partly filled image shows the left part of its picture, in the element's own left.
+    const glm::vec2 axisX(place[0]);
+    const glm::vec2 axisY(place[1]);
+    const float w = glm::length(axisX) * area.z * fill;
+    const float h = glm::length(axisY) * area.w;
+    if (!(w > 0) || !(h > 0) || fill <= 0 || colour[3] <= 0) {
         return;
     }
-    SDL_FRect dest{x, y, w * fill, h};
+    const glm::vec2 centre(place * glm::vec3(area.x + area.z * fill / 2, area.y + area.w / 2, 1));
+    // In the target's pixels (y down) an upright picture has its up axis pointing to smaller
+    // y: a positive determinant means the picture is mirrored. SDL turns clockwise on screen.
+    const bool mirrored = glm::determinant(glm::mat2(place)) > 0;
+    const double angle = glm::degrees(std::atan2(axisX.y, axisX.x));
+    const SDL_FRect dest{centre.x - w / 2, centre.y - h / 2, w, h};
+    const bool upright = std::abs(angle) < 1e-3 && !mirrored;
     if (!texture || texture->Empty()) {
         SDL_SetRenderDrawColor(target.renderer, Byte(colour[0]), Byte(colour[1]), Byte(colour[2]),
                                Byte(colour[3]));
-        SDL_RenderFillRectF(target.renderer, &dest);
+        if (upright) {
+            SDL_RenderFillRectF(target.renderer, &dest);
+            return;
+        }
+        // A turned plain rectangle: its four corners as two untextured triangles.
+        const SDL_Color c{Byte(colour[0]), Byte(colour[1]), Byte(colour[2]), Byte(colour[3])};
+        SDL_Vertex v[4]{};
+        const float xs[4] = {0, 1, 1, 0};
+        const float ys[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec2 p(
+                place * glm::vec3(area.x + xs[k] * area.z * fill, area.y + ys[k] * area.w, 1));
+            v[k].position = SDL_FPoint{p.x, p.y};
+            v[k].color = c;
+        }
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(target.renderer, nullptr, v, 4, indices, 6);
         return;
     }
     SDL_Surface* s = SurfaceOver(*texture);
@@ -372,10 +406,11 @@ void Renderer::DrawImage(Target& target, const Texture* texture, float x, float 
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t, Byte(colour[0]), Byte(colour[1]), Byte(colour[2]));
     SDL_SetTextureAlphaMod(t, Byte(colour[3]));
-    // A partly filled image shows the left part of its picture.
     SDL_Rect source{0, 0, std::max(1, static_cast<int>(texture->Width() * fill)),
                     texture->Height()};
-    SDL_RenderCopyExF(target.renderer, t, &source, &dest, angle, nullptr, SDL_FLIP_NONE);
+    // A mirror is a flip of the picture's rows before the turn.
+    SDL_RenderCopyExF(target.renderer, t, &source, &dest, angle, nullptr,
+                      mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     SDL_DestroyTexture(t);
 }
 

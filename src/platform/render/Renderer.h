@@ -7,6 +7,7 @@
 //   renderer.RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
 #pragma once
 
+#include <glm/glm.hpp>
 #include <list>
 #include <map>
 #include <memory>
@@ -42,8 +43,10 @@ private:
     void DrawWorld(const Engine& engine, const Camera& camera, Target& target);
     void DrawCanvas(const Engine& engine, Target& target);
     void DrawObject(const SceneObject& object, Target& target);
-    void DrawImage(Target& target, const Texture* texture, float x, float y, float w, float h,
-                   const float colour[4], float fill, float angle);
+    // `place` maps the element's own units (origin its bottom-left corner) to the target's
+    // pixels (origin top left); `area` is the part of the element the picture covers.
+    void DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
+                   const glm::vec4& area, const float colour[4], float fill);
     void DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
                   float size, bool bold, const float colour[4]);
     _TTF_Font* Font(int size, bool bold);

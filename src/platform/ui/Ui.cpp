@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 UiRect* UiRect::ParentRect() const {
@@ -13,28 +14,113 @@ UiRect* UiRect::ParentRect() const {
     return nullptr;
 }
 
-ScreenRect UiRect::WorldRect() const {
+namespace {
+
+// An object's own move, turn and scale as they look on the screen's plane (a half turn about y
+// mirrors).
+glm::mat3 PlaneTransform(const SceneObject& o, glm::vec2 position) {
+    const glm::mat3 turn = glm::mat3_cast(o.localRotation);
+    glm::mat3 m(1.0f);
+    m[0] = glm::vec3(glm::vec2(turn[0]) * o.localScale.x, 0.0f);
+    m[1] = glm::vec3(glm::vec2(turn[1]) * o.localScale.y, 0.0f);
+    m[2] = glm::vec3(position, 1.0f);
+    return m;
+}
+
+glm::mat3 Translation(glm::vec2 by) {
+    glm::mat3 m(1.0f);
+    m[2] = glm::vec3(by, 1.0f);
+    return m;
+}
+
+}  // namespace
+
+void UiRect::ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const {
+    // Plain objects between this rectangle and the parent one move, turn and scale it too,
+    // about the parent's pivot.
+    glm::mat3 plain(1.0f);
+    const SceneObject* p = Object().Parent();
+    for (; p && !p->Get<UiRect>(); p = p->Parent()) {
+        plain = PlaneTransform(*p, glm::vec2(p->localPosition)) * plain;
+    }
+    if (const UiRect* parent = p ? p->Get<UiRect>() : nullptr) {
+        parentSize = parent->LocalSize();
+        const glm::vec2 pivotPoint = parent->pivot * parentSize;
+        matrix =
+            parent->ScreenMatrix() * Translation(pivotPoint) * plain * Translation(-pivotPoint);
+        return;
+    }
     const Engine& engine = GetEngine();
-    ScreenRect parent{0, 0, static_cast<float>(engine.ScreenWidth()),
-                      static_cast<float>(engine.ScreenHeight())};
-    if (auto* p = ParentRect()) {
-        parent = p->WorldRect();
+    matrix = plain;
+    parentSize = glm::vec2(static_cast<float>(engine.ScreenWidth()),
+                           static_cast<float>(engine.ScreenHeight()));
+    // The outermost rectangle of a canvas lays out in the scaler's units.
+    if (const auto* scaler = Object().Get<CanvasScaler>(); scaler && scaler->Enabled()) {
+        const float f = scaler->ScaleFactor();
+        if (f > 0 && std::isfinite(f)) {
+            matrix = matrix * glm::mat3(glm::vec3(f, 0, 0), glm::vec3(0, f, 0), glm::vec3(0, 0, 1));
+            parentSize /= f;
+        }
     }
-    glm::vec2 s = size;
-    if (stretch) {
-        s += glm::vec2(parent.width, parent.height);
+}
+
+glm::vec2 UiRect::LocalSize() const {
+    if (!stretch) {
+        return size;
     }
-    const glm::vec3 scale = Object().localScale;
-    s *= glm::vec2(std::abs(scale.x), std::abs(scale.y));
-    const glm::vec2 anchorPoint{parent.x + anchor.x * parent.width,
-                                parent.y + anchor.y * parent.height};
-    const glm::vec2 origin = anchorPoint + anchoredPosition - pivot * s;
-    return ScreenRect{origin.x, origin.y, s.x, s.y};
+    glm::mat3 matrix;
+    glm::vec2 parentSize;
+    ParentFrame(matrix, parentSize);
+    return size + parentSize;
+}
+
+glm::mat3 UiRect::ScreenMatrix() const {
+    glm::mat3 parent;
+    glm::vec2 parentSize;
+    ParentFrame(parent, parentSize);
+    const glm::vec2 s = stretch ? size + parentSize : size;
+    const glm::vec2 at = anchor * parentSize + anchoredPosition;
+    // Turned and scaled about the pivot, which sits at the anchor.
+    return parent * PlaneTransform(Object(), at) * Translation(-pivot * s);
+}
+
+std::array<glm::vec2, 4> UiRect::ScreenCorners() const {
+    const glm::mat3 m = ScreenMatrix();
+    const glm::vec2 s = LocalSize();
+    auto at = [&](float x, float y) { return glm::vec2(m * glm::vec3(x, y, 1.0f)); };
+    return {at(0, 0), at(s.x, 0), at(s.x, s.y), at(0, s.y)};
+}
+
+ScreenRect UiRect::WorldRect() const {
+    const auto corners = ScreenCorners();
+    glm::vec2 low = corners[0];
+    glm::vec2 high = corners[0];
+    for (const auto& c : corners) {
+        low = glm::min(low, c);
+        high = glm::max(high, c);
+    }
+    return ScreenRect{low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+glm::vec2 UiRect::WorldPosition() const {
+    return glm::vec2(ScreenMatrix() * glm::vec3(LocalSize() * 0.5f, 1.0f));
+}
+
+bool UiRect::ContainsScreenPoint(glm::vec2 point) const {
+    const glm::mat3 m = ScreenMatrix();
+    const float det = glm::determinant(glm::mat2(m));
+    if (!(std::abs(det) > 1e-9f)) {
+        return false;  // scaled to nothing: nothing to touch
+    }
+    const glm::vec2 local = glm::vec2(glm::inverse(m) * glm::vec3(point, 1.0f));
+    const glm::vec2 s = LocalSize();
+    const float eps = 1e-3f;
+    return local.x >= -eps && local.y >= -eps && local.x <= s.x + eps && local.y <= s.y + eps;
 }
 
 float UiRect::WorldRotationDegrees() const {
-    const glm::vec3 euler = glm::eulerAngles(Object().WorldRotation());
-    return glm::degrees(euler.z);
+    const glm::mat3 m = ScreenMatrix();
+    return glm::degrees(std::atan2(m[0][1], m[0][0]));
 }
 
 void ImageElement::SetFillAmount(float value) {
@@ -120,6 +206,9 @@ void ScrollView::RemapReferences(const CloneMap& map) {
 }
 
 float CanvasScaler::ScaleFactor() const {
+    if (mode == Mode::ConstantPixelSize) {
+        return scaleFactor;
+    }
     const Engine& engine = GetEngine();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) {
         return 1;
@@ -135,10 +224,11 @@ void AspectRatioFitter::Apply() {
     if (!rect || mode == Mode::None || !(aspectRatio > 0)) {
         return;
     }
-    ScreenRect parent{0, 0, static_cast<float>(GetEngine().ScreenWidth()),
-                      static_cast<float>(GetEngine().ScreenHeight())};
+    // In the parent's own units: a zoomed or mirrored parent carries the fitted child along.
+    glm::vec2 parent{static_cast<float>(GetEngine().ScreenWidth()),
+                     static_cast<float>(GetEngine().ScreenHeight())};
     if (auto* p = rect->ParentRect()) {
-        parent = p->WorldRect();
+        parent = p->LocalSize();
     }
     switch (mode) {
         case Mode::WidthControlsHeight:
@@ -149,13 +239,13 @@ void AspectRatioFitter::Apply() {
             break;
         case Mode::FitInParent:
         case Mode::EnvelopeParent: {
-            const bool parentWider = parent.width / std::max(parent.height, 1.0f) > aspectRatio;
+            const bool parentWider = parent.x / std::max(parent.y, 1.0f) > aspectRatio;
             const bool byHeight = (mode == Mode::FitInParent) == parentWider;
             rect->stretch = false;
             rect->anchor = glm::vec2(0.5f);
             rect->anchoredPosition = glm::vec2(0.0f);
-            rect->size = byHeight ? glm::vec2(parent.height * aspectRatio, parent.height)
-                                  : glm::vec2(parent.width, parent.width / aspectRatio);
+            rect->size = byHeight ? glm::vec2(parent.y * aspectRatio, parent.y)
+                                  : glm::vec2(parent.x, parent.x / aspectRatio);
             break;
         }
         case Mode::None:

@@ -8,6 +8,7 @@
 //   button.onClick.Add(*this, &BackToMatchList::OnClick);
 #pragma once
 
+#include <array>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -30,7 +31,11 @@ struct ScreenRect {
 };
 
 // The rectangle of a user-interface element, relative to the nearest ancestor that has one
-// (the screen for the outermost). The object's local scale scales it about its pivot.
+// (the screen for the outermost, through its canvas scaler). Position, rotation and scale,
+// a negative scale included, compose from parent to child: a parent's mirror, turn and zoom
+// carry its children with it. The object's local rotation and the x and y of its local scale
+// turn and scale the rectangle about its pivot; its local position is not used. Plain objects
+// between two rectangles move, turn and scale the inner one about the outer one's pivot.
 class UiRect final : public Component {
 public:
     glm::vec2 anchor{0.5f, 0.5f};  // the point of the parent rectangle it hangs from
@@ -39,11 +44,27 @@ public:
     glm::vec2 size{100.0f, 100.0f};
     bool stretch = false;  // fill the parent rectangle (size then adds to the parent's)
 
+    // The size in the rectangle's own units, before any scale.
+    glm::vec2 LocalSize() const;
+    // Maps a point of the rectangle (origin its bottom-left corner, its own units) to screen
+    // pixels (origin bottom left).
+    glm::mat3 ScreenMatrix() const;
+    // The corners on the screen: bottom left, bottom right, top right, top left of the
+    // rectangle itself (a mirror swaps where they land).
+    std::array<glm::vec2, 4> ScreenCorners() const;
+    // The smallest upright screen rectangle that holds the drawn rectangle.
     ScreenRect WorldRect() const;
-    glm::vec2 WorldPosition() const { return WorldRect().Centre(); }
+    // The centre of the drawn rectangle on the screen.
+    glm::vec2 WorldPosition() const;
+    // Whether a screen point lies on the drawn rectangle (turned and mirrored as it is drawn).
+    bool ContainsScreenPoint(glm::vec2 point) const;
     UiRect* ParentRect() const;
-    // The overall rotation of the element about the screen's normal, in degrees.
+    // The overall rotation of the element on the screen, in degrees counter-clockwise.
     float WorldRotationDegrees() const;
+
+private:
+    // The parent's frame: its matrix and its size in its own units.
+    void ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const;
 };
 
 class TextLabel final : public Component {
@@ -134,12 +155,17 @@ private:
     glm::vec2 lastDelta{0.0f};
 };
 
-// Scales the canvas so that a design made for `referenceResolution` fits the screen:
-// `matchWidthOrHeight` 0 keeps the width, 1 the height, values between blend the two.
+// Scales a canvas, the outermost rectangle it sits on: with ScaleWithScreenSize a design made
+// for `referenceResolution` fits the screen (`matchWidthOrHeight` 0 keeps the width, 1 the
+// height, values between blend the two); with ConstantPixelSize one unit is `scaleFactor`
+// pixels whatever the screen.
 class CanvasScaler final : public Component {
 public:
+    enum class Mode { ConstantPixelSize, ScaleWithScreenSize };
+    Mode mode = Mode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
+    float scaleFactor = 1;
     float ScaleFactor() const;
 };
 

@@ -148,14 +148,14 @@ TEST_F(UiTest, ARectHangsFromItsAnchorByItsPivotInsideTheNearestParentRect) {
          {2, 2, 1},
          false,
          {410, 920, 200, 200}},
-        {"mirrored keeps its size",
+        {"mirrored about its pivot",
          {100, 40},
          {0, 0},
          {0, 0},
          {0, 0},
          {-1, 1, 1},
          false,
-         {410, 970, 100, 40}},
+         {310, 970, 100, 40}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,16 @@
+#include "support/Touching.h"
+
+testing::AssertionResult TapOn(Input& input, SceneObject& object) {
+    const auto centre = input.VisibleCentre(object);
+    if (!centre) {
+        input.Tap(object);
+        return testing::AssertionFailure() << object.Path() << " has no place on the screen";
+    }
+    SceneObject* under = centre ? input.Target(centre->x, centre->y) : nullptr;
+    input.Tap(object);
+    if (under && (under == &object || under->IsDescendantOf(object))) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the tap on " << object.Path() << " reached "
+                                       << (under ? under->Path() : std::string("nothing"));
+}
