@@ -43,6 +43,9 @@ struct HostOptions {
     std::string cacheDir;
     std::string dataDir;
     std::string picturesDir;
+    // Sound: the whole mix of the run as a WAV file, and silence.
+    std::string audioOut;
+    bool mute = false;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.
