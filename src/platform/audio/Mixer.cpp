@@ -81,8 +81,9 @@ void Mixer::RenderBlock(int count) {
         std::fill_n(block.begin(), count, std::int16_t{0});
     } else {
         for (int i = 0; i < count; ++i) {
+            // Rounded half away from zero by hand: std::lrint is a library call here.
             const float s = std::clamp(sum[i], -1.0f, 1.0f) * 32767.0f;
-            block[i] = static_cast<std::int16_t>(std::lrint(s));
+            block[i] = static_cast<std::int16_t>(s >= 0 ? int(s + 0.5f) : -int(0.5f - s));
         }
     }
     const std::span<const std::int16_t> out(block.data(), static_cast<std::size_t>(count));

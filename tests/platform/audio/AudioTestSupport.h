@@ -39,7 +39,7 @@ inline std::shared_ptr<SoundClip> FlatClip(std::string name, std::size_t n, floa
 
 // A mix level as the mixer writes it.
 inline std::int16_t Pcm(float v) {
-    return static_cast<std::int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
 
 inline std::vector<std::int16_t> WavSamples(const std::filesystem::path& path) {
