@@ -24,6 +24,8 @@ DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> tr
     engine.Provide<ShareSheet>(&shareSheet);
     physics.Install(engine);  // each provides itself to the engine
     ar.Install(engine);
+    engine.Provide<SoundClips>(&soundClips);
+    mixer.Install(engine);
     engine.SetDrawCallback([this] {
         if (drawEveryFrame) {
             renderer.DrawScreen(engine);

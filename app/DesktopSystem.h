@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/Mixer.h"
+#include "platform/audio/SoundClips.h"
 #include "platform/data/KeyValueStore.h"
 #include "platform/devices/ArSimulation.h"
 #include "platform/devices/desktop/DesktopCameraDevices.h"
@@ -61,6 +63,9 @@ public:
     // Physics on scaled time and the simulated AR device; each steps at every frame's start.
     PhysicsWorld physics;
     ArSimulation ar;
+    // Sound: the committed clips, mixed on the run's clock (the host adds the outputs).
+    SoundClips soundClips;
+    Mixer mixer;
     // Draw the screen's picture at the end of every frame (a window or screenshots need it;
     // tests that only look at the scene's state leave it off).
     bool drawEveryFrame = false;

@@ -14,6 +14,7 @@
 
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
+#include "app/HostAudio.h"
 #include "app/HostScreen.h"
 #include "app/Script.h"
 #include "app/Window.h"
@@ -278,6 +279,11 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "a side left out has no camera. Default: the webcam in front and a test "
                    "camera at the back, test cameras headless")
         ->type_name("SPEC");
+    app.add_option("--audio-out", options.audioOut,
+                   "write the whole sound mix of the run to FILE (WAV, 48 kHz mono), also in "
+                   "virtual time")
+        ->type_name("FILE");
+    app.add_flag("--mute", options.mute, "silence all sound (the speakers and --audio-out)");
     app.add_option("--screen", screen, "the screen size in pixels")
         ->type_name("WxH")
         ->default_val("1080x1920");
@@ -450,6 +456,11 @@ int RunHost(const HostOptions& options) {
         std::cout << "screenshot " << path.string() << std::endl;
         return static_cast<bool>(out);
     };
+    HostAudio audio;
+    if (!audio.Start(system.mixer, {options.audioOut, options.mute, !options.virtualTime})) {
+        Log::RemoveSink(sink);
+        return 1;
+    }
     HostConsole console(engine);
     if (!engine.Scenes().Has(options.scene)) {
         std::cerr << "no scene named \"" << options.scene << "\"\n";
@@ -545,6 +556,9 @@ int RunHost(const HostOptions& options) {
         std::cerr << options.scriptFile << ": " << player->Remaining()
                   << " command(s) did not run: the run ended at " << engine.Time().realTime
                   << " s\n";
+    }
+    if (!audio.Finish()) {
+        code = 1;
     }
     if (!options.dumpFile.empty() && !WriteFile(options.dumpFile, DumpScenes(engine))) {
         std::cerr << "cannot write the dump file " << options.dumpFile << "\n";

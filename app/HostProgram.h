@@ -48,6 +48,9 @@ struct HostOptions {
     // Where the tour scripts are (tour-stats.script, tour-camfilter.script,
     // tour-minigame.script): the demo without a display plays them headless, one run each.
     std::string tourDir = KLO_TOUR_DIR;
+    // Sound: the whole mix of the run as a WAV file, and silence.
+    std::string audioOut;
+    bool mute = false;
 };
 
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.

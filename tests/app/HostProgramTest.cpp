@@ -484,9 +484,9 @@ TEST(KloProgram, HelpListsEveryOptionAndSucceeds) {
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string help = ReadFile(out);
-    for (const char* option :
-         {"--platform", "--extra", "--message", "--scene", "--virtual-time", "--seconds",
-          "--frames", "--log", "--dump", "--script", "--screen", "--help"}) {
+    for (const char* option : {"--platform", "--extra", "--message", "--scene", "--virtual-time",
+                               "--seconds", "--frames", "--log", "--dump", "--script", "--screen",
+                               "--audio-out", "--mute", "--help"}) {
         EXPECT_THAT(help, ::testing::HasSubstr(option));
     }
 }

@@ -1,0 +1,46 @@
+#include "app/HostAudio.h"
+
+#include <iostream>
+
+HostAudio::~HostAudio() {
+    Finish();
+}
+
+bool HostAudio::Start(Mixer& target, const HostAudioOptions& options) {
+    Finish();
+    mixer = &target;
+    mixer->SetMuted(options.mute);
+    if (!options.file.empty()) {
+        std::string error;
+        if (!file.Open(options.file, &error)) {
+            std::cerr << "--audio-out: " << error << "\n";
+            mixer = nullptr;
+            return false;
+        }
+        fileName = options.file;
+        mixer->AddOutput(file);
+    }
+    if (options.realTime && !options.mute) {
+        std::string reason;
+        if (!speakers.Open(&reason)) {
+            std::cout << "no audio output: " << reason << std::endl;
+        }
+        mixer->AddOutput(speakers);
+    }
+    return true;
+}
+
+bool HostAudio::Finish() {
+    if (!mixer) {
+        return true;
+    }
+    mixer->RemoveOutput(file);
+    mixer->RemoveOutput(speakers);
+    mixer = nullptr;
+    speakers.Close();
+    if (file.IsOpen() && !file.Close()) {
+        std::cerr << "cannot write the audio file " << fileName << "\n";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+// WAV files: reading PCM clips (8- or 16-bit integer, 32-bit float, any channel count) and
+// writing the mix as 16-bit mono PCM.
+//
+//   WavData clip;
+//   if (!ReadWavFile("goal_cheering.wav", clip, &error)) Log::Info(error);
+//   WavFileOutput out;  // a SoundOutput: streams the mix and completes the header on Close
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/audio/SoundOutput.h"
+
+struct WavData {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved, from -1 to 1
+};
+
+// Files larger than this are refused rather than read into memory.
+inline constexpr std::size_t kMaxWavBytes = 64u << 20;
+
+bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* error);
+bool ReadWavFile(const std::filesystem::path& path, WavData& out, std::string* error);
+
+// A complete 16-bit PCM file in memory.
+std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int sampleRate,
+                                    int channels);
+
+class WavFileOutput final : public SoundOutput {
+public:
+    ~WavFileOutput() override;
+    bool Open(const std::filesystem::path& path, std::string* error);
+    void Write(std::span<const std::int16_t> samples) override;
+    // Writes the final sizes into the header; false if any write failed.
+    bool Close();
+    bool IsOpen() const { return file.is_open(); }
+    std::uint64_t SamplesWritten() const { return written; }
+
+private:
+    std::ofstream file;
+    std::uint64_t written = 0;
+    bool failed = false;
+};
