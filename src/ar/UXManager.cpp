@@ -57,13 +57,16 @@ void UXManager::FrameChanged(const ArCameraFrame&) {
 }
 
 void UXManager::PlacedObject() {
-    if (!m_ShowingTapToPlace) {
-        return;
-    }
-    if (m_TapToPlaceAnimation) {
+    if (m_ShowingTapToPlace && m_TapToPlaceAnimation) {
         m_TapToPlaceAnimation->SetTrigger(k_FadeOffAnim);
     }
+    // A finger held down while the floor is found places the content before any camera frame
+    // has counted the floor: the move hint goes too, so no tap hint comes up over placed content.
+    if (m_ShowingMoveDevice && m_MoveDeviceAnimation) {
+        m_MoveDeviceAnimation->SetTrigger(k_FadeOffAnim);
+    }
     m_ShowingTapToPlace = false;
+    m_ShowingMoveDevice = false;
 }
 
 void UXManager::OnReset() {

@@ -2,6 +2,7 @@
 // screen until the content is placed. A reset brings the first hint back.
 //
 //   move device --(camera frame with a tracked plane)--> tap to place --(placement)--> placed
+//   move device --(placement, a finger held while the floor is found)--> placed
 //   any state --(reset)--> move device
 #pragma once
 

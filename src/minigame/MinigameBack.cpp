@@ -1,5 +1,6 @@
 #include "minigame/MinigameBack.h"
 
+#include "minigame/PauseButton.h"
 #include "platform/input/Input.h"
 
 void MinigameBack::OnFrame() {
@@ -15,6 +16,10 @@ void MinigameBack::OnFrame() {
             PauseButton->SetActive(true);
         }
     } else {
+        // A panel that says "Paused" pauses: time stops as when the pause control is pressed.
+        if (auto* pause = PauseButton ? PauseButton->Get<::PauseButton>() : nullptr) {
+            pause->OnClickPauseGame();
+        }
         if (PausePanel) {
             PausePanel->SetActive(true);
         }

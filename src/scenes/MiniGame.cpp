@@ -7,7 +7,8 @@
 // middle of the screen meets the floor about 2.4 m ahead: that is where the field's centre goes,
 // with its goal line 1.8 m beyond. The shooting position leans 32 degrees up from the view, so
 // shots leave slightly above the horizontal; a full-strength shot (impulse 2 on 0.16 kg) reaches
-// the goal mouth, a half-strength one drops onto the field.
+// the goal mouth in flight, weaker ones land on the field and bounce and roll on, and a short
+// hold stops short of the goal.
 #include <glm/gtc/quaternion.hpp>
 
 #include "ar/ARDeviceSupport.h"
@@ -93,6 +94,21 @@ SceneObject& Block(SceneObject& parent, const char* name, glm::vec3 position, gl
     return block;
 }
 
+// Bounciness multiplies between ball and floor: 0.88 x 0.88 keeps 0.77 of the speed, so a
+// dropped ball rebounds to about 0.6 of its height.
+constexpr float kBallBounce = 0.88f;
+constexpr float kFloorBounce = 0.88f;
+constexpr float kFloorFriction = 0.6f;
+
+Collider& Surface(Collider& collider, float bounciness, float friction) {
+    collider.bounciness = bounciness;
+    collider.friction = friction;
+    return collider;
+}
+Collider& Surface(SceneObject& block, float bounciness, float friction) {
+    return Surface(*block.Get<BoxCollider>(), bounciness, friction);
+}
+
 ActivateObjects& Switch(SceneObject& parent, const char* name,
                         std::initializer_list<SceneObject*> targets) {
     auto& group = parent.Child(name).Add<ActivateObjects>();
@@ -142,23 +158,52 @@ void BuildMiniGame(SceneBuilder& scene) {
     originObject.Add<ArAnchors>();
 
     // ---- the content a tap places ----
+    // The goal line runs 1.8 m beyond the field's centre. Behind it the goal is closed by nets on
+    // the back, both sides and the top, so a ball can only come in through the mouth: between
+    // the posts and below the bar. Its trigger volume fills the inside of the nets.
     SceneObject& placed = scene.Object("PlacedObject");
     SceneObject& field = Block(placed, "Field", {0.0f, -0.05f, 0.6f}, {2.4f, 0.1f, 3.6f},
                                {0.15f, 0.55f, 0.25f, 1.0f});
     field.SetLayer(Layers::Index("Field"));
+    Surface(field, kFloorBounce, kFloorFriction);
+    // The real floor around the field: not drawn (the camera picture shows it), but a ball that
+    // leaves the field rolls on it instead of falling away.
+    SceneObject& floor = placed.Child("Floor");
+    floor.localPosition = {0.0f, -0.05f, 0.6f};
+    floor.localScale = {40.0f, 0.1f, 40.0f};
+    floor.SetLayer(Layers::Index("Field"));
+    Surface(floor.Add<BoxCollider>(), kFloorBounce, kFloorFriction);
+
     SceneObject& goal = placed.Child("Goal");
     goal.localPosition = {0.0f, 0.0f, 1.8f};
     const glm::vec4 kPostColour{1.0f, 1.0f, 1.0f, 1.0f};
-    Block(goal, "LeftPost", {-0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour);
-    Block(goal, "RightPost", {0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour);
-    Block(goal, "Crossbar", {0.0f, 1.03f, 0.0f}, {1.72f, 0.06f, 0.06f}, kPostColour);
-    SceneObject& netObject =
-        Block(placed, "GoalNet", {0.0f, 0.5f, 2.05f}, {1.6f, 1.0f, 0.4f}, {1, 1, 1, 0.25f});
-    netObject.Get<BoxCollider>()->isTrigger = true;
+    for (auto& post :
+         {&Block(goal, "LeftPost", {-0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour),
+          &Block(goal, "RightPost", {0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour),
+          &Block(goal, "Crossbar", {0.0f, 1.03f, 0.0f}, {1.72f, 0.06f, 0.06f}, kPostColour)}) {
+        Surface(*post, 0.8f, 0.4f);
+    }
+    // Nets give: a ball that hits them drops instead of flying back out.
+    const glm::vec4 kNetColour{1.0f, 1.0f, 1.0f, 0.25f};
+    for (auto& net :
+         {&Block(goal, "BackNet", {0.0f, 0.53f, 0.47f}, {1.72f, 1.06f, 0.04f}, kNetColour),
+          &Block(goal, "LeftNet", {-0.83f, 0.53f, 0.235f}, {0.04f, 1.06f, 0.47f}, kNetColour),
+          &Block(goal, "RightNet", {0.83f, 0.53f, 0.235f}, {0.04f, 1.06f, 0.47f}, kNetColour),
+          &Block(goal, "RoofNet", {0.0f, 1.03f, 0.235f}, {1.72f, 0.06f, 0.47f}, kNetColour)}) {
+        Surface(*net, 0.1f, 1.0f);
+    }
+    SceneObject& netObject = goal.Child("GoalNet");
+    netObject.localPosition = {0.0f, 0.495f, 0.245f};
+    netObject.localScale = {1.58f, 0.99f, 0.39f};
+    netObject.Add<BoxCollider>().isTrigger = true;
     auto& goalNet = netObject.Add<GoalNet>();
+
     SceneObject& keeper = Block(placed, "GoalKeeper", {0.0f, 0.45f, 1.6f}, {0.36f, 0.9f, 0.2f},
                                 {0.9f, 0.2f, 0.2f, 1.0f});
     keeper.SetLayer(Layers::Index("GoalKeeper"));
+    Surface(keeper, 0.6f, 0.5f);
+    // Moved by its animation, it pushes a ball with its own speed rather than shoving it along.
+    keeper.Add<Body>().isKinematic = true;
     keeper.Add<Animator>().speed = 0;  // still until a game starts
     auto& slide = keeper.Add<AnimatedSlide>();
     slide.amplitude = 0.3f;
@@ -173,7 +218,9 @@ void BuildMiniGame(SceneBuilder& scene) {
     auto& ballBody = ballTemplate.Add<Body>();
     ballBody.mass = 0.16f;
     ballBody.drag = 0.1f;
-    ballTemplate.Add<SphereCollider>().radius = 0.5f;
+    auto& ballCollider = ballTemplate.Add<SphereCollider>();
+    ballCollider.radius = 0.5f;
+    Surface(ballCollider, kBallBounce, 0.8f).rollingFriction = 0.01f;
     auto ballMaterial = std::make_shared<Material>("Ball");
     ballMaterial->colour = {1.0f, 0.85f, 0.2f, 1.0f};
     auto& ballSurface = ballTemplate.Add<RenderedSurface>();
@@ -205,8 +252,6 @@ void BuildMiniGame(SceneBuilder& scene) {
     tapHint.Add<FadeAnimation>().visibleAtStart = false;
     uxObject.SetActive(false);
 
-    SceneObject& resetButton = Control(canvas, "ResetButton", "Reset", -380, 860, 240, 110);
-    resetButton.SetActive(false);
     SceneObject& startButton = Control(canvas, "StartButton", "Start", 0, -300, 420, 140);
     startButton.SetActive(false);
 
@@ -254,6 +299,11 @@ void BuildMiniGame(SceneBuilder& scene) {
     SceneObject& replay = Control(gameOverPanel, "ReplayButton", "Play again", 0, -120, 460, 140);
     SceneObject& overQuit = Control(gameOverPanel, "QuitButton", "Quit", 0, -320, 460, 140);
     gameOverPanel.SetActive(false);
+
+    // After the game-over panel, so that it is drawn over the panel's shade and a touch on it
+    // reaches it: reset is offered at game over.
+    SceneObject& resetButton = Control(canvas, "ResetButton", "Reset", -380, 860, 240, 110);
+    resetButton.SetActive(false);
 
     SceneObject& toggleObject = MakeRect(canvas, "SoundToggle", 430, 860, 80, 50);
     toggleObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0.6f};

@@ -147,16 +147,26 @@ TEST_F(OnboardingTest, HintsFollowPlaneDetectionPlacementAndReset) {
     EXPECT_EQ(tapHint->TriggerCount("FadeOn"), 2u);
 }
 
-TEST_F(OnboardingTest, APlacementWhileTheMoveHintShowsChangesNothing) {
+TEST_F(OnboardingTest, APlacementWhileTheMoveHintShowsHidesItAndNoTapHintFollows) {
     ar.sway = 0;  // the floor waits until the device moves
     BuildReady();
     Step(30);
+    // A finger held down places the content as soon as the floor is found, before any frame
+    // has counted the floor.
     Tap2Place::onPlacedObject.Invoke();
-    EXPECT_TRUE(ux->m_ShowingMoveDevice);
+    EXPECT_FALSE(ux->m_ShowingMoveDevice);
     EXPECT_FALSE(ux->m_ShowingTapToPlace);
-    EXPECT_EQ(Fired(tapHint, "FadeOff"), 0u);
+    EXPECT_EQ(Fired(moveHint, "FadeOff"), 1u);
+    EXPECT_EQ(tapHint->TriggerCount("FadeOff"), 0u);  // it was never shown
     ar.SetDevicePose({0.2f, 1.4f, 0}, 0, 30);
     FindFloor();
+    Step(10);
+    EXPECT_FALSE(ux->m_ShowingTapToPlace);
+    EXPECT_EQ(Fired(tapHint, "FadeOn"), 0u);
+
+    resetButton->Click();  // a reset starts the hints over
+    EXPECT_TRUE(ux->m_ShowingMoveDevice);
+    Step();
     EXPECT_TRUE(ux->m_ShowingTapToPlace);
     EXPECT_EQ(Fired(tapHint, "FadeOn"), 1u);
 }

@@ -111,38 +111,46 @@ TEST_F(MiniGameTest, ThePauseButtonStopsTimeAndShowingItAgainRestoresTheRecorded
     EXPECT_GT(ball->shootingStrength, held);
 }
 
-TEST_F(MiniGameTest, TheBackKeyTogglesThePausePanelDuringAGameWithoutTouchingTime) {
-    Load();
+TEST_F(MiniGameTest, TheBackKeyPausesAndResumesAGameAsThePauseControlsDo) {
+    Load([](SceneBuilder& scene) { scene.GetEngine().SetTimeScale(0.75); });
     manager->editorStartGame();
+    HandBall* ball = Shoot(1.0);
+    ASSERT_NE(ball, nullptr);
     input.KeyDown(Key::Escape);
     Step();
     EXPECT_TRUE(pausePanel->ActiveSelf());
     EXPECT_FALSE(pauseObject->ActiveSelf());
-    EXPECT_EQ(engine.TimeScale(), 1);
+    EXPECT_EQ(engine.TimeScale(), 0);
+    const glm::vec3 flying = ball->Object().WorldPosition();
     Step(5);  // held down: once per press
     EXPECT_TRUE(pausePanel->ActiveSelf());
+    EXPECT_EQ(ball->Object().WorldPosition(), flying);
     input.KeyUp(Key::Escape);
-    Step();
+    Step(300);  // longer than the unloading and the next ball's delay
+    EXPECT_TRUE(ball->Object().ActiveSelf());
+    EXPECT_EQ(Text(shotsText), "01");
 
     input.KeyDown(Key::Escape);
     Step();
     input.KeyUp(Key::Escape);
     EXPECT_FALSE(pausePanel->ActiveSelf());
     EXPECT_TRUE(pauseObject->ActiveSelf());
+    EXPECT_DOUBLE_EQ(engine.TimeScale(), 0.75);  // the scale the pause button recorded
+    Step(3);
+    EXPECT_GT(ball->Object().WorldPosition().z, flying.z);
 
+    // Paused with the button, the back key resumes.
     ASSERT_TRUE(TapOn(input, pauseButton->Object()));
     Step();
+    pausePanel->SetActive(true);
+    pauseObject->SetActive(false);
     EXPECT_EQ(engine.TimeScale(), 0);
     input.KeyDown(Key::Escape);
     Step();
     input.KeyUp(Key::Escape);
-    EXPECT_TRUE(pausePanel->ActiveSelf());
-    EXPECT_EQ(engine.TimeScale(), 0);  // still paused
-    input.KeyDown(Key::Escape);
-    Step();
     EXPECT_FALSE(pausePanel->ActiveSelf());
     EXPECT_TRUE(pauseObject->ActiveSelf());
-    EXPECT_EQ(engine.TimeScale(), 1);  // showing the button again resumes
+    EXPECT_DOUBLE_EQ(engine.TimeScale(), 0.75);
     EXPECT_FALSE(engine.QuitRequested());
     EXPECT_FALSE(engine.Unloaded());
 }

@@ -87,13 +87,22 @@ TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsAndWhooshButNotTheCrowd) {
     EXPECT_EQ(roll->Object().Get<UiRect>()->anchoredPosition, glm::vec2(40, 3));  // as it starts
     EXPECT_FALSE(sound->muteAll);
 
+    // Each switch logs the sound system's muteAll, then the toggle's status, as whole lines.
+    std::size_t seen = Log::Lines().size();
+    auto newLines = [&seen] {
+        std::vector<std::string> lines;
+        for (std::size_t i = seen; i < Log::Lines().size(); ++i) {
+            lines.push_back(Log::Lines()[i].text);
+        }
+        seen = Log::Lines().size();
+        return lines;
+    };
     input.Tap(toggleObject);
     Step();
     EXPECT_FALSE(toggle->IsOn());
-    EXPECT_TRUE(Log::Contains("toggle status False"));
+    EXPECT_THAT(newLines(), ::testing::ElementsAre("True", "toggle status False"));
     EXPECT_EQ(roll->Object().Get<UiRect>()->anchoredPosition, glm::vec2(18, 3));
     EXPECT_TRUE(sound->muteAll);
-    EXPECT_TRUE(Log::Contains("True"));  // the sound system's muteAll
     EXPECT_TRUE(sound->ButtonsAudio->mute);
     EXPECT_TRUE(sound->FieldScaleWhoosh->mute);
     EXPECT_FALSE(sound->CrowdAmbience->mute);
@@ -111,12 +120,12 @@ TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsAndWhooshButNotTheCrowd) {
         EXPECT_EQ(source->PlayCount(), 0u);
     }
 
+    newLines();
     input.Tap(toggleObject);
     Step();
-    EXPECT_TRUE(Log::Contains("toggle status True"));
+    EXPECT_THAT(newLines(), ::testing::ElementsAre("False", "toggle status True"));
     EXPECT_EQ(roll->Object().Get<UiRect>()->anchoredPosition, glm::vec2(57, 3));
     EXPECT_FALSE(sound->muteAll);
-    EXPECT_TRUE(Log::Contains("False"));
     EXPECT_FALSE(sound->ButtonsAudio->mute);
     EXPECT_FALSE(sound->FieldScaleWhoosh->mute);
     EXPECT_EQ(sound->GoalCheering->PlayCount(), 0u);  // nothing was kept for later

@@ -4,16 +4,23 @@
 // and the back key.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/DesktopSystem.h"
 #include "ar/Tap2Place.h"
 #include "minigame/GoalKeeperSpeed.h"
+#include "minigame/GoalNet.h"
 #include "minigame/HandBall.h"
+#include "minigame/MiniGameManager.h"
 #include "minigame/MiniGameSoundSystem.h"
 #include "platform/devices/ArAnchors.h"
 #include "platform/devices/ArSession.h"
 #include "platform/devices/PlaneDetection.h"
 #include "platform/engine/Log.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
+#include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -100,6 +107,23 @@ struct MiniGameRun {
             }
         }
         return nullptr;
+    }
+    // A point of the placed content, from the content's own axes (the goal line is at z 1.8).
+    glm::vec3 OnContent(glm::vec3 local) {
+        return glm::vec3(Content()->WorldMatrix() * glm::vec4(local, 1.0f));
+    }
+    glm::vec3 InContent(glm::vec3 world) {
+        return glm::vec3(glm::inverse(Content()->WorldMatrix()) * glm::vec4(world, 1.0f));
+    }
+    // A ball of the scene's template set free at a point of the content with a velocity in the
+    // content's axes, as a shot would leave it.
+    SceneObject& Throw(glm::vec3 from, glm::vec3 velocity) {
+        SceneObject& ball = engine().Clone(*Find("BallTemplate"));
+        ball.SetWorldPosition(OnContent(from));
+        ball.SetActive(true);
+        ball.Get<Body>()->SetVelocity(
+            glm::vec3(Content()->WorldMatrix() * glm::vec4(velocity, 0.0f)));
+        return ball;
     }
     // Aims, presses the ball at the bottom centre of the screen, holds it and lets go.
     HandBall* Shoot(float yaw, double seconds) {
@@ -202,9 +226,9 @@ TEST(MiniGame, FiveBallsHeldAndShotThreeGoalsCountedOnceEachThenTheGameOverPanel
         const char* goals;
     };
     const std::size_t fieldHits = run.Sound().BallCollidesWithField->PlayCount();
-    for (Shot s : {Shot{-8.5f, 1.1, "02"},   // the other corner
-                   Shot{25, 1.1, "02"},      // wide of the goal
-                   Shot{-20, 0.5, "02"}}) {  // too weak: drops onto the field
+    for (Shot s : {Shot{-8.5f, 1.1, "02"},      // the other corner
+                   Shot{25, 1.1, "02"},         // wide of the goal
+                   Shot{-8.5f, 0.15, "02"}}) {  // too weak: aimed as the goal above, stops short
         SCOPED_TRACE("yaw " + std::to_string(s.yaw));
         ASSERT_NE(run.Shoot(s.yaw, s.hold), nullptr);
         run.system.StepSeconds(4.1);
@@ -304,6 +328,248 @@ TEST(MiniGame, TheBackKeyTogglesThePausePanelInAGameAndLeavesWhenNoGameIsShown) 
         EXPECT_TRUE(run.engine().Unloaded());  // control is back with the host
         EXPECT_FALSE(run.engine().QuitRequested());
     }
+}
+
+// Where a ball ends up: inside the goal (behind the line, within the nets) or not, and whether
+// it still lies on the floor's level or above.
+struct Outcome {
+    bool inGoal;
+    bool onOrAboveFloor;
+};
+Outcome Where(MiniGameRun& run, const SceneObject& ball) {
+    const glm::vec3 p = run.InContent(ball.WorldPosition()) - glm::vec3(0, 0, 1.8f);
+    return {p.z > 0.03f && p.z < 0.47f && std::abs(p.x) < 0.81f && p.y<1.0f, p.y> 0.05f};
+}
+
+TEST(MiniGame, OnlyABallThroughTheMouthScoresAndTheNetsAndFloorKeepEveryBall) {
+    MiniGameRun run;
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.FloorTracked(); }, 300));
+    run.Hold(0);
+    run.Touch(540, 960);
+    ASSERT_TRUE(run.Content()->ActiveInHierarchy());
+    GoalNet* net = run.engine().FindFirst<GoalNet>();
+    ASSERT_NE(net, nullptr);
+    int goals = 0;
+    net->GoalScored.Add([&] { ++goals; });
+
+    struct Case {
+        const char* name;
+        glm::vec3 from;      // in the content's axes; the goal line is at z 1.8
+        glm::vec3 velocity;  // metres per second
+        bool netHears;       // false: within four seconds of an earlier goal
+        int goals;
+        bool inGoal;
+    };
+    const Case cases[] = {
+        {"low through the mouth", {0.5f, 0.4f, 0.3f}, {0, 0.5f, 8}, true, 1, true},
+        {"through the mouth while the net is deaf",
+         {-0.5f, 0.4f, 0.3f},
+         {0, 0.5f, 8},
+         false,
+         0,
+         true},
+        {"lob over the bar onto the roof", {0.3f, 1.6f, 1.5f}, {0, 0, 1.5f}, true, 0, false},
+        {"steep from beside the goal into the side net",
+         {1.5f, 0.5f, 1.8f},
+         {-6, 0, 1.5f},
+         true,
+         0,
+         false},
+        {"rolled off the side of the field", {1.0f, 0.06f, 0.0f}, {3, 0, 0}, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // After a goal the net hears again four seconds later.
+        ASSERT_TRUE(run.system.StepUntil([&] { return net->goalCollider->Enabled(); }, 300));
+        goals = 0;
+        net->goalCollider->SetEnabled(c.netHears);
+        SceneObject& ball = run.Throw(c.from, c.velocity);
+        run.system.StepSeconds(3);  // as long as a shot ball stays
+        EXPECT_EQ(goals, c.goals);
+        const Outcome where = Where(run, ball);
+        EXPECT_EQ(where.inGoal, c.inGoal);
+        EXPECT_TRUE(where.onOrAboveFloor);
+        run.engine().Destroy(ball);
+        run.system.Step();
+        if (!c.netHears) {
+            net->EnableCollider();  // as it would four seconds after a goal
+        }
+    }
+}
+
+TEST(MiniGame, BallsBounceOffTheFloorAndOffTheGoalkeeper) {
+    MiniGameRun run;
+    run.PlaceAndStart();
+
+    // Dropped from 1 m (its bottom) onto the field, it comes back up to half to three quarters.
+    constexpr float kRadius = 0.06f;
+    SceneObject& dropped = run.Throw({-0.6f, 1.0f + kRadius, 0.0f}, {0, 0, 0});
+    float lowest = 10, peak = -10;
+    bool rising = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        run.system.Step();
+        const float y = run.InContent(dropped.WorldPosition()).y - kRadius;
+        if (!rising && y > lowest + 0.005f) {
+            rising = true;
+        }
+        lowest = std::min(lowest, y);
+        if (rising) {
+            peak = std::max(peak, y);
+        }
+    }
+    ASSERT_TRUE(rising) << "no rebound";
+    EXPECT_GE(peak, 0.5f);
+    EXPECT_LE(peak, 0.75f);
+    run.engine().Destroy(dropped);
+
+    // Shot at the goalkeeper as it moves, the ball rebounds towards the shooter and leaves it.
+    SceneObject* keeper = &run.engine().FindAll<GoalKeeperSpeed>()[0]->Object();
+    const float keeperX = run.InContent(keeper->WorldPosition()).x;
+    SceneObject& saved = run.Throw({keeperX, 0.45f, 1.0f}, {0, 0, 6});
+    run.system.StepSeconds(0.5);
+    const glm::vec3 v = glm::vec3(glm::inverse(run.Content()->WorldMatrix()) *
+                                  glm::vec4(saved.Get<Body>()->Velocity(), 0.0f));
+    EXPECT_LT(v.z, -1.0f);
+    EXPECT_LT(run.InContent(saved.WorldPosition()).z, 1.3f);
+}
+
+// The screen as drawn now; pixels are read with the origin at the bottom left, as touches are.
+struct Screenshot {
+    explicit Screenshot(MiniGameRun& run) : picture(ScreenPicture::Current()) {
+        EXPECT_TRUE(run.system.renderer.DrawScreen(run.engine()));
+    }
+    Rgba At(int x, int y) const { return picture.GetPixel(x, picture.Height() - 1 - y); }
+    int Width() const { return picture.Width(); }
+    int Height() const { return picture.Height(); }
+    const Texture& picture;
+};
+
+bool Near(Rgba a, Rgba b, int tolerance = 24) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST(MiniGame, AtGameOverResetIsDrawnOverThePanelAndATouchOnItReachesIt) {
+    MiniGameRun run;
+    run.PlaceAndStart();
+    for (int ball = 0; ball < 5; ++ball) {
+        ASSERT_NE(run.Shoot(0, 0.1), nullptr);
+        run.system.StepSeconds(4.1);
+    }
+    ASSERT_TRUE(run.Active("Canvas/GameOverPanel"));
+    ASSERT_TRUE(run.Active("Canvas/ResetButton"));
+
+    // Reset's own orange shows at the top of its rectangle, not dimmed by the panel's shade.
+    const ScreenRect reset = run.Find("Canvas/ResetButton")->Get<UiRect>()->WorldRect();
+    const glm::vec2 centre = reset.Centre();
+    {
+        Screenshot shot(run);
+        EXPECT_TRUE(
+            Near(shot.At(static_cast<int>(centre.x), static_cast<int>(reset.y + reset.height - 8)),
+                 Rgba{242, 140, 26, 255}));
+    }
+    run.Touch(centre.x, centre.y);
+    EXPECT_EQ(Log::Count("anchor removed"), 1u);
+    EXPECT_FALSE(run.Content()->ActiveInHierarchy());
+    EXPECT_FALSE(run.Active("Canvas/GameOverPanel"));
+    EXPECT_FALSE(run.Active("Canvas/ResetButton"));
+}
+
+TEST(MiniGame, AFingerHeldWhileTheFloorIsFoundPlacesTheFieldAndNoHintStaysUp) {
+    MiniGameRun run;
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.engine().FindFirst<ArSession>(); }, 30));
+    run.system.input.TouchDown(0, 540, 960);
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.Content()->ActiveInHierarchy(); }, 300));
+    run.system.StepSeconds(2);
+    run.system.input.TouchUp(0, 540, 960);
+    run.system.StepSeconds(1);
+    for (const char* hint : {"Canvas/UXManager/TapToPlaceAnimation/Text",
+                             "Canvas/UXManager/MoveDeviceAnimation/Text"}) {
+        SCOPED_TRACE(hint);
+        const TextLabel* label = run.Find(hint)->Get<TextLabel>();
+        EXPECT_FALSE(label->Enabled() && label->colour.a > 0) << label->text << " is on screen";
+    }
+    EXPECT_TRUE(run.Active("Canvas/StartButton"));
+}
+
+TEST(MiniGame, TheBallIsPressedOnEveryPartOfItThatIsDrawn) {
+    MiniGameRun run;
+    run.PlaceAndStart();
+    run.Hold(0);
+    const Rgba kBall{255, 217, 51, 255};
+    // Five balls, each touched on a different spot near the edge of what is drawn of it.
+    for (int touch = 0; touch < 5; ++touch) {
+        SCOPED_TRACE("touch " + std::to_string(touch));
+        HandBall* ball = run.LoadedBall();
+        ASSERT_NE(ball, nullptr);
+        Screenshot shot(run);
+        // Ball pixels with ball pixels two pixels all round, so that the spot is surely drawn.
+        auto inside = [&](int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                for (int dx = -2; dx <= 2; ++dx) {
+                    if (!Near(shot.At(x + dx, y + dy), kBall)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        std::vector<glm::ivec2> drawn;
+        glm::vec2 sum(0.0f);
+        for (int y = 2; y < 500; ++y) {
+            for (int x = 2; x < shot.Width() - 2; ++x) {
+                if (inside(x, y)) {
+                    drawn.emplace_back(x, y);
+                    sum += glm::vec2(x, y);
+                }
+            }
+        }
+        ASSERT_GT(drawn.size(), 100u) << "no ball on the screenshot";
+        const glm::vec2 centre = sum / static_cast<float>(drawn.size());
+        // The drawn spot farthest out towards a corner (or, last, straight down).
+        const glm::vec2 towards[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {0, -1}};
+        glm::ivec2 spot = drawn.front();
+        float best = -1e9f;
+        for (const glm::ivec2& p : drawn) {
+            const float along = glm::dot(glm::vec2(p) - centre, towards[touch]);
+            if (along > best) {
+                best = along;
+                spot = p;
+            }
+        }
+        run.system.input.TouchDown(0, static_cast<float>(spot.x) + 0.5f,
+                                   static_cast<float>(spot.y) + 0.5f);
+        run.system.Step();
+        EXPECT_TRUE(ball->holding) << "at " << spot.x << "," << spot.y
+                                   << " with the drawn centre at " << centre.x << "," << centre.y;
+        run.system.input.TouchUp(0, static_cast<float>(spot.x) + 0.5f,
+                                 static_cast<float>(spot.y) + 0.5f);
+        run.system.StepSeconds(4.1);
+    }
+    EXPECT_EQ(Log::Count("pointer down"), 5u);
+}
+
+TEST(MiniGame, TheBackKeyPausesAFlyingBallAndTheNextBallAsThePauseButtonDoes) {
+    MiniGameRun run;
+    run.PlaceAndStart();
+    HandBall* ball = run.Shoot(25, 1.1);
+    ASSERT_NE(ball, nullptr);
+    run.system.StepFrames(5);
+    run.Key(Key::Escape);
+    ASSERT_TRUE(run.Active("Canvas/IngameUI/PausePanel"));
+    EXPECT_EQ(run.engine().TimeScale(), 0);
+    const glm::vec3 flying = ball->Object().WorldPosition();
+    run.system.StepSeconds(6);  // longer than the unloading and the next ball's delay
+    EXPECT_EQ(ball->Object().WorldPosition(), flying);
+    EXPECT_TRUE(ball->Object().ActiveSelf());
+    EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ShotsText"), "01");
+    run.Key(Key::Escape);
+    EXPECT_FALSE(run.Active("Canvas/IngameUI/PausePanel"));
+    EXPECT_EQ(run.engine().TimeScale(), 1);
+    run.system.StepFrames(5);
+    EXPECT_GT(glm::length(ball->Object().WorldPosition() - flying), 0.05f);
+    run.system.StepSeconds(4);
+    EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ShotsText"), "02");
 }
 
 }  // namespace

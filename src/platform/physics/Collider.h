@@ -8,6 +8,9 @@
 //   net.isTrigger = true;
 //
 // Each object uses its first active and enabled collider; the object's world scale scales it.
+// Where two colliders touch, their bounciness and their friction multiply (a ball of bounciness
+// 0.9 on a floor of 0.9 keeps 0.81 of its speed and rebounds to 0.66 of its drop height); each
+// one's rolling friction is weighed by the other's friction.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -19,7 +22,10 @@ class Body;
 class Collider : public Component {
 public:
     bool isTrigger = false;
-    glm::vec3 center{0.0f};  // offset of the shape from the object, in the object's own axes
+    glm::vec3 center{0.0f};     // offset of the shape from the object, in the object's own axes
+    float bounciness = 0;       // share of the closing speed kept after a bounce, 0 to 1
+    float friction = 0.5f;      // resists sliding along a surface
+    float rollingFriction = 0;  // resists rolling; metres of lever (about 0.01 for a ball)
 
     // The active body on the same object, if any.
     Body* AttachedBody() const;

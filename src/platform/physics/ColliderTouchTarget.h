@@ -2,6 +2,10 @@
 // solid collider under it, seen from the camera (the main camera unless one is set), so that
 // the collider's object gets the press, release and tap.
 //
+// An object that is also drawn as a solid (a box or sphere surface) is touched where it is drawn:
+// the renderer draws either shape as the faces of the object's unit cube, so that cube, not the
+// collider's shape, is what a touch must hit. A ball drawn as a cube is pressed on its corners.
+//
 //   cameraObject.Add<ColliderTouchTarget>();
 #pragma once
 
@@ -13,7 +17,7 @@ public:
     Ref<Camera> EventCamera;
     float maxDistance = 100;
 
-    // The object whose collider is under the screen point, or null.
+    // The object whose collider (or drawn solid) is under the screen point, or null.
     SceneObject* Pick(float x, float y) const;
     void RemapReferences(const CloneMap& map) override { map.Remap(EventCamera); }
 

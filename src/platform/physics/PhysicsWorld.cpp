@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -62,6 +63,9 @@ struct Signature {
     float drag = 0;
     float angularDrag = 0;
     bool gravity = true;
+    float bounciness = 0;
+    float friction = 0.5f;
+    float rollingFriction = 0;
     bool operator==(const Signature&) const = default;
 };
 
@@ -102,7 +106,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t substeps = 0;
     double carry = 0;
 
-    Impl() { world.setGravity(btVector3(0, -9.81f, 0)); }
+    Impl() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        // Push shapes apart without adding speed, however shallow the overlap: Bullet otherwise
+        // turns shallow overlaps into velocity, and a bouncing ball climbs higher than it fell.
+        world.getSolverInfo().m_splitImpulse = 1;
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+    }
     ~Impl() {
         for (auto& e : entries) {
             Remove(*e);
@@ -184,6 +194,11 @@ struct PhysicsWorld::Impl {
         const glm::vec3 scale = glm::abs(object.WorldScale());
         if (col) {
             s.trigger = col->isTrigger;
+            s.bounciness =
+                std::isfinite(col->bounciness) ? std::clamp(col->bounciness, 0.0f, 1.0f) : 0.0f;
+            s.friction = std::isfinite(col->friction) ? std::max(col->friction, 0.0f) : 0.5f;
+            s.rollingFriction =
+                std::isfinite(col->rollingFriction) ? std::max(col->rollingFriction, 0.0f) : 0.0f;
             s.center = col->center * scale;
             if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
                 s.shape = ShapeKind::Box;
@@ -201,6 +216,12 @@ struct PhysicsWorld::Impl {
             s.gravity = body->useGravity;
         }
         return s;
+    }
+
+    static void SetSurface(btCollisionObject& object, const Signature& s) {
+        object.setRestitution(s.bounciness);
+        object.setFriction(s.friction);
+        object.setRollingFriction(s.rollingFriction);
     }
 
     void Build(Entry& e, const Signature& s, Body* body, Collider* col, const glm::vec3& position,
@@ -267,6 +288,7 @@ struct PhysicsWorld::Impl {
                 }
             }
             rb->setCollisionFlags(flags);
+            SetSurface(*rb, s);
             rb->setUserPointer(&e);
             if (s.kind == Kind::Kinematic) {
                 world.addRigidBody(rb.get(), kKinematicGroup,
@@ -285,6 +307,7 @@ struct PhysicsWorld::Impl {
                 flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             }
             co->setCollisionFlags(flags);
+            SetSurface(*co, s);
             co->setUserPointer(&e);
             if (s.trigger) {
                 world.addCollisionObject(co.get(), kTriggerGroup,
@@ -514,30 +537,39 @@ void PhysicsWorld::Sync() {
     impl->SyncAll();
 }
 
-namespace {
-struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
-    ClosestHit(const btVector3& from, const btVector3& to, bool triggers)
-        : ClosestRayResultCallback(from, to), triggers(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        // Only our own objects, and triggers only when asked for.
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object && object->getUserPointer() &&
-               (triggers ||
-                !(object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE));
-    }
-    bool triggers;
-};
-}  // namespace
-
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                           RaycastHit& hit, bool hitTriggers) {
+                           RaycastHit& hit, bool hitTriggers,
+                           const std::function<bool(const Collider&)>& accept) {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance > 0) || !std::isfinite(maxDistance)) {
         return false;
     }
+    // Here, where the entries behind Bullet's objects are within reach.
+    struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
+        ClosestHit(const btVector3& from, const btVector3& to, bool triggers,
+                   const std::function<bool(const Collider&)>& accept)
+            : ClosestRayResultCallback(from, to), triggers(triggers), accept(accept) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            // Only our own objects, triggers only when asked for, and what the caller accepts.
+            auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!object || !object->getUserPointer() ||
+                (!triggers &&
+                 (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))) {
+                return false;
+            }
+            if (!accept) {
+                return true;
+            }
+            auto* entry = static_cast<const Impl::Entry*>(object->getUserPointer());
+            auto collider = entry->collider.lock();
+            return collider && accept(static_cast<const Collider&>(*collider));
+        }
+        bool triggers;
+        const std::function<bool(const Collider&)>& accept;
+    };
     impl->SyncAll();
     const glm::vec3 to = origin + direction / length * maxDistance;
-    ClosestHit callback(ToBt(origin), ToBt(to), hitTriggers);
+    ClosestHit callback(ToBt(origin), ToBt(to), hitTriggers, accept);
     impl->world.rayTest(ToBt(origin), ToBt(to), callback);
     if (!callback.hasHit() || !callback.m_collisionObject) {
         return false;

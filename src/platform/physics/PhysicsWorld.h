@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -52,9 +53,10 @@ public:
     // Takes up the scene's changes now (each substep and each query does this itself).
     void Sync();
     // The nearest collider along a ray (direction need not be unit length). Triggers are hit
-    // only when asked for.
+    // only when asked for; `accept`, when given, passes over the colliders it refuses.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                 RaycastHit& hit, bool hitTriggers = false);
+                 RaycastHit& hit, bool hitTriggers = false,
+                 const std::function<bool(const Collider&)>& accept = {});
 
     std::size_t SimulatedObjectCount() const;
     std::uint64_t SubstepCount() const;

@@ -4,6 +4,7 @@
 #include "PhysicsTestSupport.h"
 #include "platform/physics/ColliderTouchTarget.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
 
 using ::testing::ElementsAre;
@@ -75,6 +76,55 @@ TEST_F(ColliderTouchTest, TheUserInterfaceComesFirstAndTheTargetCanBeSwitchedOff
     EXPECT_EQ(input.HitTest(500, 1000), nullptr);
     target->SetEnabled(true);
     EXPECT_EQ(target->Pick(500, 1000)->Name(), "Near");
+}
+
+// Where a point in front of the eye (at the origin, looking along +z) shows on the 1000 x 2000
+// screen, origin bottom left, with the camera's 60 degree vertical view.
+glm::vec2 OnScreen(glm::vec3 p) {
+    const float half = std::tan(glm::radians(30.0f));
+    return {(p.x / (p.z * half * 0.5f) + 1) * 500, (p.y / (p.z * half) + 1) * 1000};
+}
+
+TEST_F(ColliderTouchTest, AnObjectDrawnAsASolidIsTouchedWhereverItIsDrawn) {
+    // A ball whose collider is a sphere, drawn (as the renderer draws spheres) as its unit cube,
+    // beside one that is not drawn at all.
+    auto ball = [&](const char* name, float x, bool drawn) {
+        SceneObject& o = engine.CreateObject(name);
+        o.localPosition = {x, 0, 5};
+        o.Add<SphereCollider>().radius = 0.5f;
+        if (drawn) {
+            o.Add<RenderedSurface>().shape = RenderedSurface::Shape::Sphere;
+        }
+        o.Add<PressProbe>(trace);
+    };
+    ball("Drawn", -1.5f, true);
+    ball("Bare", 1.5f, false);
+    Step();
+    struct Case {
+        const char* name;
+        glm::vec3 point;  // on the near face of the ball's cube
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"drawn, at its middle", {-1.5f, 0, 4.5f}, "Drawn"},
+        {"drawn, at a corner outside the sphere", {-1.5f + 0.47f, 0.47f, 4.5f}, "Drawn"},
+        {"drawn, at the other corner", {-1.5f - 0.47f, -0.47f, 4.5f}, "Drawn"},
+        {"drawn, just beyond its edge", {-1.5f + 0.55f, 0.55f, 4.5f}, nullptr},
+        {"bare, at its middle", {1.5f, 0, 4.5f}, "Bare"},
+        {"bare, at a corner outside its sphere", {1.5f + 0.47f, 0.47f, 4.5f}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        const glm::vec2 at = OnScreen(c.point);
+        Touch(at.x, at.y);
+        if (c.pressed) {
+            EXPECT_THAT(trace, ElementsAre(std::string(c.pressed) + ":press",
+                                           std::string(c.pressed) + ":release"));
+        } else {
+            EXPECT_THAT(trace, IsEmpty());
+        }
+    }
 }
 
 }  // namespace

@@ -250,4 +250,35 @@ TEST(Layers, NamesAndIndicesAreOneTable) {
     EXPECT_FALSE(Layers::Is(o, "Nowhere"));
 }
 
+TEST_F(PhysicsTest, BouncinessOfBothSurfacesMultipliesAndSetsTheRebound) {
+    struct Case {
+        float ball, floor;
+    };
+    for (Case c : {Case{0, 0.9f}, Case{0.9f, 0}, Case{0.5f, 1}, Case{0.88f, 0.88f}, Case{1, 1}}) {
+        SCOPED_TRACE("ball " + std::to_string(c.ball) + " floor " + std::to_string(c.floor));
+        SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+        floor.Get<BoxCollider>()->bounciness = c.floor;
+        constexpr float kRadius = 0.06f;
+        SceneObject& ball = Ball("Ball", {0, 1 + kRadius, 0}, kRadius, 0.16f);
+        ball.Get<SphereCollider>()->bounciness = c.ball;
+        const float e = c.ball * c.floor;
+        // The highest its bottom comes back up to after the first bounce.
+        float lowest = 1e9f, peak = 0;
+        bool rising = false;
+        for (int frame = 0; frame < 150; ++frame) {
+            Step();
+            const float y = ball.WorldPosition().y - kRadius;
+            rising = rising || y > lowest + 0.002f;
+            lowest = std::min(lowest, y);
+            if (rising) {
+                peak = std::max(peak, y);
+            }
+        }
+        EXPECT_NEAR(peak, e * e, 0.03f);
+        engine.Destroy(ball);
+        engine.Destroy(floor);
+        Step();
+    }
+}
+
 }  // namespace
