@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "SampleBackend.h"
@@ -265,6 +266,12 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     app.add_option("--sample-data", options.sampleData,
                    "serve this fixture data from the embedded backend")
         ->type_name("DIR");
+    app.add_option("--live-speed", options.liveSpeed,
+                   "the embedded backend plays its running and upcoming matches live, the "
+                   "day's clock moving F seconds per second of the run's clock (the demo: 10; "
+                   "otherwise the documents are served as stored)")
+        ->type_name("F")
+        ->check(CLI::PositiveNumber);
     app.add_option("--cache-dir", options.cacheDir, "the app's temporary cache folder")
         ->type_name("DIR");
     app.add_option("--data-dir", options.dataDir, "the app's data folder (the key-value store)")
@@ -378,12 +385,20 @@ int RunHost(const HostOptions& options) {
     AppFolders::SetPicturesFolder(options.picturesDir);
 
     // Without --base-url the embedded sample backend serves the run.
+    auto runClock = std::make_shared<std::atomic<double>>(0.0);
     std::optional<SampleBackend> backend;
     std::string baseUrl = options.baseUrl;
     if (baseUrl.empty()) {
         SampleBackendOptions backendOptions;
         if (!options.sampleData.empty()) {
             backendOptions.dataDir = options.sampleData;
+        }
+        backendOptions.liveSpeed = options.liveSpeed.value_or(
+            options.demo && options.sampleData.empty() ? kDemoLiveSpeed : 0.0);
+        if (options.virtualTime) {
+            // Reproducible runs: the backend follows the run's virtual clock, published once
+            // a frame from the frame loop.
+            backendOptions.liveClock = [clock = runClock] { return clock->load(); };
         }
         backend.emplace(backendOptions);
         std::string error;
@@ -403,6 +418,10 @@ int RunHost(const HostOptions& options) {
 
     DesktopSystem system(options.virtualTime);
     Engine& engine = system.engine;
+    if (options.virtualTime) {
+        engine.AddFrameStartHook(
+            [&system, runClock] { runClock->store(system.virtualClock.Now()); });
+    }
     RunPlatform platform = options.platform;
     auto extras = options.extras;
     if (options.demo) {

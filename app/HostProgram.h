@@ -41,6 +41,9 @@ struct HostOptions {
     std::string baseUrl;
     // Fixture data for the embedded backend; empty: its shipped demo data.
     std::string sampleData;
+    // The embedded backend's live speed; none: live at kDemoLiveSpeed for the demo, stored
+    // documents otherwise.
+    std::optional<double> liveSpeed;
     std::string cacheDir;
     std::string dataDir;
     std::string picturesDir;
@@ -62,6 +65,10 @@ bool ParseHostMessage(const std::string& text, HostMessage& message);
 // "WxH" with both sides from 1 to kMaxScreenSide pixels.
 bool ParseScreenSize(const std::string& text, int& width, int& height);
 inline constexpr int kMaxScreenSide = 16384;
+
+// The demo day's clock speed: a running match moves on five match minutes between two of the
+// statistics screen's 30-second refreshes.
+inline constexpr double kDemoLiveSpeed = 10.0;
 
 // The loaded scenes as JSON: time, scene names and every object with its path, activity,
 // components and label text.

@@ -37,13 +37,14 @@ seed fuzz_dates fuzz/seeds/dates/*
 seed fuzz_image "$data"/flags/* "$data"/photos/* "$data"/filters/icons/* "$data"/filters/overlays/*
 seed fuzz_script fuzz/seeds/script/*
 seed fuzz_key_value_store fuzz/seeds/keyvalue/*
+seed fuzz_routing fuzz/seeds/routing/*
 
 declare -A dict=([fuzz_listing]=json [fuzz_details]=json [fuzz_filter_category]=json
-  [fuzz_dates]=dates [fuzz_script]=script)
+  [fuzz_dates]=dates [fuzz_script]=script [fuzz_routing]=routing)
 
 failed=()
 for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_script \
-  fuzz_key_value_store; do
+  fuzz_key_value_store fuzz_routing; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"

@@ -569,7 +569,8 @@ TEST(RunHost, TheDemoShowsTheDemoDayAndWritesTheEndScreenshot) {
 // detail and dumps it; the dump shows that match's team totals.
 TEST(RunHost, AScriptOpensAMatchOfTheDemoDayAndTheDumpShowsItsTotals) {
     HostOptions options;
-    ASSERT_EQ(Parse({"--headless"}, options), std::nullopt);
+    // The demo day as stored: without a live speed the fixture data never changes.
+    ASSERT_EQ(Parse({"--headless", "--sample-data", KLO_FIXTURE_DIR}, options), std::nullopt);
     const auto detail = TempFile("detail.json");
     std::filesystem::remove(detail);
     options.scriptFile = WriteTempFile(

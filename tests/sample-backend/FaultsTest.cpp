@@ -65,6 +65,9 @@ TEST(FaultRuleParse, RejectsBadRulesWithAReason) {
         {"x=delay:99999999999999999999", "delay:N"},
         {"x=truncate:-1", "truncate:N"},
         {"([=drop", "regular expression"},
+        // Backreferences and lookaround cannot be searched in linear time.
+        {"(a)\\1=drop", "regular expression"},
+        {"a(?=b)=drop", "regular expression"},
         {std::string(1001, 'a') + "=drop", "longer than"},
     };
     for (const Case& c : cases) {
@@ -90,6 +93,31 @@ TEST(FaultRules, TheFirstMatchingRuleDecides) {
     EXPECT_FALSE(ParseFaultRules({"a=drop", "b=nope"}, rules, &error));
     EXPECT_EQ(rules.size(), 3u);
     EXPECT_NE(error.find("nope"), std::string::npos);
+}
+
+TEST(FaultRules, LongTargetsAreSearchedWholeWhateverThePattern) {
+    // Patterns on which a backtracking search recurses once per character or tries
+    // exponentially many splits; each must still give the right answer on a long URL.
+    const std::string longPhoto = "/photos/" + std::string(200000, 'a') + ".png";
+    struct Case {
+        std::string pattern;
+        std::string target;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"(.|x)*\\.png$", longPhoto, true},
+        {"^/photos/(a|aa)*$", longPhoto, false},
+        {"^/photos/(a|aa)*\\.png$", longPhoto, true},
+        {"(a+)+b", "/" + std::string(100000, 'a'), false},
+        {"matches/1005$", "/demo/" + std::string(100000, '9') + "/matches/1005", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::string error;
+        const auto rule = FaultRule::Parse(c.pattern + "=drop", &error);
+        ASSERT_TRUE(rule) << error;
+        EXPECT_EQ(rule->Matches(c.target), c.matches);
+    }
 }
 
 // Every action, seen by libcurl (what the app uses) and, where the exact bytes matter, by a

@@ -1,8 +1,5 @@
 #include "SampleBackend.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 
@@ -20,6 +17,8 @@
 #include "SampleBackendAccessLog.h"
 #include "SampleBackendFaults.h"
 #include "SampleBackendFiles.h"
+#include "SampleBackendLive.h"
+#include "SampleBackendServer.h"
 
 #ifndef KLO_SAMPLE_DATA_DIR
 #define KLO_SAMPLE_DATA_DIR "data"
@@ -58,49 +57,6 @@ void SetError(httplib::Response& res, int status) {
     res.set_content(ErrorBody(status, ErrorMessage(status)), "application/json; charset=utf-8");
 }
 
-int PortOf(const sockaddr_storage& addr) {
-    if (addr.ss_family == AF_INET) {
-        return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
-    }
-    if (addr.ss_family == AF_INET6) {
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
-    }
-    return -1;
-}
-
-std::string HostOf(const sockaddr_storage& addr, socklen_t len) {
-    char host[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&addr), len, host, sizeof host, nullptr, 0,
-                    NI_NUMERICHOST) != 0) {
-        return {};
-    }
-    return host;
-}
-
-// The HTTP layer gives a handler no way to close its connection without answering, so find
-// the connection's socket among this process's descriptors by its two endpoints and shut it
-// down: the client then sees the connection end before any byte of a response.
-bool ShutDownConnection(int serverPort, const httplib::Request& req) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        const std::string name = entry.path().filename().string();
-        int fd = -1;
-        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc()) {
-            continue;
-        }
-        sockaddr_storage local{}, peer{};
-        socklen_t localLen = sizeof local, peerLen = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 ||
-            PortOf(local) != serverPort ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0 ||
-            PortOf(peer) != req.remote_port || HostOf(peer, peerLen) != req.remote_addr) {
-            continue;
-        }
-        return ::shutdown(fd, SHUT_RDWR) == 0;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::filesystem::path SampleBackendOptions::DefaultDataDir() {
@@ -108,8 +64,8 @@ std::filesystem::path SampleBackendOptions::DefaultDataDir() {
 }
 
 struct SampleBackend::Impl {
-    // Requests on one connection are handled one after another on one worker thread, so the
-    // thread remembers which access-log entry belongs to its current request.
+    // A request is handled from start to end on one worker thread, so the thread remembers
+    // which access-log entry belongs to its current request.
     enum class Phase { None, Pending, Done };
     struct Current {
         const Impl* owner = nullptr;
@@ -126,12 +82,14 @@ struct SampleBackend::Impl {
 
     // Set before the server thread starts, read-only while it runs.
     std::optional<DataFolder> folder;
+    std::unique_ptr<LiveDay> live;  // with a live speed only
+    double liveSpeed = 0;
+    std::function<double()> liveClock;
     std::string baseUrl;
     int port = 0;
 
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<ConnectionServer> server;
     std::thread thread;
-    std::atomic<bool> listenEnded{false};
 
     std::mutex stopMutex;
     std::condition_variable stopSignal;
@@ -175,7 +133,7 @@ struct SampleBackend::Impl {
         stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
-    void Answer(const httplib::Request& req, httplib::Response& res) const {
+    void Answer(const httplib::Request& req, httplib::Response& res) {
         const auto relative = RouteToFile(req.path);
         const auto file = relative ? folder->Resolve(*relative) : std::nullopt;
         if (!file) {
@@ -189,6 +147,13 @@ struct SampleBackend::Impl {
         }
         const std::string type = ContentTypeFor(*file);
         if (type.rfind("application/json", 0) == 0) {
+            if (live) {
+                if (const auto route = MatchRouteOf(req.path)) {
+                    if (auto now = live->Rewrite(*route, *data, liveClock() * liveSpeed)) {
+                        *data = std::move(*now);
+                    }
+                }
+            }
             *data = ReplaceBase(std::move(*data), baseUrl);
         }
         res.status = 200;
@@ -200,7 +165,8 @@ struct SampleBackend::Impl {
         const FaultRule* fault = FindFault(*activeRules, req.target);
         if (fault && fault->action == FaultAction::Drop) {
             Finish("drop");
-            if (!ShutDownConnection(port, req)) {
+            const int socket = ConnectionServer::CurrentSocket();
+            if (socket < 0 || ::shutdown(socket, SHUT_RDWR) != 0) {
                 // Not expected; a response that ends right after its headers is the closest
                 // thing to no answer that is still available.
                 res.status = 200;
@@ -239,23 +205,15 @@ struct SampleBackend::Impl {
         Finish(std::to_string(res.status));
     }
 
-    void Configure(httplib::Server& srv) {
-        srv.set_keep_alive_max_count(100);
-        // Headers and body go out in separate writes: without this, Nagle's algorithm holds the
-        // body until the client's delayed acknowledgement, some 40 ms per request.
-        srv.set_tcp_nodelay(true);
-        // Short, so that stopping never waits long for an idle kept-alive connection.
-        srv.set_keep_alive_timeout(1);
-        srv.set_read_timeout(5, 0);
-        srv.set_write_timeout(5, 0);
+    void Configure(ConnectionServer& srv) {
         srv.set_payload_max_length(64 * 1024);
-        // SO_REUSEADDR so a restart may take a port still in TIME_WAIT, but not the HTTP
-        // layer's default SO_REUSEPORT, which would let a second server share a port that is
-        // in use and quietly split the requests between the two.
-        srv.set_socket_options([](int sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
+        // A request that never got as far as an answer (a client gone mid-way, a failed write).
+        srv.afterRequest = [this] {
+            if (current.owner == this && current.phase == Phase::Pending) {
+                log.Complete(current.id, "drop");
+            }
+            current = Current{this, 0, Phase::None};
+        };
         srv.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             Arrive(req);
             if (req.method != "GET" && req.method != "HEAD") {
@@ -272,6 +230,9 @@ struct SampleBackend::Impl {
         // that already carry a body (status faults keep the normal one) are left alone.
         srv.set_error_handler(httplib::Server::HandlerWithResponse(
             [](const httplib::Request&, httplib::Response& res) {
+                if (res.status == 400 || res.status == 413 || res.status == 414) {
+                    ConnectionServer::CloseAfterAnswer();
+                }
                 if (!res.body.empty() || res.content_provider_) {
                     return httplib::Server::HandlerResponse::Unhandled;
                 }
@@ -322,15 +283,10 @@ bool SampleBackend::Start(std::string* error) {
         return fail(why);
     }
 
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<ConnectionServer>();
     impl->Configure(*server);
     errno = 0;
-    int port = options.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(options.host);
-    } else if (!server->bind_to_port(options.host, port)) {
-        port = -1;
-    }
+    const int port = server->Bind(options.host, options.port);
     if (port <= 0) {
         const int err = errno;
         impl->log.CloseFile();
@@ -340,6 +296,19 @@ bool SampleBackend::Start(std::string* error) {
 
     impl->SetRules(std::move(rules));
     impl->folder = std::move(folder);
+    impl->live.reset();
+    if (options.liveSpeed > 0) {
+        impl->live = std::make_unique<LiveDay>(*impl->folder);
+        impl->liveSpeed = options.liveSpeed;
+        impl->liveClock = options.liveClock;
+        if (!impl->liveClock) {
+            const auto started = std::chrono::steady_clock::now();
+            impl->liveClock = [started] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                    .count();
+            };
+        }
+    }
     impl->port = port;
     const bool ipv6 = options.host.find(':') != std::string::npos;
     impl->baseUrl = "http://" + (ipv6 ? "[" + options.host + "]" : options.host) + ":" +
@@ -348,31 +317,17 @@ bool SampleBackend::Start(std::string* error) {
         std::lock_guard lock(impl->stopMutex);
         impl->stopping = false;
     }
-    impl->listenEnded = false;
     impl->server = std::move(server);
     impl->thread = std::thread([state = impl.get()] {
-        // Writing to a connection the client (or a drop fault) has closed must fail with
-        // EPIPE, not end the process. The HTTP layer's workers start on this thread and
-        // inherit the mask, and the rest of the process is left as it was.
+        // Writes use MSG_NOSIGNAL; blocking SIGPIPE as well keeps any other write to a closed
+        // connection from ending the process. Workers start on this thread and inherit the
+        // mask, and the rest of the process is left as it was.
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        state->server->listen_after_bind();
-        state->listenEnded = true;
+        state->server->Run();
     });
-    // stop() only works once the server loop has begun, so wait for that before handing out
-    // the address; connections made meanwhile already queue on the bound socket.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!impl->server->is_running() && !impl->listenEnded &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!impl->server->is_running()) {
-        Stop();
-        return fail("the server on " + options.host + ":" + std::to_string(port) +
-                    " did not start");
-    }
     lastError.clear();
     return true;
 }
@@ -386,12 +341,7 @@ void SampleBackend::Stop() {
         impl->stopping = true;
     }
     impl->stopSignal.notify_all();
-    // Until the loop runs, stop() would have nothing to stop; Start() waits for it, but a
-    // loop that ended by itself is fine too.
-    while (!impl->server->is_running() && !impl->listenEnded) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    impl->server->stop();
+    impl->server->Stop();
     if (impl->thread.joinable()) {
         impl->thread.join();
     }

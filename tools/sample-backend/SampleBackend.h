@@ -12,12 +12,14 @@
 //
 // Routes: GET /<comp>/matches answers <comp>/listing.json, GET /<comp>/matches/<id> answers
 // <comp>/matches/<id>.json, any other path the file at that path. In every .json file served,
-// "{{base}}" becomes BaseUrl(). Nothing outside the data folder is ever served.
+// "{{base}}" becomes BaseUrl(). Nothing outside the data folder is ever served. With a live
+// speed the match documents follow the server's clock instead of staying as stored.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,13 @@ struct SampleBackendOptions {
     std::filesystem::path dataDir = DefaultDataDir();
     std::filesystem::path accessLogFile;  // empty: lines are kept in memory only
     std::vector<std::string> faults;      // "PATTERN=ACTION", see SampleBackendFaults.h
+    // Above 0: the running and upcoming matches of each competition play out live, their
+    // day's clock moving this many seconds per second of the server's clock (see
+    // SampleBackendLive.h). 0: every document is served as it is stored.
+    double liveSpeed = 0;
+    // The server's clock in seconds since Start(), read from any thread; empty: the real
+    // time since Start(). A host on a virtual clock passes its own, for reproducible runs.
+    std::function<double()> liveClock;
 
     // The demo data set shipped beside this program's sources.
     static std::filesystem::path DefaultDataDir();

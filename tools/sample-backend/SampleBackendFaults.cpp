@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <re2/re2.h>
+
 namespace {
 
 constexpr std::size_t kMaxPatternLength = 1000;
@@ -88,23 +90,22 @@ std::optional<FaultRule> FaultRule::Parse(std::string_view text, std::string* er
     if (!ParseAction(text.substr(split + 1), rule, error)) {
         return std::nullopt;
     }
-    try {
-        rule.pattern = std::regex(std::string(patternText), std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        Fail(error, "fault rule '" + std::string(text) + "': bad regular expression: " + e.what());
+    RE2::Options options;
+    options.set_log_errors(false);
+    auto pattern = std::make_shared<const RE2>(
+        re2::StringPiece(patternText.data(), patternText.size()), options);
+    if (!pattern->ok()) {
+        Fail(error,
+             "fault rule '" + std::string(text) + "': bad regular expression: " + pattern->error());
         return std::nullopt;
     }
+    rule.pattern = std::move(pattern);
     return rule;
 }
 
 bool FaultRule::Matches(const std::string& target) const {
-    try {
-        return std::regex_search(target, pattern);
-    } catch (const std::regex_error&) {
-        // A pattern too complex for this target counts as not matching rather than failing
-        // the request.
-        return false;
-    }
+    // An automaton, not backtracking: a long URL costs its length, never more.
+    return pattern && RE2::PartialMatch(target, *pattern);
 }
 
 bool ParseFaultRules(const std::vector<std::string>& texts, std::vector<FaultRule>& rules,

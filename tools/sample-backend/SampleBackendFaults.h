@@ -1,6 +1,8 @@
 // Fault rules of the sample backend, written "PATTERN=ACTION" and split at the last '='.
-// PATTERN is an ECMAScript regular expression searched in the request's path and query; the
-// first rule whose pattern is found decides what happens to the request. ACTION is one of
+// PATTERN is a regular expression (RE2 syntax: ECMAScript's without backreferences or
+// lookaround) searched in the request's path and query, in time linear in the target's length
+// whatever the pattern; the first rule whose pattern is found decides what happens to the
+// request. ACTION is one of
 //
 //   drop            close the connection without an answer
 //   status:CODE     answer status CODE (200-599) with the normal body
@@ -12,17 +14,21 @@
 //   auto rule = FaultRule::Parse("matches/1005$=status:503", &error);
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace re2 {
+class RE2;
+}
+
 enum class FaultAction { Drop, Status, Delay, Truncate, Garbage };
 
 struct FaultRule {
-    std::string text;  // the rule as written
-    std::regex pattern;
+    std::string text;                         // the rule as written
+    std::shared_ptr<const re2::RE2> pattern;  // compiled once, shared by copies
     FaultAction action = FaultAction::Drop;
     long value = 0;  // the status code, milliseconds or bytes
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -64,6 +63,29 @@ std::optional<fs::path> DataFolder::Resolve(std::string_view relative) const {
     return file;
 }
 
+std::optional<MatchRoute> MatchRouteOf(std::string_view requestPath) {
+    // Plain splitting: one pass over the path, however long.
+    if (requestPath.empty() || requestPath.front() != '/') {
+        return std::nullopt;
+    }
+    const std::string_view rest = requestPath.substr(1);
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos || slash == 0) {
+        return std::nullopt;
+    }
+    const std::string_view comp = rest.substr(0, slash);
+    const std::string_view tail = rest.substr(slash + 1);
+    if (tail == "matches") {
+        return MatchRoute{std::string(comp), {}};
+    }
+    constexpr std::string_view kMatches = "matches/";
+    if (tail.substr(0, kMatches.size()) == kMatches && tail.size() > kMatches.size() &&
+        tail.find('/', kMatches.size()) == std::string_view::npos) {
+        return MatchRoute{std::string(comp), std::string(tail.substr(kMatches.size()))};
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> RouteToFile(std::string_view requestPath) {
     if (requestPath.size() < 2 || requestPath.front() != '/') {
         return std::nullopt;
@@ -75,17 +97,12 @@ std::optional<std::string> RouteToFile(std::string_view requestPath) {
         HasTraversal(requestPath)) {
         return std::nullopt;
     }
-    static const std::regex kListing(R"(^/([^/]+)/matches$)");
-    static const std::regex kDetails(R"(^/([^/]+)/matches/([^/]+)$)");
-    const std::string path(requestPath);
-    std::smatch m;
-    if (std::regex_match(path, m, kListing)) {
-        return m[1].str() + "/listing.json";
+    if (const auto route = MatchRouteOf(requestPath)) {
+        return route->matchId.empty() ? route->competition + "/listing.json"
+                                      : route->competition + "/matches/" + route->matchId + ".json";
     }
-    if (std::regex_match(path, m, kDetails)) {
-        return m[1].str() + "/matches/" + m[2].str() + ".json";
-    }
-    return path.substr(1);
+    const std::string_view rest = requestPath.substr(1);
+    return std::string(rest);
 }
 
 std::string ContentTypeFor(const fs::path& file) {

@@ -28,6 +28,14 @@ private:
     std::filesystem::path root;
 };
 
+// A request for a competition's listing ("/<comp>/matches", empty matchId) or for one match
+// ("/<comp>/matches/<id>").
+struct MatchRoute {
+    std::string competition;
+    std::string matchId;
+};
+std::optional<MatchRoute> MatchRouteOf(std::string_view requestPath);
+
 // The data-folder-relative file that answers a decoded request path:
 // "/<comp>/matches" -> "<comp>/listing.json", "/<comp>/matches/<id>" ->
 // "<comp>/matches/<id>.json", "/<other>" -> "<other>". nullopt for paths that can never name

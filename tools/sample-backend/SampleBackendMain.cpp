@@ -34,6 +34,11 @@ int main(int argc, char** argv) {
                    "wins)")
         ->take_all()
         ->allow_extra_args(false);
+    app.add_option("--live-speed", options.liveSpeed,
+                   "play the running and upcoming matches live, the day's clock moving F "
+                   "seconds per second; without it every document is served as stored")
+        ->type_name("F")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
     options.dataDir = dataDir;
     options.accessLogFile = accessLog;
