@@ -33,6 +33,7 @@ VoiceId Mixer::Start(std::shared_ptr<const SoundClip> clip, double atSeconds,
     if (!clip) {
         return 0;
     }
+    CatchUp();
     Voice voice;
     voice.id = nextId++;
     voice.clip = std::move(clip);
@@ -44,6 +45,7 @@ VoiceId Mixer::Start(std::shared_ptr<const SoundClip> clip, double atSeconds,
 }
 
 void Mixer::Stop(VoiceId id) {
+    CatchUp();
     std::erase_if(voices, [id](const Voice& v) { return v.id == id; });
 }
 
@@ -59,6 +61,14 @@ void Mixer::AddOutput(SoundOutput& output) {
 
 void Mixer::RemoveOutput(SoundOutput& output) {
     std::erase(outputs, &output);
+}
+
+void Mixer::CatchUp() {
+    // A voice that starts or stops during a frame's start (a collision in the physics step, say)
+    // changes the mix from this frame's time on, never the span before it.
+    if (engine) {
+        RenderUntil(engine->Time().realTime);
+    }
 }
 
 void Mixer::RenderUntil(double seconds) {

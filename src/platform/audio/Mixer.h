@@ -78,6 +78,7 @@ private:
         bool done = false;
         std::function<VoiceMix()> mix;
     };
+    void CatchUp();
     void RenderBlock(int count);
     void MixVoice(Voice& voice, int count);
 

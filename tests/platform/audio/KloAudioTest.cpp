@@ -34,6 +34,7 @@ std::string GoalScript(const std::string& before = "") {
 
 struct Played {
     std::string clip;
+    const void* source = nullptr;  // a restart of the same source ends its earlier play
     double at = 0;
     float gain = 1;
     bool loop = false;
@@ -43,6 +44,7 @@ struct Played {
 // and the time of every goal.
 struct KloRun {
     std::vector<Played> plays;
+    std::map<const SoundSource*, std::uint32_t> counts;
     std::vector<double> goals;
     int code = -1;
 
@@ -78,9 +80,12 @@ struct KloRun {
         if (!text.starts_with("sound ") || text.ends_with("(muted)")) {
             return;
         }
-        Played p{text.substr(6), now};
+        Played p{text.substr(6), nullptr, now};
+        // The source that logged is the one whose play count moved: several may share a clip.
         for (SoundSource* s : engine->FindAll<SoundSource>()) {
-            if (s->clip == p.clip) {
+            if (s->clip == p.clip && counts[s] != s->PlayCount()) {
+                counts[s] = s->PlayCount();
+                p.source = s;
                 p.gain = s->volume;
                 p.loop = s->loop;
             }
@@ -106,7 +111,7 @@ std::vector<float> Expected(const std::vector<Played>& plays, std::size_t length
         const auto start = static_cast<std::size_t>(std::llround(plays[p].at * kRate));
         std::size_t end = length;
         for (std::size_t q = p + 1; q < plays.size(); ++q) {
-            if (plays[q].clip == plays[p].clip) {
+            if (plays[q].source == plays[p].source) {
                 end = std::min(end, static_cast<std::size_t>(std::llround(plays[q].at * kRate)));
                 break;
             }

@@ -153,4 +153,30 @@ TEST(Mixer, InAnEngineItRendersOneFramesWorthPerFrameOnRealTime) {
     EXPECT_EQ(Mixer::Of(engine), nullptr);
 }
 
+TEST(Mixer, AVoiceStoppedOrStartedAtAFramesStartChangesTheMixFromThatFramesTimeOn) {
+    // A collision in the physics step runs before the mixer's own render of the frame.
+    VirtualClock clock;
+    Engine engine(clock);
+    MixerRun run;
+    VoiceId held = 0;
+    int frame = 0;
+    engine.AddFrameStartHook([&] {
+        if (++frame == 3) {
+            run.mixer.Stop(held);
+            run.mixer.Start(FlatClip("next", 2000, 0.25f), engine.Time().realTime,
+                            [] { return VoiceMix{}; });
+        }
+    });
+    run.mixer.Install(engine);
+    engine.Step();  // frame 1, at 0 s
+    held = run.mixer.Start(FlatClip("held", 100000, 0.5f), 0, [] { return VoiceMix{}; });
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(1.0 / 60);
+        engine.Step();
+    }
+    // Frame 3 starts at 2/60 s, sample 1600: the held clip sounds up to it, the next from it.
+    EXPECT_EQ(run.out.samples[1599], Pcm(0.5f));
+    EXPECT_EQ(run.out.samples[1600], Pcm(0.25f));
+}
+
 }  // namespace
