@@ -15,12 +15,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextDraw.h"
 #include "platform/render/Texture.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
-struct _TTF_Font;
 
 class Renderer {
 public:
@@ -44,12 +44,7 @@ private:
     void DrawObject(const SceneObject& object, Target& target);
     void DrawImage(Target& target, const Texture* texture, float x, float y, float w, float h,
                    const float colour[4], float fill, float angle);
-    void DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
-                  float size, bool bold, const float colour[4]);
-    _TTF_Font* Font(int size, bool bold);
 
     bool ready = false;
-    std::map<std::pair<int, bool>, _TTF_Font*> fonts;
-    std::string regularPath;
-    std::string boldPath;
+    std::unique_ptr<TextDraw> text;
 };
