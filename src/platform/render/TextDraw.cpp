@@ -306,7 +306,9 @@ TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int si
         run.x = line.width;
         line.width += run.width;
     }
-    line.height = line.ascent + descent;
+    // The main font's own height, grown by what the other fonts' letters add.
+    line.height = TTF_FontHeight(main) + (line.ascent - TTF_FontAscent(main)) +
+                  (descent + TTF_FontDescent(main));
     return line;
 }
 
@@ -315,7 +317,8 @@ std::vector<TextLine> TextDraw::Wrap(const std::string& text, float w, int face,
     std::vector<TextLine> lines;
     auto fits = [&](const TextLine& line) { return static_cast<float>(line.width) <= w; };
     std::size_t start = 0;
-    while (start <= text.size()) {
+    // A text that ends in a line break (a log) has no empty line after it.
+    while (start < text.size() || (start == 0 && text.empty())) {
         std::size_t newline = text.find('\n', start);
         if (newline == std::string::npos) {
             newline = text.size();
@@ -362,9 +365,6 @@ std::vector<TextLine> TextDraw::Wrap(const std::string& text, float w, int face,
             }
         }
         lines.push_back(MakeLine(TrimEnd(current), face, bold, size));
-        if (newline == text.size()) {
-            break;
-        }
     }
     return lines;
 }
@@ -474,8 +474,10 @@ void TextDraw::Draw(SDL_Renderer* renderer, const std::string& text, float x, fl
                            255};
     float lineTop = y + (h - static_cast<float>(layout.height)) / 2;
     for (const TextLine& line : layout.lines) {
-        const long lineLeft = std::lround(x + (w - static_cast<float>(line.width)) / 2);
-        const long baseline = std::lround(lineTop) + line.ascent;
+        // On whole pixels, rounded down as the picture's own positions are.
+        const int lineLeft =
+            static_cast<int>(std::floor(x + (w - static_cast<float>(line.width)) / 2));
+        const int baseline = static_cast<int>(std::floor(lineTop)) + line.ascent;
         for (const TextRun& run : line.runs) {
             TTF_Font* font = Font(run.font, layout.cjkFace, style.bold, layout.size);
             if (!font || run.text.empty()) {
@@ -489,8 +491,7 @@ void TextDraw::Draw(SDL_Renderer* renderer, const std::string& text, float x, fl
             if (texture) {
                 SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureAlphaMod(texture, Byte(style.colour[3]));
-                const SDL_Rect dest{static_cast<int>(lineLeft) + run.x,
-                                    static_cast<int>(baseline) - TTF_FontAscent(font), rendered->w,
+                const SDL_Rect dest{lineLeft + run.x, baseline - TTF_FontAscent(font), rendered->w,
                                     rendered->h};
                 SDL_RenderCopy(renderer, texture, nullptr, &dest);
                 SDL_DestroyTexture(texture);
