@@ -241,3 +241,20 @@ TEST(TextDraw, ALongNameShrinksToFitThenEndsInAnEllipsisInsideItsBox) {
 }
 
 }  // namespace
+
+TEST(TextDraw, AnArabicNameCutShortEndsInAnEllipsisOnItsLeft) {
+    TextDraw text;
+    TextStyle style;
+    style.size = 34;
+    style.shrinkToFit = true;
+    style.minSize = 20;
+    const TextLayout layout =
+        text.Layout("نادي الشباب العربي الرياضي الثقافي الاجتماعي بمدينة الرياض", 300, 50, style);
+    ASSERT_FALSE(layout.lines.empty());
+    EXPECT_TRUE(layout.Fits(300, 50));
+    const TextLine& last = layout.lines.back();
+    ASSERT_GE(last.runs.size(), 2u);
+    // Read from the right, the text ends on the left.
+    EXPECT_EQ(last.runs.front().text, "…");
+    EXPECT_TRUE(last.runs.back().rightToLeft);
+}
