@@ -39,8 +39,6 @@ void FadeAnimation::Apply() {
     for (auto& [label, alpha] : labels) {
         if (label) {
             label->colour.a = alpha * opacity;
-            // Text may be drawn without its alpha: a faded-out label is switched off.
-            label->SetEnabled(opacity > 0);
         }
     }
 }

@@ -63,6 +63,13 @@ TextLabel& WhiteLabel(SceneObject& parent, const char* name, const char* text, f
     return label;
 }
 
+// Names of any length: smaller type, down to `minFontSize`, then an ellipsis.
+TextLabel& FittedLabel(TextLabel& label, float minFontSize) {
+    label.shrinkToFit = true;
+    label.minFontSize = minFontSize;
+    return label;
+}
+
 // One list: a header, five entries and the next and previous controls.
 MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* status,
                             const char* title, float top, bool live) {
@@ -85,9 +92,9 @@ MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* s
         item.LiveMatch = live;
         item.Status = MakeLabel(entry, "Status", "", -190, 40, 360, 44, 28);
         item.Venue = MakeLabel(entry, "Venue", "", 0, -45, 900, 36, 26);
-        item.TeamAname = MakeLabel(entry, "TeamAname", "", -250, 0, 300, 50, 34);
+        item.TeamAname = FittedLabel(MakeLabel(entry, "TeamAname", "", -250, 0, 300, 50, 34), 20);
         item.TeamAScore = MakeLabel(entry, "TeamAScore", "", -60, 0, 80, 50, 40);
-        item.TeamBname = MakeLabel(entry, "TeamBname", "", 250, 0, 300, 50, 34);
+        item.TeamBname = FittedLabel(MakeLabel(entry, "TeamBname", "", 250, 0, 300, 50, 34), 20);
         item.TeamBScore = MakeLabel(entry, "TeamBScore", "", 60, 0, 80, 50, 40);
         item.FlagA = Surface(MakeRect(entry, "FlagA", -440, 0, 90, 90), 1);
         item.FlagB = Surface(MakeRect(entry, "FlagB", 440, 0, 90, 90), 1);
@@ -169,7 +176,8 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
         SceneObject& nameBar = MakeRect(cardObject, "NameBar", 0, -55, 250, 44);
         nameBar.Add<ImageElement>().colour = Colour{0, 0, 0, 0.55f};
         nameBar.Get<ImageElement>()->raycastTarget = false;
-        card.PlayerName = WhiteLabel(cardObject, "PlayerName", "", 0, -55, 240, 44, 24);
+        card.PlayerName =
+            FittedLabel(WhiteLabel(cardObject, "PlayerName", "", 0, -55, 240, 44, 24), 16);
         SceneObject& numberBacking = MakeRect(cardObject, "NumberBacking", -95, 50, 64, 50);
         numberBacking.Add<ImageElement>().colour = kTextBacking;
         numberBacking.Get<ImageElement>()->raycastTarget = false;
@@ -196,7 +204,7 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
     SceneObject& surfaceObject = MakeRect(root, "CardMeshRendrer", 0, 260, 820, 700);
     big.CardMeshRendrer = Surface(surfaceObject, 3);
     big.BigCardAnimator = root.Add<Animator>();
-    big.playerName = WhiteLabel(root, "playerName", "", 0, -150, 800, 70, 56);
+    big.playerName = FittedLabel(WhiteLabel(root, "playerName", "", 0, -150, 800, 70, 56), 32);
     SceneObject& numberBacking = MakeRect(root, "NumberBacking", -330, 560, 150, 96);
     numberBacking.Add<ImageElement>().colour = kTextBacking;
     numberBacking.Get<ImageElement>()->raycastTarget = false;

@@ -225,20 +225,21 @@ TEST_F(ArTest, AHintFadesInAndOutWithItsTriggersKeepingItsOwnAlpha) {
         fade->seconds = 0.5f;
     });
     EXPECT_FLOAT_EQ(label->colour.a, 0);
-    EXPECT_FALSE(label->Enabled());
     animator->SetTrigger("FadeOn");
     Step(15);  // a quarter second
     EXPECT_NEAR(fade->Opacity(), 0.5f, 0.05f);
     EXPECT_NEAR(backing->colour.a, 0.25f, 0.03f);
-    Step(30);
+    // The text fades with its image rather than popping in.
+    EXPECT_NEAR(label->colour.a, 0.5f, 0.05f);
     EXPECT_TRUE(label->Enabled());
+    Step(30);
     EXPECT_FLOAT_EQ(label->colour.a, 1);
     EXPECT_FLOAT_EQ(backing->colour.a, 0.5f);
     animator->SetTrigger("FadeOff");
     Step(31);
     EXPECT_FLOAT_EQ(fade->Opacity(), 0);
     EXPECT_FLOAT_EQ(label->colour.a, 0);
-    EXPECT_FALSE(label->Enabled());
+    EXPECT_TRUE(label->Enabled()) << "its alpha hides it; the fade leaves switching to the scene";
 }
 
 }  // namespace

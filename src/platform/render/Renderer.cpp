@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/"};
-
 // The largest side, in pixels, of one cell of a 3D face as it is drawn, and how many cells a
 // side may have at most.
 constexpr float kMaxCellPixels = 256.0f;
@@ -64,46 +62,14 @@ Renderer::Renderer() {
         Log::Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
         return;
     }
-    for (const char* folder : kFontFolders) {
-        const std::string regular = std::string(folder) + "DejaVuSans.ttf";
-        if (std::filesystem::exists(regular)) {
-            regularPath = regular;
-            const std::string bold = std::string(folder) + "DejaVuSans-Bold.ttf";
-            boldPath = std::filesystem::exists(bold) ? bold : regular;
-            break;
-        }
-    }
-    if (regularPath.empty()) {
+    text = std::make_unique<TextDraw>();
+    if (!text->HasFonts()) {
         Log::Warning("no DejaVu font found: labels are not drawn");
     }
     ready = true;
 }
 
-Renderer::~Renderer() {
-    for (auto& [key, font] : fonts) {
-        TTF_CloseFont(font);
-    }
-}
-
-_TTF_Font* Renderer::Font(int size, bool bold) {
-    size = std::clamp(size, 4, 400);
-    auto key = std::make_pair(size, bold);
-    if (auto it = fonts.find(key); it != fonts.end()) {
-        return it->second;
-    }
-    if (regularPath.empty()) {
-        return nullptr;
-    }
-    TTF_Font* font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), size);
-    if (!font) {
-        Log::Warning(std::string("font could not be opened: ") + TTF_GetError());
-    } else {
-        // A label is centred in its rectangle: each of its wrapped lines too.
-        TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
-    }
-    fonts[key] = font;
-    return font;
-}
+Renderer::~Renderer() = default;
 
 bool Renderer::DrawScreen(const Engine& engine) {
     Texture& screen = ScreenPicture::Current();
@@ -340,14 +306,22 @@ void Renderer::DrawObject(const SceneObject& object, Target& target) {
         if (const auto* label = object.Get<TextLabel>();
             label && label->IsActiveAndEnabled() && !label->text.empty()) {
             // Text stays upright and readable in the box its rectangle covers, at its scale.
-            const float c[4] = {label->colour.r, label->colour.g, label->colour.b, label->colour.a};
             const ScreenRect r = rect->WorldRect();
             const float x = r.x * sx;
             const float w = r.width * sx;
             const float h = r.height * sy;
             const float y = static_cast<float>(target.height) - (r.y * sy) - h;
             const float scale = glm::length(glm::vec2(place[1]));
-            DrawText(target, label->text, x, y, w, h, label->fontSize * scale, label->bold, c);
+            TextStyle style;
+            style.size = label->fontSize * scale;
+            style.bold = label->bold;
+            style.colour[0] = label->colour.r;
+            style.colour[1] = label->colour.g;
+            style.colour[2] = label->colour.b;
+            style.colour[3] = label->colour.a;
+            style.shrinkToFit = label->shrinkToFit;
+            style.minSize = label->minFontSize * scale;
+            text->Draw(target.renderer, label->text, x, y, w, h, style);
         }
     }
     for (auto& child : object.Children()) {
@@ -412,31 +386,4 @@ void Renderer::DrawImage(Target& target, const Texture* texture, const glm::mat3
     SDL_RenderCopyExF(target.renderer, t, &source, &dest, angle, nullptr,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     SDL_DestroyTexture(t);
-}
-
-void Renderer::DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
-                        float size, bool bold, const float colour[4]) {
-    TTF_Font* font = Font(static_cast<int>(std::lround(size)), bold);
-    if (!font || w < 1 || h < 1) {
-        return;
-    }
-    const SDL_Color c{Byte(colour[0]), Byte(colour[1]), Byte(colour[2]), Byte(colour[3])};
-    SDL_Surface* rendered =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c, static_cast<Uint32>(w));
-    if (!rendered) {
-        return;
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(target.renderer, rendered);
-    // Centred in its rectangle; what does not fit is cut at the rectangle's edges.
-    const float tw = std::min(static_cast<float>(rendered->w), w);
-    const float th = std::min(static_cast<float>(rendered->h), h);
-    SDL_Rect source{static_cast<int>((rendered->w - tw) / 2),
-                    static_cast<int>((rendered->h - th) / 2), static_cast<int>(tw),
-                    static_cast<int>(th)};
-    SDL_FRect dest{x + (w - tw) / 2, y + (h - th) / 2, tw, th};
-    SDL_FreeSurface(rendered);
-    if (t) {
-        SDL_RenderCopyF(target.renderer, t, &source, &dest);
-        SDL_DestroyTexture(t);
-    }
 }

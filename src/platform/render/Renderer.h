@@ -16,12 +16,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextDraw.h"
 #include "platform/render/Texture.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
-struct _TTF_Font;
 
 class Renderer {
 public:
@@ -47,12 +47,7 @@ private:
     // pixels (origin top left); `area` is the part of the element the picture covers.
     void DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
                    const glm::vec4& area, const float colour[4], float fill);
-    void DrawText(Target& target, const std::string& text, float x, float y, float w, float h,
-                  float size, bool bold, const float colour[4]);
-    _TTF_Font* Font(int size, bool bold);
 
     bool ready = false;
-    std::map<std::pair<int, bool>, _TTF_Font*> fonts;
-    std::string regularPath;
-    std::string boldPath;
+    std::unique_ptr<TextDraw> text;
 };

@@ -73,6 +73,9 @@ public:
     Colour colour{0, 0, 0, 1};
     float fontSize = 36;
     bool bold = false;
+    // Long texts get smaller, down to minFontSize, and are then cut with an ellipsis.
+    bool shrinkToFit = false;
+    float minFontSize = 12;
 };
 
 class ImageElement final : public Component {

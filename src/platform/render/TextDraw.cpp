@@ -1,0 +1,504 @@
+#include "platform/render/TextDraw.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "platform/engine/Log.h"
+
+namespace {
+
+// The Arabic font comes first but starts runs only for letters: DejaVu has Arabic letters of
+// its own, which it would neither join nor set right to left, and the Arabic font's digits and
+// punctuation would turn Latin text around. DejaVu then draws what it always drew, and the
+// missing-glyph box.
+const std::vector<TextDraw::FontFile> kFontFiles = {
+    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+     "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", true, false},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false, false},
+    {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+     "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, true},
+};
+constexpr int kMainFont = 1;
+// Faces of the CJK collection.
+constexpr int kJapaneseFace = 0;
+constexpr int kKoreanFace = 1;
+constexpr int kChineseFace = 2;
+constexpr int kProbeSize = 24;
+constexpr std::size_t kMaxOpenFonts = 128;
+constexpr std::size_t kMaxLayouts = 512;
+const char* const kEllipsis = "\xE2\x80\xA6";
+
+struct Char {
+    char32_t code;
+    std::size_t begin;  // byte offset in the text
+    std::size_t size;
+};
+
+std::vector<Char> Decode(const std::string& text) {
+    std::vector<Char> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t code = length == 1   ? b
+                        : length == 2 ? b & 0x1F
+                        : length == 3 ? b & 0x0F
+                                      : b & 0x07;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
+            out.push_back({0xFFFD, i, 1});
+            ++i;
+            continue;
+        }
+        bool valid = true;
+        for (int k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = valid && (c >> 6) == 2;
+            code = (code << 6) | (c & 0x3F);
+        }
+        if (!valid) {
+            out.push_back({0xFFFD, i, 1});
+            ++i;
+            continue;
+        }
+        out.push_back({code, i, static_cast<std::size_t>(length)});
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+bool In(char32_t c, char32_t first, char32_t last) {
+    return c >= first && c <= last;
+}
+
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0 || In(c, 0x2000, 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// Spaces, punctuation and symbols: they stay in the run they are in.
+bool IsNeutral(char32_t c) {
+    if (IsSpace(c)) {
+        return true;
+    }
+    if (c < 0x80) {
+        return c < 0x30 || In(c, 0x3A, 0x40) || In(c, 0x5B, 0x60) || In(c, 0x7B, 0x7F);
+    }
+    return (In(c, 0xA1, 0xBF) && c != 0xAA && c != 0xBA && c != 0xB5) || c == 0xD7 || c == 0xF7 ||
+           In(c, 0x2010, 0x205E) || In(c, 0x2190, 0x23FF) || In(c, 0x2500, 0x27BF) ||
+           In(c, 0x3001, 0x303F) || c == 0x060C || c == 0x061B || c == 0x061F ||
+           In(c, 0x066A, 0x066D) || c == 0x06D4 || In(c, 0xFF01, 0xFF0F) || In(c, 0xFF1A, 0xFF20) ||
+           In(c, 0xFF3B, 0xFF40) || In(c, 0xFF5B, 0xFF65);
+}
+
+// Combining marks, joiners and variation selectors belong to the character before them.
+bool Attaches(char32_t c) {
+    return In(c, 0x0300, 0x036F) || In(c, 0x1AB0, 0x1AFF) || In(c, 0x1DC0, 0x1DFF) ||
+           In(c, 0x20D0, 0x20FF) || In(c, 0xFE20, 0xFE2F) || c == 0x200C || c == 0x200D ||
+           In(c, 0xFE00, 0xFE0F) || In(c, 0xE0100, 0xE01EF);
+}
+
+bool IsDigit(char32_t c) {
+    return In(c, '0', '9') || In(c, 0x0660, 0x0669) || In(c, 0x06F0, 0x06F9);
+}
+
+bool IsLetter(char32_t c) {
+    return !IsNeutral(c) && !Attaches(c) && !IsDigit(c);
+}
+
+// Ideographs and kana: a line may break before any of them.
+bool IsCjk(char32_t c) {
+    return In(c, 0x3040, 0x30FF) || In(c, 0x31F0, 0x31FF) || In(c, 0x3400, 0x4DBF) ||
+           In(c, 0x4E00, 0x9FFF) || In(c, 0xF900, 0xFAFF) || In(c, 0x20000, 0x3FFFF);
+}
+
+// Han characters look right in the face of the language the text is in, as far as its other
+// characters tell: kana for Japanese, Hangul for Korean, otherwise Chinese.
+int CjkFace(const std::vector<Char>& chars) {
+    bool kana = false;
+    for (const Char& c : chars) {
+        if (In(c.code, 0xAC00, 0xD7AF) || In(c.code, 0x1100, 0x11FF) ||
+            In(c.code, 0x3130, 0x318F)) {
+            return kKoreanFace;
+        }
+        kana = kana || In(c.code, 0x3040, 0x30FF) || In(c.code, 0x31F0, 0x31FF);
+    }
+    return kana ? kJapaneseFace : kChineseFace;
+}
+
+std::string TrimEnd(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+bool TextLayout::Fits(float w, float h) const {
+    if (static_cast<float>(height) > h) {
+        return false;
+    }
+    return std::all_of(lines.begin(), lines.end(),
+                       [w](const TextLine& line) { return static_cast<float>(line.width) <= w; });
+}
+
+const std::vector<TextDraw::FontFile>& TextDraw::FontFiles() {
+    return kFontFiles;
+}
+
+TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
+    }
+}
+
+TextDraw::~TextDraw() {
+    for (auto& [key, font] : fonts) {
+        if (font) {
+            TTF_CloseFont(font);
+        }
+    }
+}
+
+bool TextDraw::HasFonts() {
+    return TTF_WasInit() && Font(kMainFont, 0, false, kProbeSize) != nullptr;
+}
+
+_TTF_Font* TextDraw::Font(int file, int face, bool bold, int size) {
+    const FontFile& f = kFontFiles[static_cast<std::size_t>(file)];
+    if (!f.collection) {
+        face = 0;
+    }
+    const FontKey key{file, face, bold, size};
+    if (auto it = fonts.find(key); it != fonts.end()) {
+        return it->second;
+    }
+    const char* path = bold && std::filesystem::exists(f.bold) ? f.bold : f.regular;
+    TTF_Font* font = TTF_WasInit() ? TTF_OpenFontIndex(path, size, face) : nullptr;
+    if (!font && !missingReported[static_cast<std::size_t>(file)]) {
+        missingReported[static_cast<std::size_t>(file)] = true;
+        Log::Warning(std::string("font could not be opened, its characters are not drawn: ") +
+                     path);
+    }
+    if (font && f.rightToLeft) {
+        // Both are needed, or the letters come out unjoined or in the wrong order.
+        TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
+        TTF_SetFontScriptName(font, "Arab");
+    }
+    fonts[key] = font;
+    return font;
+}
+
+bool TextDraw::Provides(int file, int face, bool bold, char32_t c) {
+    TTF_Font* font = Font(file, face, bold, kProbeSize);
+    return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)) != 0;
+}
+
+TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int size) {
+    TextLine line;
+    line.text = text;
+    TTF_Font* main = Font(kMainFont, 0, bold, size);
+    if (!main) {
+        return line;
+    }
+    const std::vector<Char> chars = Decode(text);
+    const int count = static_cast<int>(kFontFiles.size());
+
+    // Runs of characters by the font that draws them.
+    struct Piece {
+        int font;
+        std::size_t first, last;  // character indices, last exclusive
+    };
+    std::vector<Piece> pieces;
+    auto choose = [&](char32_t c, int current) {
+        if (current >= 0 && (Attaches(c) || (IsNeutral(c) && Provides(current, face, bold, c)))) {
+            return current;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int f = 0; f < count; ++f) {
+                const bool lettersOnly = kFontFiles[static_cast<std::size_t>(f)].rightToLeft;
+                if (pass == 0 && lettersOnly && !IsLetter(c)) {
+                    continue;
+                }
+                if (Provides(f, face, bold, c)) {
+                    return f;
+                }
+            }
+        }
+        return current >= 0 ? current : kMainFont;
+    };
+    bool rightToLeftParagraph = false;
+    bool sawLetter = false;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const int current = pieces.empty() ? -1 : pieces.back().font;
+        const int font = choose(chars[i].code, current);
+        if (!sawLetter && IsLetter(chars[i].code)) {
+            sawLetter = true;
+            rightToLeftParagraph = kFontFiles[static_cast<std::size_t>(font)].rightToLeft;
+        }
+        if (font == current) {
+            pieces.back().last = i + 1;
+        } else {
+            pieces.push_back({font, i, i + 1});
+        }
+    }
+    // Spaces at the end of a run against the paragraph's direction belong between it and the
+    // next run, so they go to the next run.
+    for (std::size_t p = 0; p + 1 < pieces.size(); ++p) {
+        if (kFontFiles[static_cast<std::size_t>(pieces[p].font)].rightToLeft ==
+            rightToLeftParagraph) {
+            continue;
+        }
+        while (pieces[p].last > pieces[p].first + 1 && IsNeutral(chars[pieces[p].last - 1].code) &&
+               Provides(pieces[p + 1].font, face, bold, chars[pieces[p].last - 1].code)) {
+            --pieces[p].last;
+            --pieces[p + 1].first;
+        }
+    }
+
+    line.ascent = TTF_FontAscent(main);
+    int descent = -TTF_FontDescent(main);
+    for (const Piece& piece : pieces) {
+        TTF_Font* font = Font(piece.font, face, bold, size);
+        if (!font) {
+            continue;
+        }
+        TextRun run;
+        run.font = piece.font;
+        run.rightToLeft = kFontFiles[static_cast<std::size_t>(piece.font)].rightToLeft;
+        const std::size_t begin = chars[piece.first].begin;
+        const std::size_t end = chars[piece.last - 1].begin + chars[piece.last - 1].size;
+        run.text = text.substr(begin, end - begin);
+        int h = 0;
+        TTF_SizeUTF8(font, run.text.c_str(), &run.width, &h);
+        // Another font's line metrics are much taller than its letters (the Arabic one's for
+        // its marks): the line grows only as far as the letters reach.
+        if (piece.font != kMainFont) {
+            for (std::size_t i = piece.first; i < piece.last; ++i) {
+                int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+                if (!IsSpace(chars[i].code) &&
+                    TTF_GlyphMetrics32(font, static_cast<Uint32>(chars[i].code), &minx, &maxx,
+                                       &miny, &maxy, &advance) == 0) {
+                    line.ascent = std::max(line.ascent, maxy);
+                    descent = std::max(descent, -miny);
+                }
+            }
+        }
+        line.runs.push_back(std::move(run));
+    }
+    if (rightToLeftParagraph) {
+        std::reverse(line.runs.begin(), line.runs.end());
+    }
+    for (TextRun& run : line.runs) {
+        run.x = line.width;
+        line.width += run.width;
+    }
+    // The main font's own height, grown by what the other fonts' letters add.
+    line.height = TTF_FontHeight(main) + (line.ascent - TTF_FontAscent(main)) +
+                  (descent + TTF_FontDescent(main));
+    return line;
+}
+
+std::vector<TextLine> TextDraw::Wrap(const std::string& text, float w, int face, bool bold,
+                                     int size) {
+    std::vector<TextLine> lines;
+    auto fits = [&](const TextLine& line) { return static_cast<float>(line.width) <= w; };
+    std::size_t start = 0;
+    // A text that ends in a line break (a log) has no empty line after it.
+    while (start < text.size() || (start == 0 && text.empty())) {
+        std::size_t newline = text.find('\n', start);
+        if (newline == std::string::npos) {
+            newline = text.size();
+        }
+        const std::string paragraph = text.substr(start, newline - start);
+        start = newline + 1;
+
+        // Words end after their spaces; each ideograph or kana is a word of its own.
+        const std::vector<Char> chars = Decode(paragraph);
+        std::vector<std::string> words;
+        std::size_t wordBegin = 0;
+        for (std::size_t i = 1; i <= chars.size(); ++i) {
+            const bool end = i == chars.size() ||
+                             (IsSpace(chars[i - 1].code) && !IsSpace(chars[i].code)) ||
+                             (IsCjk(chars[i].code) && !IsSpace(chars[i - 1].code));
+            if (end) {
+                const std::size_t byteEnd = i == chars.size() ? paragraph.size() : chars[i].begin;
+                words.push_back(paragraph.substr(wordBegin, byteEnd - wordBegin));
+                wordBegin = byteEnd;
+            }
+        }
+        std::string current;
+        for (const std::string& word : words) {
+            const std::string candidate = current + word;
+            if (current.empty() || fits(MakeLine(TrimEnd(candidate), face, bold, size))) {
+                current = candidate;
+            } else {
+                lines.push_back(MakeLine(TrimEnd(current), face, bold, size));
+                current = word;
+            }
+            // A word wider than the box is cut between its characters.
+            while (!fits(MakeLine(TrimEnd(current), face, bold, size))) {
+                const std::vector<Char> cs = Decode(current);
+                if (cs.size() < 2) {
+                    break;
+                }
+                std::size_t keep = cs.size() - 1;
+                while (keep > 1 &&
+                       !fits(MakeLine(current.substr(0, cs[keep].begin), face, bold, size))) {
+                    --keep;
+                }
+                lines.push_back(MakeLine(current.substr(0, cs[keep].begin), face, bold, size));
+                current = current.substr(cs[keep].begin);
+            }
+        }
+        lines.push_back(MakeLine(TrimEnd(current), face, bold, size));
+    }
+    return lines;
+}
+
+TextLayout TextDraw::LayoutAt(const std::string& text, float w, int face, bool bold, int size) {
+    TextLayout layout;
+    layout.size = size;
+    layout.cjkFace = face;
+    layout.lines = Wrap(text, w, face, bold, size);
+    for (const TextLine& line : layout.lines) {
+        layout.height += line.height;
+    }
+    return layout;
+}
+
+TextLayout TextDraw::Layout(const std::string& text, float w, float h, const TextStyle& style) {
+    char parameters[96];
+    std::snprintf(parameters, sizeof parameters, "|%.2f|%.2f|%.2f|%d|%d|%.2f", w, h, style.size,
+                  style.bold ? 1 : 0, style.shrinkToFit ? 1 : 0, style.minSize);
+    const std::string key = text + parameters;
+    if (auto it = layouts.find(key); it != layouts.end()) {
+        return it->second;
+    }
+    if (layouts.size() >= kMaxLayouts) {
+        layouts.clear();
+    }
+    if (fonts.size() >= kMaxOpenFonts) {
+        for (auto& [k, font] : fonts) {
+            if (font) {
+                TTF_CloseFont(font);
+            }
+        }
+        fonts.clear();
+    }
+    const int face = CjkFace(Decode(text));
+    const int size = std::clamp(static_cast<int>(std::lround(style.size)), 4, 400);
+    TextLayout layout = LayoutAt(text, w, face, style.bold, size);
+    if (style.shrinkToFit && !layout.Fits(w, h)) {
+        const int smallest = std::clamp(static_cast<int>(std::lround(style.minSize)), 4, size);
+        // The largest size that fits, searched as if fitting only got easier with smaller type.
+        int low = smallest, high = size - 1;
+        std::optional<TextLayout> best;
+        while (low <= high) {
+            const int middle = (low + high) / 2;
+            TextLayout candidate = LayoutAt(text, w, face, style.bold, middle);
+            if (candidate.Fits(w, h)) {
+                best = std::move(candidate);
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        if (best) {
+            layout = std::move(*best);
+        } else {
+            // At the smallest size: the lines that fit, the last ending in an ellipsis.
+            layout = LayoutAt(text, w, face, style.bold, smallest);
+            std::size_t kept = 1;
+            int height = layout.lines[0].height;
+            while (kept < layout.lines.size() &&
+                   static_cast<float>(height + layout.lines[kept].height) <= h) {
+                height += layout.lines[kept].height;
+                ++kept;
+            }
+            if (kept < layout.lines.size()) {
+                layout.lines.resize(kept);
+                const std::string last = layout.lines.back().text;
+                const std::vector<Char> chars = Decode(last);
+                std::size_t keep = chars.size();
+                TextLine cut = MakeLine(last + kEllipsis, face, style.bold, smallest);
+                while (keep > 0 && static_cast<float>(cut.width) > w) {
+                    --keep;
+                    cut = MakeLine(TrimEnd(last.substr(0, chars[keep].begin)) + kEllipsis, face,
+                                   style.bold, smallest);
+                }
+                layout.lines.back() = std::move(cut);
+                layout.height = 0;
+                for (const TextLine& line : layout.lines) {
+                    layout.height += line.height;
+                }
+            }
+        }
+    }
+    layouts[key] = layout;
+    return layout;
+}
+
+void TextDraw::Draw(SDL_Renderer* renderer, const std::string& text, float x, float y, float w,
+                    float h, const TextStyle& style) {
+    if (text.empty() || w < 1 || h < 1 || style.colour[3] <= 0 || !HasFonts()) {
+        return;
+    }
+    const TextLayout layout = Layout(text, w, h, style);
+    // What does not fit is cut at the box's edges.
+    SDL_Rect previous{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &previous);
+    const int left = static_cast<int>(std::floor(x));
+    const int top = static_cast<int>(std::floor(y));
+    SDL_Rect box{left, top, static_cast<int>(std::ceil(x + w)) - left,
+                 static_cast<int>(std::ceil(y + h)) - top};
+    if (clipped) {
+        SDL_IntersectRect(&box, &previous, &box);
+    }
+    SDL_RenderSetClipRect(renderer, &box);
+    const SDL_Color colour{Byte(style.colour[0]), Byte(style.colour[1]), Byte(style.colour[2]),
+                           255};
+    float lineTop = y + (h - static_cast<float>(layout.height)) / 2;
+    for (const TextLine& line : layout.lines) {
+        // On whole pixels, rounded down as the picture's own positions are.
+        const int lineLeft =
+            static_cast<int>(std::floor(x + (w - static_cast<float>(line.width)) / 2));
+        const int baseline = static_cast<int>(std::floor(lineTop)) + line.ascent;
+        for (const TextRun& run : line.runs) {
+            TTF_Font* font = Font(run.font, layout.cjkFace, style.bold, layout.size);
+            if (!font || run.text.empty()) {
+                continue;
+            }
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, run.text.c_str(), colour);
+            if (!rendered) {
+                continue;
+            }
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, rendered);
+            if (texture) {
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureAlphaMod(texture, Byte(style.colour[3]));
+                const SDL_Rect dest{lineLeft + run.x, baseline - TTF_FontAscent(font), rendered->w,
+                                    rendered->h};
+                SDL_RenderCopy(renderer, texture, nullptr, &dest);
+                SDL_DestroyTexture(texture);
+            }
+            SDL_FreeSurface(rendered);
+        }
+        lineTop += static_cast<float>(line.height);
+    }
+    SDL_RenderSetClipRect(renderer, clipped ? &previous : nullptr);
+}
