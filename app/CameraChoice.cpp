@@ -13,7 +13,7 @@ CameraSource SourceFor(const std::string& text, const std::vector<gstcamera::Web
     if (text == "auto") {
         for (const auto& cam : webcams) {
             if (!cam.path.empty()) {
-                return {CameraSource::Kind::Device, cam.path, "none"};
+                return {CameraSource::Kind::Device, cam.path};
             }
         }
         notes.push_back(std::string("no webcam found for the ") + side +
@@ -21,9 +21,9 @@ CameraSource SourceFor(const std::string& text, const std::vector<gstcamera::Web
         return CameraSource::Bars();
     }
     if (text.rfind("/dev/", 0) == 0) {
-        return {CameraSource::Kind::Device, text, "none"};
+        return {CameraSource::Kind::Device, text};
     }
-    return {CameraSource::Kind::File, text, "none"};
+    return {CameraSource::Kind::File, text};
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headle
         if (!headless) {
             for (const auto& cam : gstcamera::ListWebcams()) {
                 if (!cam.path.empty()) {
-                    const CameraSource webcam{CameraSource::Kind::Device, cam.path, "none"};
+                    const CameraSource webcam{CameraSource::Kind::Device, cam.path};
                     return DesktopCameraDevices::CamerasFor(&webcam, &bars);
                 }
             }

@@ -43,7 +43,7 @@ int main() {
                 "take/budget", "latency ms");
     for (auto [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
         auto camera = gstcamera::Pipeline::Open("bench", CameraSource::Bars(), w, h,
-                                                /*live=*/true, "none", whyNot);
+                                                /*live=*/true, whyNot);
         if (!camera || !camera->Play(whyNot)) {
             std::fprintf(stderr, "camera: %s\n", whyNot.c_str());
             return 1;

@@ -23,7 +23,7 @@ TEST_F(CameraViewTest, TheToggleSwitchesBetweenTwoGStreamerSources) {
     const std::string clip = (folder / "snow.webm").string();
     MakeTestVideo(clip, 30, "white");  // a plain white picture, unlike the bars
     const CameraSource bars = CameraSource::Bars();
-    const CameraSource file{CameraSource::Kind::File, clip, "none"};
+    const CameraSource file{CameraSource::Kind::File, clip};
     cameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, &file));
     Load();
     Step(4);

@@ -107,7 +107,7 @@ TEST_F(GstCameraTest, AVirtualClockSeesTheSameFramesEveryRun) {
 
 TEST_F(GstCameraTest, AFileCameraPlaysAndStartsAgainAtItsEnd) {
     const std::string clip = MakeVideo(10);
-    auto feed = Open({CameraSource::Kind::File, clip, "none"}, 640, 480);
+    auto feed = Open({CameraSource::Kind::File, clip}, 640, 480);
     ASSERT_TRUE(feed);
     Step(2 * 25);  // 25 camera frames of a 10-frame file
     EXPECT_EQ(feed->FrameCount(), 25u);
@@ -120,7 +120,7 @@ TEST_F(GstCameraTest, AMissingDeviceOrFileFallsBackToATestCamera) {
     for (auto kind : {CameraSource::Kind::Device, CameraSource::Kind::File}) {
         Log::Clear();
         const std::string path = (folder / "no-such-camera").string();
-        auto feed = Open({kind, path, "none"}, 160, 120);
+        auto feed = Open({kind, path}, 160, 120);
         ASSERT_TRUE(feed);
         Step(4);
         EXPECT_TRUE(LogHas("nothing at " + path)) << "the log names the path";
@@ -131,7 +131,7 @@ TEST_F(GstCameraTest, AMissingDeviceOrFileFallsBackToATestCamera) {
 TEST_F(GstCameraTest, AFileThatCannotBeDecodedIsLoggedOnceAndKeepsThePicture) {
     const auto path = folder / "broken.webm";
     std::ofstream(path) << std::string(4096, 'x');
-    auto feed = Open({CameraSource::Kind::File, path.string(), "none"}, 160, 120);
+    auto feed = Open({CameraSource::Kind::File, path.string()}, 160, 120);
     ASSERT_TRUE(feed);
     Step(30);
     int stops = 0;

@@ -109,14 +109,6 @@ void DrawMoving(Texture& into, std::uint64_t frameIndex, double framesPerSecond)
     }
 }
 
-// How the desktop's GStreamer cameras report their pictures (see CamerasFor).
-constexpr int kFrontRotation = 0;
-constexpr bool kFrontMirrored = false;
-constexpr const char* kFrontFlip = "none";
-constexpr int kBackRotation = 0;
-constexpr bool kBackMirrored = false;
-constexpr const char* kBackFlip = "none";
-
 }  // namespace
 
 // ---- the desktop's feeds ----
@@ -203,7 +195,7 @@ private:
             }
             std::string whyNot;
             stream = gstcamera::Pipeline::Open(DeviceName(), use, deliver.width, deliver.height,
-                                               realTime, use.flip.c_str(), whyNot);
+                                               realTime, whyNot);
             if (!stream) {
                 Fail(whyNot);
                 return;
@@ -297,26 +289,23 @@ std::vector<DesktopCamera> DesktopCameraDevices::DefaultCameras() {
 
 std::vector<DesktopCamera> DesktopCameraDevices::CamerasFor(const CameraSource* front,
                                                             const CameraSource* back) {
-    // A desktop camera's picture is upright and landscape: it reports no turn. The front one is
-    // shown mirrored, as a phone's selfie preview is.
+    // A desktop camera's picture is upright and landscape. The camera screen shows a front
+    // camera's picture turned upside down (a phone's front sensor delivers it so): reporting a
+    // half turn shows it upright and mirrored, as a selfie preview is. The back one is shown as
+    // it comes.
     std::vector<DesktopCamera> out;
     const std::vector<CameraResolution> sizes{{640, 480}, {1280, 720}, {1920, 1080}};
     if (front && front->kind != CameraSource::Kind::Pattern) {
         DesktopCamera c;
         c.device = {"Front Camera", true, CameraKind::WideAngle, sizes};
-        c.rotationAngle = kFrontRotation;
-        c.verticallyMirrored = kFrontMirrored;
+        c.rotationAngle = 180;
         c.source = *front;
-        c.source.flip = kFrontFlip;
         out.push_back(std::move(c));
     }
     if (back && back->kind != CameraSource::Kind::Pattern) {
         DesktopCamera c;
         c.device = {"Back Camera", false, CameraKind::WideAngle, sizes};
-        c.rotationAngle = kBackRotation;
-        c.verticallyMirrored = kBackMirrored;
         c.source = *back;
-        c.source.flip = kBackFlip;
         out.push_back(std::move(c));
     }
     return out;

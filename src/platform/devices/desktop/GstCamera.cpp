@@ -264,8 +264,7 @@ Pipeline::Pipeline(std::unique_ptr<Impl> i) : impl(std::move(i)) {}
 Pipeline::~Pipeline() = default;
 
 std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSource& source,
-                                         int width, int height, bool live, const char* flip,
-                                         std::string& whyNot) {
+                                         int width, int height, bool live, std::string& whyNot) {
     whyNot.clear();
     if (!Start(whyNot)) {
         return nullptr;
@@ -315,10 +314,9 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
     }
     impl->convert = Make("videoconvert", whyNot);
     GstElement* scale = Make("videoscale", whyNot);
-    GstElement* turn = Make("videoflip", whyNot);
     GstElement* filter = Make("capsfilter", whyNot);
     impl->sink = Make("appsink", whyNot);
-    std::vector<GstElement*> tail{impl->convert, scale, turn, filter, impl->sink};
+    std::vector<GstElement*> tail{impl->convert, scale, filter, impl->sink};
     std::vector<GstElement*> all = head;
     all.insert(all.end(), tail.begin(), tail.end());
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) {
@@ -339,7 +337,6 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
         gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
     }
     g_object_set(filter, "caps", caps, nullptr);
-    gst_util_set_object_arg(G_OBJECT(turn), "method", flip);
     gst_caps_unref(caps);
     // Live: keep only the newest picture. Otherwise every frame waits to be taken; a file in real
     // time also keeps its own pace.
@@ -348,7 +345,7 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
                  (impl->live && !fileInRealTime) ? TRUE : FALSE, "sync",
                  fileInRealTime ? TRUE : FALSE, "emit-signals", FALSE, nullptr);
 
-    bool linked = gst_element_link_many(impl->convert, scale, turn, filter, impl->sink, nullptr);
+    bool linked = gst_element_link_many(impl->convert, scale, filter, impl->sink, nullptr);
     if (source.kind == CameraSource::Kind::File) {
         linked = linked && gst_element_link(head[0], head[1]);
         g_signal_connect(head[1], "pad-added", G_CALLBACK(&Impl::OnPadAdded), impl.get());

@@ -25,11 +25,8 @@ struct CameraSource {
     };
     Kind kind = Kind::Pattern;
     std::string path;  // Device and File
-    // A videoflip method applied on GStreamer's threads, so the picture reaches the screen upright
-    // through the rotation and mirroring that the camera reports.
-    std::string flip = "none";
 
-    static CameraSource Bars() { return {Kind::ColourBars, {}, "none"}; }
+    static CameraSource Bars() { return {Kind::ColourBars, {}}; }
 };
 
 namespace gstcamera {
@@ -55,11 +52,8 @@ class Pipeline {
 public:
     // `live`: frames come at the source's own pace and only the newest is kept; otherwise every
     // frame waits to be taken, so a run on a virtual clock sees the same pictures every time.
-    // `flip` is a videoflip method ("none", "clockwise", ...): turns an upright picture into
-    // the orientation the camera reports, as a phone's sensor delivers it.
     static std::unique_ptr<Pipeline> Open(const std::string& name, const CameraSource& source,
-                                          int width, int height, bool live, const char* flip,
-                                          std::string& whyNot);
+                                          int width, int height, bool live, std::string& whyNot);
     ~Pipeline();
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
