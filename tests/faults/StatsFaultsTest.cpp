@@ -12,7 +12,9 @@
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
+#include "platform/data/Dates.h"
 #include "platform/engine/Log.h"
+#include "platform/net/MemoryTransport.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
 
@@ -57,7 +59,9 @@ struct Fault {
 // One run of the screen on Android against its own backend over a copy of the demo data.
 class StatsRun {
 public:
-    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile) {
+    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile,
+             HttpSettings settings = {})
+        : system(true, nullptr, settings) {
         data = CopyDemoData(temp);
         if (fault.body) {
             WriteText(data / servedFile, *fault.body);
@@ -151,7 +155,7 @@ public:
     fs::path data;
     std::unique_ptr<SampleBackend> backend;
     bool started = false;
-    DesktopSystem system{true};
+    DesktopSystem system;
 };
 
 const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
@@ -166,8 +170,8 @@ void ExpectSentOnce(std::size_t seen, const Fault& fault) {
 
 }  // namespace
 
-// The listing request. No request of this screen has a time-out: a late answer only keeps the
-// loading screen up longer.
+// The listing request. A late answer only keeps the loading screen up longer; the time-outs
+// (10 s to connect, 15 s of silence) are far beyond these delays.
 TEST(StatsFaults, TheListing) {
     struct Case {
         Fault fault;
@@ -310,4 +314,66 @@ TEST(StatsFaults, APlayerPhotoOfTheDetail) {
         EXPECT_GE(sent, 8u);
         EXPECT_LE(sent, std::string(fault.name) == "dropped" ? 16u : 8u) << "nothing is retried";
     }
+}
+
+// A server that takes a request and never answers, on each endpoint in turn, with the time-outs
+// shortened to half a second: the screen takes the path of a connection error instead of
+// waiting for ever, and the log says which request timed out.
+TEST(StatsFaults, AServerThatNeverAnswers) {
+    struct Case {
+        const char* pattern;
+        const char* path;  // as requested
+        Sees sees;
+    };
+    const Case cases[] = {
+        {"matches\\?date=", "/demo/matches?date=", Sees::NoConnection},
+        {"matches/1005$", "/demo/matches/1005", Sees::NoConnection},
+        {"flags/fra_round\\.png", "/flags/fra_round.png", Sees::List},
+    };
+    const Fault silent{"never answers", "delay:600000", {}, {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        StatsRun run(c.pattern, silent, "demo/listing.json", HttpSettings{0.5, 0.5});
+        ASSERT_TRUE(run.started);
+        run.Settle();
+        EXPECT_EQ(run.Seen(), c.sees);
+        bool logged = false;
+        for (const LogLine& line : Log::Lines()) {
+            logged =
+                logged ||
+                (line.text.rfind("HTTP request timed out: nothing received for 0.5 s: ", 0) == 0 &&
+                 line.text.find(c.path) != std::string::npos);
+        }
+        EXPECT_TRUE(logged) << "a log line names the silent request";
+        if (c.sees == Sees::List) {
+            ASSERT_TRUE(run.Match("1005"));
+            EXPECT_FALSE(run.Match("1005")->team_a.flagtex);
+            EXPECT_TRUE(run.Match("1005")->team_b.flagtex) << "the other pictures still arrive";
+        }
+    }
+}
+
+// The same over the in-memory transport, whose time-outs run on the engine's clock: the listing
+// is taken and never answered, and after 15 virtual seconds the screen says there is no
+// connection, without any wait in wall time.
+TEST(StatsFaults, ASilentListingOverTheInMemoryTransport) {
+    auto transport = std::make_shared<MemoryTransport>();
+    DesktopSystem system(true, transport);
+    const std::string base = "http://backend.test/";
+    transport->Hold(base + "demo/matches?date=" + TodayLocal());
+    Log::Clear();
+    system.engine.SetPlatform(RunPlatform::Android);
+    system.host.extras = {{"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", base}};
+    system.Launch("Launcher");
+    const auto active = [&](const char* path) {
+        SceneObject* o = system.engine.FindPath(path);
+        return o && o->ActiveInHierarchy();
+    };
+    system.StepSeconds(14.5);
+    EXPECT_TRUE(active("Canvas/LoadingScreen"));
+    EXPECT_FALSE(active("Canvas/NoIntrnetMaessage"));
+    system.StepSeconds(1);
+    EXPECT_TRUE(active("Canvas/NoIntrnetMaessage"));
+    EXPECT_TRUE(Log::Contains("HTTP request timed out: nothing received for 15 s: " + base +
+                              "demo/matches?date="));
 }
