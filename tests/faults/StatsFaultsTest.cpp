@@ -6,6 +6,8 @@
 // complete are the records: a picture that did not arrive leaves its texture empty.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "FaultSupport.h"
@@ -160,6 +162,27 @@ public:
 
 const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
 
+// Some 3 MB of text whose records would take more than a gigabyte.
+std::string MillionEmptyMatches() {
+    std::string json = R"({"status": 200, "result": [{"date": "2024-03-05", "matches": [)";
+    for (int i = 0; i < 1'000'000; ++i) {
+        json += i == 0 ? "{}" : ",{}";
+    }
+    return json + "]}]}";
+}
+
+// The demo day's listing with its numeric status beyond 64 bits.
+std::string ListingWithHugeStatus() {
+    std::ifstream in(fs::path(KLO_FIXTURE_DIR) / "demo/listing.json", std::ios::binary);
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string status = "\"status\": 200";
+    const std::size_t at = json.find(status);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos
+               ? json
+               : json.replace(at, status.size(), "\"status\": 18446744073709551616");
+}
+
 // The app sends each request once. libcurl itself sends a request once more when a connection it
 // reused closes before any answer (it cannot tell a dropped answer from a connection the server
 // closed while idle), so a dropped answer may be seen twice by the backend, never more.
@@ -184,6 +207,8 @@ TEST(StatsFaults, TheListing) {
         {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
         {{"cut short", "truncate:200", {}, {}}, Sees::NoConnection},
         {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
+        {{"a million empty matches", nullptr, MillionEmptyMatches(), {}}, Sees::SomethingWrong},
+        {{"a status beyond 64 bits", nullptr, ListingWithHugeStatus(), {}}, Sees::List},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
@@ -200,6 +225,14 @@ TEST(StatsFaults, TheListing) {
         } else {
             EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
             EXPECT_EQ(run.Requests("/demo/matches/"), 0u);
+        }
+        if (c.sees == Sees::SomethingWrong) {
+            EXPECT_TRUE(Log::Contains("the listing document could not be read: "))
+                << "the reader's reason is in the log";
+        }
+        if (std::string(c.fault.name) == "a million empty matches") {
+            EXPECT_TRUE(
+                Log::Contains("the listing document could not be read: JSON records would take"));
         }
         if (c.sees == Sees::NoConnection) {
             auto* indicator = run.system.engine.FindPath("Canvas/Header/Indecator");
