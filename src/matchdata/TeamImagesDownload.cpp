@@ -14,6 +14,9 @@ using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
 
 namespace {
+// Flags and photos are never shown larger than this: a larger picture is kept at this size.
+constexpr int kPictureSide = 512;
+
 std::int32_t Percent(double part, double total) {
     return total > 0 ? static_cast<std::int32_t>(std::floor(part / total * 100.0)) : 0;
 }
@@ -78,7 +81,9 @@ std::shared_ptr<HttpRequest> TeamImagesDownload::Fetch(const TexturePtr& field,
         Log::Info("no HTTP client for " + url);
         return nullptr;
     }
-    return http->GetTexture(url);
+    return http->GetTexture(url, {.timeoutSeconds = std::nullopt,
+                                  .pictureWidth = kPictureSide,
+                                  .pictureHeight = kPictureSide});
 }
 
 void TeamImagesDownload::Store(const std::shared_ptr<HttpRequest>& request, TexturePtr& field) {

@@ -6,7 +6,11 @@
 // complete are the records: a picture that did not arrive leaves its texture empty.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
@@ -62,9 +66,13 @@ struct Fault {
 class StatsRun {
 public:
     StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile,
-             HttpSettings settings = {})
+             HttpSettings settings = {},
+             const std::function<void(const fs::path&)>& prepare = nullptr)
         : system(true, nullptr, settings) {
         data = CopyDemoData(temp);
+        if (prepare) {
+            prepare(data);
+        }
         if (fault.body) {
             WriteText(data / servedFile, *fault.body);
         }
@@ -409,4 +417,47 @@ TEST(StatsFaults, ASilentListingOverTheInMemoryTransport) {
     EXPECT_TRUE(active("Canvas/NoIntrnetMaessage"));
     EXPECT_TRUE(Log::Contains("HTTP request timed out: nothing received for 15 s: " + base +
                               "demo/matches?date="));
+}
+
+// The demo day's thirteen matches with every flag 8192 x 8192 (256 MiB each as pixels, more
+// than 10 GB for the day): each is kept at the 512 x 512 it is shown at, so the whole run stays
+// within 1 GiB and the held pictures within their 256 MiB.
+TEST(StatsFaults, ThirteenMatchesWithHugeFlagsStayWithinMemory) {
+    const std::vector<std::uint8_t> png = FlatPng(8192, 8192);
+    const std::vector<std::uint8_t> jpeg = FlatJpeg(8192, 8192);
+    const auto hugeFlags = [&](const fs::path& data) {
+        for (const auto& entry : fs::directory_iterator(data / "flags")) {
+            WriteBytes(entry.path(), entry.path().extension() == ".png" ? png : jpeg);
+        }
+    };
+    StatsRun run("none", Fault{"huge flags", nullptr, {}, {}}, "flags", {}, hugeFlags);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.State() == AppStates::MatchListing; }, 6000));
+    EXPECT_EQ(run.Seen(), Sees::List);
+    auto list = DataLocator::GetMatchListData();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 13u);
+    std::size_t flags = 0;
+    for (const auto& match : *list) {
+        for (const KLOStatsData::TeamStats* team : {&match->team_a, &match->team_b}) {
+            for (const TexturePtr& flag : {team->flagtex, team->bgflagtex}) {
+                if (flag) {
+                    ++flags;
+                    EXPECT_EQ(flag->Width(), 512);
+                    EXPECT_EQ(flag->Height(), 512);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(flags, 44u) << "every flag of the eleven matches that show flags";
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes here
+    const double picturesMiB =
+        static_cast<double>(PictureMemory::Process().PeakBytes()) / (1024.0 * 1024.0);
+    std::cout << "thirteen matches with 8192 x 8192 flags: peak memory " << peakMiB
+              << " MiB, pictures held at most " << picturesMiB << " MiB\n";
+    RecordProperty("peak_rss_mib", std::to_string(peakMiB));
+    EXPECT_LE(PictureMemory::Process().PeakBytes(), PictureMemory::kDefaultBudget);
+    EXPECT_LE(peakMiB, 1024.0);
 }

@@ -93,6 +93,8 @@ HttpClientCore::~HttpClientCore() {
 std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture,
                                                    const RequestOptions& options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
+    request->pictureWidth = std::max(options.pictureWidth, 0);
+    request->pictureHeight = std::max(options.pictureHeight, 0);
     if (std::string problem = UrlProblem(request->url); !problem.empty()) {
         request->error = std::move(problem);
         request->outcome = HttpOutcome::ConnectionError;
@@ -167,8 +169,21 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
             request.error = "HTTP status " + std::to_string(request.status);
             outcome = HttpOutcome::ProtocolError;
         } else if (request.picture) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
-            DecodeResult decoded = DecodeImage(std::span(bytes, request.body.size()));
+            // One URL at one size is one picture: a later request shares the one still held.
+            PictureMemory& memory = PictureMemory::Process();
+            const std::string id = request.url + " " + std::to_string(request.pictureWidth) + "x" +
+                                   std::to_string(request.pictureHeight);
+            DecodeResult decoded{memory.Find(id), {}};
+            if (!decoded.Ok()) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
+                DecodeLimits limits;
+                limits.fitWidth = request.pictureWidth;
+                limits.fitHeight = request.pictureHeight;
+                decoded = DecodeImage(std::span(bytes, request.body.size()), limits);
+                if (decoded.Ok()) {
+                    memory.Remember(id, decoded.texture);
+                }
+            }
             if (decoded.Ok()) {
                 request.texture = std::move(decoded.texture);
                 request.body = std::string();  // the texture holds the picture now

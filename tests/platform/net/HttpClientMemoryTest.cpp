@@ -199,6 +199,26 @@ TEST_F(HttpClientMemoryTest, PicturesAreDecodedOrFail) {
     EXPECT_EQ(asText->Text(), AsText(EncodePng(original)));
 }
 
+// A picture is kept at the size it is shown at, and requests for one URL at one size share one
+// decoded picture while it is held.
+TEST_F(HttpClientMemoryTest, PicturesKeepTheirShownSizeAndAreShared) {
+    const std::string url = "http://cdn.test/flags/fra.png";
+    transport->Respond(url, 200, AsText(EncodePng(testpictures::SmoothTexture(1000, 400))));
+    const RequestOptions flag{
+        .timeoutSeconds = std::nullopt, .pictureWidth = 512, .pictureHeight = 512};
+    auto first = client->GetTexture(url, flag);
+    auto second = client->GetTexture(url, flag);
+    auto whole = client->GetTexture(url);
+    client->Poll();
+    ASSERT_TRUE(first->Texture() && second->Texture() && whole->Texture());
+    EXPECT_EQ(first->Texture()->Width(), 512);
+    EXPECT_EQ(first->Texture()->Height(), 205);
+    EXPECT_EQ(first->Texture(), second->Texture()) << "one decoded picture for both";
+    EXPECT_EQ(whole->Texture()->Width(), 1000);
+    EXPECT_NE(whole->Texture(), first->Texture());
+    EXPECT_EQ(transport->StartedUrls().size(), 3u) << "every request still goes out";
+}
+
 TEST_F(HttpClientMemoryTest, DroppingAPendingRequestCancelsItsTransfer) {
     transport->Respond(kUrl, 200, "result");
     transport->Hold(kUrl);
