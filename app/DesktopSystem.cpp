@@ -10,13 +10,15 @@ Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
 }
 }  // namespace
 
-DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport)
+DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport,
+                             HttpSettings httpSettings)
     : virtualTime(virtualTime),
       engine(PickClock(virtualTime, realClock, virtualClock)),
       input(engine),
-      http(transport ? HttpClient(transport) : HttpClient()),
+      http(transport ? HttpClient(transport, httpSettings) : HttpClient(httpSettings)),
       waitForRequests(!transport) {
     engine.Provide<HostBridge>(&host);
+    http.UseClock(&engine.GetClock());
     engine.Provide<HttpClient>(&http);
     engine.Provide<Renderer>(&renderer);
     engine.Provide<KeyValueStore>(&keyValueStore);
@@ -47,12 +49,15 @@ void DesktopSystem::Launch(const std::string& scene) {
 void DesktopSystem::Step() {
     if (virtualTime) {
         if (frames > 0 && waitForRequests) {
+            // The transfers' own time-outs end a silent request within this bound.
+            const double silence = http.LongestSilenceSeconds();
+            const auto bound =
+                std::chrono::duration<double>(silence > 0 ? silence : kMaxRequestWaitMs / 1000.0);
             const auto start = std::chrono::steady_clock::now();
             while (http.PendingCount() > 0) {
                 http.WaitForActivity(20);
                 http.Poll();
-                const auto waited = std::chrono::steady_clock::now() - start;
-                if (waited > std::chrono::milliseconds(kMaxRequestWaitMs)) {
+                if (std::chrono::steady_clock::now() - start >= bound) {
                     break;
                 }
             }

@@ -27,14 +27,16 @@
 
 class DesktopSystem {
 public:
-    explicit DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport = nullptr);
+    explicit DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport = nullptr,
+                           HttpSettings httpSettings = {});
     ~DesktopSystem();
     DesktopSystem(const DesktopSystem&) = delete;
     DesktopSystem& operator=(const DesktopSystem&) = delete;
 
     void Launch(const std::string& scene);
     // One frame. In virtual time the clock moves 1/60 s first, and a pending request is waited
-    // for (up to kMaxRequestWait of wall time) so that virtual seconds never race ahead of it.
+    // for, up to the client's longest time-out of wall time (kMaxRequestWaitMs without one), so
+    // that virtual seconds never race ahead of it.
     void Step();
     void StepFrames(long frames);
     // Steps until the run's clock has advanced by `seconds`.

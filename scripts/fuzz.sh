@@ -34,17 +34,24 @@ seed fuzz_listing "$data"/*/listing.json
 seed fuzz_details "$data"/*/matches/*.json
 seed fuzz_filter_category "$data"/filters/*.json
 seed fuzz_dates fuzz/seeds/dates/*
-seed fuzz_image "$data"/flags/* "$data"/photos/* "$data"/filters/icons/* "$data"/filters/overlays/*
+# The picture seeds include JPEG kinds the demo data lacks and pictures at and over the size
+# limit (fuzz/seeds/image, written with the test pictures' JPEG writer and the fault tests' flat
+# pictures); the EXIF seeds are orientation blocks in both byte orders.
+seed fuzz_image "$data"/flags/* "$data"/photos/* "$data"/filters/icons/* "$data"/filters/overlays/* \
+  fuzz/seeds/image/*
+seed fuzz_exif fuzz/seeds/exif/*
 seed fuzz_script fuzz/seeds/script/*
 seed fuzz_key_value_store fuzz/seeds/keyvalue/*
 seed fuzz_routing fuzz/seeds/routing/*
 
 declare -A dict=([fuzz_listing]=json [fuzz_details]=json [fuzz_filter_category]=json
   [fuzz_dates]=dates [fuzz_script]=script [fuzz_routing]=routing)
+# Without a cap libFuzzer takes the largest seed's size; pictures need room beyond the demo's.
+declare -A maxlen=([fuzz_image]=262144)
 
 failed=()
-for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_script \
-  fuzz_key_value_store fuzz_routing; do
+for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_exif \
+  fuzz_script fuzz_key_value_store fuzz_routing; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
@@ -52,6 +59,7 @@ for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_ima
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$artifacts/")
   [ -n "${dict[$target]:-}" ] && args+=(-dict="fuzz/${dict[$target]}.dict")
+  [ -n "${maxlen[$target]:-}" ] && args+=(-max_len="${maxlen[$target]}")
   if "$build/$target" "${args[@]}" "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     echo "fuzz: $target ok, ${runs:-?} inputs in ${seconds} s, corpus $(ls "$corpus" | wc -l) files"

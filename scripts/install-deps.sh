@@ -6,8 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config
   libcpp-httplib-dev libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libsqlite3-dev
   libbullet-dev libglm-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth xdotool
-  libre2-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
-  gstreamer1.0-plugins-good)
+  libre2-dev libexif-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -198,8 +198,13 @@ Routine CFBackendSimulator::LoadFiltersFromBackend() {
                 AdvanceProgress();
                 f->FilterImage = std::move(overlay);
             } else {
+                // An overlay is shown at most as large as the screen.
                 std::shared_ptr<HttpRequest> request =
-                    http ? http->GetTexture(f->overlay_image) : nullptr;
+                    http ? http->GetTexture(f->overlay_image,
+                                            {.timeoutSeconds = std::nullopt,
+                                             .pictureWidth = GetEngine().ScreenWidth(),
+                                             .pictureHeight = GetEngine().ScreenHeight()})
+                         : nullptr;
                 if (stopped) {
                     co_await WaitNextFrame{};
                 }

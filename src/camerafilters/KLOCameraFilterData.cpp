@@ -1,12 +1,14 @@
 #include "camerafilters/KLOCameraFilterData.h"
 
 #include "platform/data/Json.h"
+#include "platform/engine/Log.h"
 
 namespace KLOCameraFilterData {
 
 std::shared_ptr<CameraFilterRoot> CameraFilterRoot::CreatFromJson(std::string_view jsonstring) {
     auto root = std::make_shared<CameraFilterRoot>();
-    if (!ReadJson(jsonstring, *root)) {
+    if (const JsonResult read = ReadJson(jsonstring, *root); !read) {
+        Log::Info("the filter category document could not be read: " + read.error);
         return nullptr;
     }
     return root;

@@ -1,15 +1,17 @@
 #include "matchdata/KLOStatsData.h"
 
 #include "platform/data/Json.h"
+#include "platform/engine/Log.h"
 
 namespace KLOStatsData {
 
 namespace {
 
 template <class Root>
-std::shared_ptr<Root> ReadRoot(std::string_view jsonString) {
+std::shared_ptr<Root> ReadRoot(std::string_view jsonString, const char* what) {
     auto root = std::make_shared<Root>();
-    if (!ReadJson(jsonString, *root)) {
+    if (const JsonResult read = ReadJson(jsonString, *root); !read) {
+        Log::Info(std::string("the ") + what + " document could not be read: " + read.error);
         return nullptr;
     }
     return root;
@@ -18,11 +20,11 @@ std::shared_ptr<Root> ReadRoot(std::string_view jsonString) {
 }  // namespace
 
 std::shared_ptr<MatchListingRoot> MatchListingRoot::CreateFromJSON(std::string_view jsonString) {
-    return ReadRoot<MatchListingRoot>(jsonString);
+    return ReadRoot<MatchListingRoot>(jsonString, "listing");
 }
 
 std::shared_ptr<MatchStatsRoot> MatchStatsRoot::CreateFromJSON(std::string_view jsonString) {
-    return ReadRoot<MatchStatsRoot>(jsonString);
+    return ReadRoot<MatchStatsRoot>(jsonString, "details");
 }
 
 bool ConvertMatchDate(MatchStats& match, ZonelessAs zoneless) {

@@ -155,7 +155,8 @@ struct MatchListingRoot {
     std::string message;
     std::vector<Result> result;
 
-    // Null when the text is not a JSON object.
+    // Null, with the reason in the log, when the text is not a JSON object or its records would
+    // take more than kMaxJsonRecordBytes.
     static std::shared_ptr<MatchListingRoot> CreateFromJSON(std::string_view jsonString);
 
     template <class V>
@@ -172,7 +173,8 @@ struct MatchStatsRoot {
     MatchStatsPtr result;
     std::string message;
 
-    // Null when the text is not a JSON object. match_date is left unparsed: the backend client
+    // Null, with the reason in the log, when the text is not a JSON object or its records would
+    // take more than kMaxJsonRecordBytes. match_date is left unparsed: the backend client
     // parses it, because a date it rejects drops the whole response.
     static std::shared_ptr<MatchStatsRoot> CreateFromJSON(std::string_view jsonString);
 

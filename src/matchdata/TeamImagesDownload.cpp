@@ -12,6 +12,9 @@ using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
 
 namespace {
+// Flags and photos are never shown larger than this: a larger picture is kept at this size.
+constexpr int kPictureSide = 512;
+
 // floor(part / total * 100) in whole numbers: floating point lands just below some whole
 // percentages (29 / 100 * 100 is 28.999...) and would show one less.
 std::int32_t Percent(std::int64_t part, std::int64_t total) {
@@ -78,7 +81,9 @@ std::shared_ptr<HttpRequest> TeamImagesDownload::Fetch(const TexturePtr& field,
         Log::Info("no HTTP client for " + url);
         return nullptr;
     }
-    return http->GetTexture(url);
+    return http->GetTexture(url, {.timeoutSeconds = std::nullopt,
+                                  .pictureWidth = kPictureSide,
+                                  .pictureHeight = kPictureSide});
 }
 
 void TeamImagesDownload::Store(const std::shared_ptr<HttpRequest>& request, TexturePtr& field) {

@@ -124,6 +124,7 @@ protected:
     void SetUp() override {
         Log::Clear();
         AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
+        http.UseClock(&engine.GetClock());
         engine.Provide<HttpClient>(&http);
         engine.Provide<KeyValueStore>(&store);
         engine.Provide<Gallery>(&gallery);

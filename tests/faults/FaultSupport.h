@@ -21,6 +21,11 @@ std::vector<std::uint8_t> PngClaimingSize(std::uint32_t width, std::uint32_t hei
 // A PNG of random pixels (it does not compress, so its cache file is as large as it gets).
 std::vector<std::uint8_t> NoisePng(int width, int height, std::uint32_t seed);
 
+// Pictures of one colour at any size, written row by row so that even 8192 x 8192 never needs
+// its pixels in memory.
+std::vector<std::uint8_t> FlatPng(int width, int height);
+std::vector<std::uint8_t> FlatJpeg(int width, int height);
+
 // An error page where a picture or a document was expected.
 inline const std::string kHtmlErrorPage =
     "<html><head><title>500 Internal Server Error</title></head>"

@@ -6,13 +6,21 @@
 // complete are the records: a picture that did not arrive leaves its texture empty.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "FaultSupport.h"
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
+#include "platform/data/Dates.h"
 #include "platform/engine/Log.h"
+#include "platform/net/MemoryTransport.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
 
@@ -57,8 +65,14 @@ struct Fault {
 // One run of the screen on Android against its own backend over a copy of the demo data.
 class StatsRun {
 public:
-    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile) {
+    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile,
+             HttpSettings settings = {},
+             const std::function<void(const fs::path&)>& prepare = nullptr)
+        : system(true, nullptr, settings) {
         data = CopyDemoData(temp);
+        if (prepare) {
+            prepare(data);
+        }
         if (fault.body) {
             WriteText(data / servedFile, *fault.body);
         }
@@ -151,10 +165,31 @@ public:
     fs::path data;
     std::unique_ptr<SampleBackend> backend;
     bool started = false;
-    DesktopSystem system{true};
+    DesktopSystem system;
 };
 
 const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
+
+// Some 3 MB of text whose records would take more than a gigabyte.
+std::string MillionEmptyMatches() {
+    std::string json = R"({"status": 200, "result": [{"date": "2024-03-05", "matches": [)";
+    for (int i = 0; i < 1'000'000; ++i) {
+        json += i == 0 ? "{}" : ",{}";
+    }
+    return json + "]}]}";
+}
+
+// The demo day's listing with its numeric status beyond 64 bits.
+std::string ListingWithHugeStatus() {
+    std::ifstream in(fs::path(KLO_FIXTURE_DIR) / "demo/listing.json", std::ios::binary);
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string status = "\"status\": 200";
+    const std::size_t at = json.find(status);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos
+               ? json
+               : json.replace(at, status.size(), "\"status\": 18446744073709551616");
+}
 
 // The app sends each request once. libcurl itself sends a request once more when a connection it
 // reused closes before any answer (it cannot tell a dropped answer from a connection the server
@@ -166,8 +201,8 @@ void ExpectSentOnce(std::size_t seen, const Fault& fault) {
 
 }  // namespace
 
-// The listing request. No request of this screen has a time-out: a late answer only keeps the
-// loading screen up longer.
+// The listing request. A late answer only keeps the loading screen up longer; the time-outs
+// (10 s to connect, 15 s of silence) are far beyond these delays.
 TEST(StatsFaults, TheListing) {
     struct Case {
         Fault fault;
@@ -180,6 +215,8 @@ TEST(StatsFaults, TheListing) {
         {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
         {{"cut short", "truncate:200", {}, {}}, Sees::NoConnection},
         {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
+        {{"a million empty matches", nullptr, MillionEmptyMatches(), {}}, Sees::SomethingWrong},
+        {{"a status beyond 64 bits", nullptr, ListingWithHugeStatus(), {}}, Sees::List},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
@@ -196,6 +233,14 @@ TEST(StatsFaults, TheListing) {
         } else {
             EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
             EXPECT_EQ(run.Requests("/demo/matches/"), 0u);
+        }
+        if (c.sees == Sees::SomethingWrong) {
+            EXPECT_TRUE(Log::Contains("the listing document could not be read: "))
+                << "the reader's reason is in the log";
+        }
+        if (std::string(c.fault.name) == "a million empty matches") {
+            EXPECT_TRUE(
+                Log::Contains("the listing document could not be read: JSON records would take"));
         }
         if (c.sees == Sees::NoConnection) {
             auto* indicator = run.system.engine.FindPath("Canvas/Header/Indecator");
@@ -310,4 +355,109 @@ TEST(StatsFaults, APlayerPhotoOfTheDetail) {
         EXPECT_GE(sent, 8u);
         EXPECT_LE(sent, std::string(fault.name) == "dropped" ? 16u : 8u) << "nothing is retried";
     }
+}
+
+// A server that takes a request and never answers, on each endpoint in turn, with the time-outs
+// shortened to half a second: the screen takes the path of a connection error instead of
+// waiting for ever, and the log says which request timed out.
+TEST(StatsFaults, AServerThatNeverAnswers) {
+    struct Case {
+        const char* pattern;
+        const char* path;  // as requested
+        Sees sees;
+    };
+    const Case cases[] = {
+        {"matches\\?date=", "/demo/matches?date=", Sees::NoConnection},
+        {"matches/1005$", "/demo/matches/1005", Sees::NoConnection},
+        {"flags/fra_round\\.png", "/flags/fra_round.png", Sees::List},
+    };
+    const Fault silent{"never answers", "delay:600000", {}, {}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        StatsRun run(c.pattern, silent, "demo/listing.json", HttpSettings{0.5, 0.5});
+        ASSERT_TRUE(run.started);
+        run.Settle();
+        EXPECT_EQ(run.Seen(), c.sees);
+        bool logged = false;
+        for (const LogLine& line : Log::Lines()) {
+            logged =
+                logged ||
+                (line.text.rfind("HTTP request timed out: nothing received for 0.5 s: ", 0) == 0 &&
+                 line.text.find(c.path) != std::string::npos);
+        }
+        EXPECT_TRUE(logged) << "a log line names the silent request";
+        if (c.sees == Sees::List) {
+            ASSERT_TRUE(run.Match("1005"));
+            EXPECT_FALSE(run.Match("1005")->team_a.flagtex);
+            EXPECT_TRUE(run.Match("1005")->team_b.flagtex) << "the other pictures still arrive";
+        }
+    }
+}
+
+// The same over the in-memory transport, whose time-outs run on the engine's clock: the listing
+// is taken and never answered, and after 15 virtual seconds the screen says there is no
+// connection, without any wait in wall time.
+TEST(StatsFaults, ASilentListingOverTheInMemoryTransport) {
+    auto transport = std::make_shared<MemoryTransport>();
+    DesktopSystem system(true, transport);
+    const std::string base = "http://backend.test/";
+    transport->Hold(base + "demo/matches?date=" + TodayLocal());
+    Log::Clear();
+    system.engine.SetPlatform(RunPlatform::Android);
+    system.host.extras = {{"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", base}};
+    system.Launch("Launcher");
+    const auto active = [&](const char* path) {
+        SceneObject* o = system.engine.FindPath(path);
+        return o && o->ActiveInHierarchy();
+    };
+    system.StepSeconds(14.5);
+    EXPECT_TRUE(active("Canvas/LoadingScreen"));
+    EXPECT_FALSE(active("Canvas/NoIntrnetMaessage"));
+    system.StepSeconds(1);
+    EXPECT_TRUE(active("Canvas/NoIntrnetMaessage"));
+    EXPECT_TRUE(Log::Contains("HTTP request timed out: nothing received for 15 s: " + base +
+                              "demo/matches?date="));
+}
+
+// The demo day's thirteen matches with every flag 8192 x 8192 (256 MiB each as pixels, more
+// than 10 GB for the day): each is kept at the 512 x 512 it is shown at, so the whole run stays
+// within 1 GiB and the held pictures within their 256 MiB.
+TEST(StatsFaults, ThirteenMatchesWithHugeFlagsStayWithinMemory) {
+    const std::vector<std::uint8_t> png = FlatPng(8192, 8192);
+    const std::vector<std::uint8_t> jpeg = FlatJpeg(8192, 8192);
+    const auto hugeFlags = [&](const fs::path& data) {
+        for (const auto& entry : fs::directory_iterator(data / "flags")) {
+            WriteBytes(entry.path(), entry.path().extension() == ".png" ? png : jpeg);
+        }
+    };
+    StatsRun run("none", Fault{"huge flags", nullptr, {}, {}}, "flags", {}, hugeFlags);
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.State() == AppStates::MatchListing; }, 6000));
+    EXPECT_EQ(run.Seen(), Sees::List);
+    auto list = DataLocator::GetMatchListData();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 13u);
+    std::size_t flags = 0;
+    for (const auto& match : *list) {
+        for (const KLOStatsData::TeamStats* team : {&match->team_a, &match->team_b}) {
+            for (const TexturePtr& flag : {team->flagtex, team->bgflagtex}) {
+                if (flag) {
+                    ++flags;
+                    EXPECT_EQ(flag->Width(), 512);
+                    EXPECT_EQ(flag->Height(), 512);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(flags, 44u) << "every flag of the eleven matches that show flags";
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes here
+    const double picturesMiB =
+        static_cast<double>(PictureMemory::Process().PeakBytes()) / (1024.0 * 1024.0);
+    std::cout << "thirteen matches with 8192 x 8192 flags: peak memory " << peakMiB
+              << " MiB, pictures held at most " << picturesMiB << " MiB\n";
+    RecordProperty("peak_rss_mib", std::to_string(peakMiB));
+    EXPECT_LE(PictureMemory::Process().PeakBytes(), PictureMemory::kDefaultBudget);
+    EXPECT_LE(peakMiB, 1024.0);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/engine/Log.h"
+
 namespace {
 
 using namespace KLOStatsData;
@@ -235,6 +237,57 @@ TEST(CreateFromJSON, InvalidTextGivesNoRecord) {
         EXPECT_EQ(MatchStatsRoot::CreateFromJSON(json), nullptr);
         EXPECT_EQ(MatchListingRoot::CreateFromJSON(json), nullptr);
     }
+}
+
+// A listing of a million empty matches is some 3 MB of text but would take over a gigabyte as
+// records: it is refused, and the log says why, as it does for any document that cannot be read.
+TEST(CreateFromJSON, TheReasonOfAnUnreadableDocumentIsLogged) {
+    std::string million = R"({"status": 200, "result": [{"date": "2024-03-05", "matches": [)";
+    for (int i = 0; i < 1'000'000; ++i) {
+        million += i == 0 ? "{}" : ",{}";
+    }
+    million += "]}]}";
+    struct Case {
+        std::string json;
+        std::string listingLine;
+        std::string detailsLine;
+    };
+    const Case cases[] = {
+        {million,
+         "the listing document could not be read: JSON records would take more than 67108864 bytes",
+         ""},
+        {"not json", "the listing document could not be read: invalid JSON: ",
+         "the details document could not be read: invalid JSON: "},
+        {"[]", "the listing document could not be read: JSON root is not an object",
+         "the details document could not be read: JSON root is not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listingLine);
+        Log::Clear();
+        EXPECT_EQ(MatchListingRoot::CreateFromJSON(c.json), nullptr);
+        EXPECT_TRUE(Log::Contains(c.listingLine));
+        if (!c.detailsLine.empty()) {
+            EXPECT_EQ(MatchStatsRoot::CreateFromJSON(c.json), nullptr);
+            EXPECT_TRUE(Log::Contains(c.detailsLine));
+        }
+    }
+}
+
+// A statistic sent as a number beyond 64 bits does not cost the document: that field stays
+// absent (statistics are texts) and everything else is read.
+TEST(CreateFromJSON, AHugeNumberCostsOnlyItsField) {
+    const auto root = MatchStatsRoot::CreateFromJSON(
+        R"({"status": 18446744073709551616, "message": "ok", "result": {"match_id": "7",
+            "team_a": {"team_name": "France", "score": 340282366920938463463374607431768211456,
+                       "no_of_red_cards": "1"}}})");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->status, 0);
+    EXPECT_EQ(root->message, "ok");
+    ASSERT_NE(root->result, nullptr);
+    EXPECT_EQ(root->result->match_id, "7");
+    EXPECT_EQ(root->result->team_a.team_name, "France");
+    EXPECT_EQ(root->result->team_a.score, "");
+    EXPECT_EQ(root->result->team_a.no_of_red_cards, "1");
 }
 
 TEST(MatchListingRoot, ReadsTheDaysMatchesInOrder) {

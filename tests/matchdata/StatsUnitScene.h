@@ -60,6 +60,7 @@ public:
         Log::Clear();
         DataLocator::matchesList.reset();
         DataLocator::SelectedMatch.reset();
+        http.UseClock(&clock);
         engine.Provide<HttpClient>(&http);
         pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
         engine.Scenes().Register("Unit", [this, build](SceneBuilder& scene) {

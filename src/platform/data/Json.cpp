@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace json_detail {
 namespace {
@@ -103,10 +105,36 @@ bool KindMatches(element value, const TypeInfo& type) {
     return false;
 }
 
-// fresh: the field was just created, so it holds its default already and needs no reset.
-bool Store(element value, const TypeInfo& type, void* field, bool fresh);
+// What the records of one document may still take; a read stops once it would go beyond.
+class Budget {
+public:
+    explicit Budget(std::size_t bytes) : left(bytes) {}
+    bool Take(std::size_t bytes) {
+        if (exceeded || bytes > left) {
+            exceeded = true;
+            return false;
+        }
+        left -= bytes;
+        return true;
+    }
+    bool Exceeded() const { return exceeded; }
 
-void ReadRecord(simdjson::dom::object object, const RecordInfo& info, char* base) {
+private:
+    std::size_t left;
+    bool exceeded = false;
+};
+
+// Texts up to this length live inside the std::string itself (libstdc++ and libc++ keep at
+// least 15 bytes inline).
+constexpr std::size_t kInlineText = 15;
+// A make_shared block holds the two reference counts and the control block's table beside
+// the object.
+constexpr std::size_t kSharedOverhead = 2 * sizeof(void*);
+
+// fresh: the field was just created, so it holds its default already and needs no reset.
+bool Store(element value, const TypeInfo& type, void* field, bool fresh, Budget& budget);
+
+void ReadRecord(simdjson::dom::object object, const RecordInfo& info, char* base, Budget& budget) {
     const auto& fields = info.fields;
     const std::size_t count = fields.size();
     if (count == 0) {
@@ -121,19 +149,25 @@ void ReadRecord(simdjson::dom::object object, const RecordInfo& info, char* base
             const FieldInfo& field = fields[i];
             i = (i + 1 == count) ? 0 : i + 1;
             if (SameKey(field.name, key)) {
-                Store(value, *field.type, base + field.offset, false);
+                Store(value, *field.type, base + field.offset, false, budget);
                 next = i;
                 break;
             }
         }
+        if (budget.Exceeded()) {
+            return;
+        }
     }
 }
 
-bool Store(element value, const TypeInfo& type, void* field, bool fresh) {
+bool Store(element value, const TypeInfo& type, void* field, bool fresh, Budget& budget) {
     switch (type.kind) {
         case Kind::String: {
             std::string_view text;
             if (value.get_string().get(text) != simdjson::SUCCESS) {
+                return false;
+            }
+            if (text.size() > kInlineText && !budget.Take(text.size() + 1)) {
                 return false;
             }
             auto& out = *static_cast<std::string*>(field);
@@ -176,7 +210,7 @@ bool Store(element value, const TypeInfo& type, void* field, bool fresh) {
             if (!fresh) {
                 type.reset(field);
             }
-            ReadRecord(object, type.record(), static_cast<char*>(field));
+            ReadRecord(object, type.record(), static_cast<char*>(field), budget);
             return true;
         }
         case Kind::Array: {
@@ -185,11 +219,19 @@ bool Store(element value, const TypeInfo& type, void* field, bool fresh) {
                 return false;
             }
             type.reset(field);
-            type.reserve(field, array.size());
+            const std::size_t count = array.size();
+            // Checked before the elements are allocated.
+            if (count > 0 && !budget.Take(count * type.element->size)) {
+                return false;
+            }
+            type.reserve(field, count);
             for (const element item : array) {
                 void* slot = type.append(field);
-                if (!Store(item, *type.element, slot, true)) {
+                if (!Store(item, *type.element, slot, true, budget)) {
                     type.dropLast(field);
+                }
+                if (budget.Exceeded()) {
+                    return false;
                 }
             }
             return true;
@@ -198,8 +240,11 @@ bool Store(element value, const TypeInfo& type, void* field, bool fresh) {
             if (!KindMatches(value, *type.target)) {
                 return false;
             }
+            if (!budget.Take(type.target->size + kSharedOverhead)) {
+                return false;
+            }
             void* target = type.create(field);
-            if (!Store(value, *type.target, target, true)) {
+            if (!Store(value, *type.target, target, true, budget)) {
                 type.reset(field);  // only a number out of an integer's range gets here
                 return false;
             }
@@ -226,9 +271,76 @@ JsonResult DescribeParseError(simdjson::error_code code) {
     }
 }
 
+// The text with ".0" after every integer that no 64-bit integer holds, so that the parser reads
+// it as a double instead of refusing the document; none when there is no such integer.
+std::optional<std::string> WidenHugeIntegers(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            continue;
+        }
+        const bool negative = c == '-';
+        std::size_t end = negative ? i + 1 : i;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+            ++end;
+        }
+        const std::string_view digits = text.substr(negative ? i + 1 : i, end - i - negative);
+        const bool real =
+            end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
+        // 2^64 - 1 and -2^63 are the largest magnitudes an integer field can be given.
+        const std::string_view largest = negative ? "9223372036854775808" : "18446744073709551615";
+        const bool huge = !digits.empty() && digits.front() != '0' &&
+                          (digits.size() > largest.size() ||
+                           (digits.size() == largest.size() && digits > largest));
+        if (!real && huge) {
+            out.append(text.substr(copied, end - copied));
+            out.append(".0");
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0) {
+        return std::nullopt;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+JsonResult ReadParsed(simdjson::dom::element root, const TypeInfo& type, void* out,
+                      const JsonLimits& limits) {
+    simdjson::dom::object object;
+    if (root.get_object().get(object) != simdjson::SUCCESS) {
+        return Failure("JSON root is not an object");
+    }
+    Budget budget(limits.maxRecordBytes);
+    ReadRecord(object, type.record(), static_cast<char*>(out), budget);
+    if (budget.Exceeded()) {
+        type.reset(out);  // gives back what was read so far
+        return Failure("JSON records would take more than " +
+                       std::to_string(limits.maxRecordBytes) + " bytes");
+    }
+    return JsonResult{true, {}};
+}
+
 }  // namespace
 
-JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out) {
+JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out,
+                    const JsonLimits& limits) {
     if (text.size() > kMaxJsonBytes) {
         return Failure("JSON text too large: " + std::to_string(text.size()) + " bytes");
     }
@@ -238,19 +350,19 @@ JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out) {
             return Failure("out of memory while reading JSON");
         }
         element root;
-        if (auto code = parser->parse(text.data(), text.size()).get(root);
-            code != simdjson::SUCCESS) {
+        auto code = parser->parse(text.data(), text.size()).get(root);
+        if (code == simdjson::NUMBER_ERROR) {
+            if (std::optional<std::string> widened = WidenHugeIntegers(text)) {
+                code = parser->parse(widened->data(), widened->size()).get(root);
+            }
+        }
+        if (code != simdjson::SUCCESS) {
             parserSlot.Trim();
             return DescribeParseError(code);
         }
-        simdjson::dom::object object;
-        if (root.get_object().get(object) != simdjson::SUCCESS) {
-            parserSlot.Trim();
-            return Failure("JSON root is not an object");
-        }
-        ReadRecord(object, type.record(), static_cast<char*>(out));
+        JsonResult result = ReadParsed(root, type, out, limits);
         parserSlot.Trim();
-        return JsonResult{true, {}};
+        return result;
     } catch (const std::bad_alloc&) {
         parserSlot.Trim();
         return Failure("out of memory while reading JSON");

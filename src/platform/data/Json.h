@@ -27,11 +27,16 @@
 //    hold null and the remaining elements keep their order;
 //  - a nested record, vector or shared_ptr whose key is present is read afresh, so for a
 //    repeated key the last occurrence wins.
-// The whole text must be valid JSON (UTF-8, no trailing content, numbers within the range of a
-// 64-bit integer or a double), at most kMaxJsonBytes long and at most kMaxJsonDepth levels deep
-// counting the root, with an object at its root; otherwise nothing is written to the record and
-// the result carries the reason. Nothing is thrown. Each thread reuses its own parser, so reads
-// on different threads are independent.
+//  - an integer beyond 64 bits is read as a double: a real field gets it, an integer field
+//    keeps its default;
+//  - the records a document creates (vector elements, shared records, texts too long to be kept
+//    inline) may take at most JsonLimits::maxRecordBytes together, so a small document of many
+//    empty objects cannot take a thousand times its size.
+// The whole text must be valid JSON (UTF-8, no trailing content, reals within the range of a
+// double), at most kMaxJsonBytes long and at most kMaxJsonDepth levels deep counting the root,
+// with an object at its root, and its records within their limit; otherwise the record is left
+// as it was (at most reset to its default) and the result carries the reason. Nothing is thrown.
+// Each thread reuses its own parser, so reads on different threads are independent.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +57,11 @@ struct JsonResult {
 
 inline constexpr std::size_t kMaxJsonBytes = 32u << 20;
 inline constexpr std::size_t kMaxJsonDepth = 64;
+inline constexpr std::size_t kMaxJsonRecordBytes = 64u << 20;
+
+struct JsonLimits {
+    std::size_t maxRecordBytes = kMaxJsonRecordBytes;
+};
 
 // Appends `text` as a JSON string literal (quoted, with the characters JSON needs escaped).
 void AppendJsonString(std::string& out, std::string_view text);
@@ -65,6 +75,7 @@ struct RecordInfo;
 // How to store one C++ type; built at compile time, so the walker in Json.cpp needs no templates.
 struct TypeInfo {
     Kind kind;
+    std::size_t size = 0;  // sizeof the C++ type, for the records' memory bound
     // Integer: store a value when it fits, reporting whether it did.
     bool (*setSigned)(void* field, std::int64_t value) = nullptr;
     bool (*setUnsigned)(void* field, std::uint64_t value) = nullptr;
@@ -126,6 +137,7 @@ inline constexpr TypeInfo kTypeInfo = MakeTypeInfo<T>();
 template <class T>
 constexpr TypeInfo MakeTypeInfo() {
     TypeInfo info{};
+    info.size = sizeof(T);
     if constexpr (std::is_same_v<T, std::string>) {
         info.kind = Kind::String;
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -202,11 +214,12 @@ const RecordInfo& RecordInfoFor() {
     return info;
 }
 
-JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out);
+JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out,
+                    const JsonLimits& limits);
 
 }  // namespace json_detail
 
 template <json_detail::Record T>
-JsonResult ReadJson(std::string_view text, T& out) {
-    return json_detail::ReadRoot(text, json_detail::kTypeInfo<T>, &out);
+JsonResult ReadJson(std::string_view text, T& out, const JsonLimits& limits = {}) {
+    return json_detail::ReadRoot(text, json_detail::kTypeInfo<T>, &out, limits);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace {
@@ -17,6 +18,11 @@ constexpr char kUserAgent[] = "klo/1.0";
 void InitialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long Milliseconds(double seconds) {
+    const double ms = std::ceil(seconds * 1000.0);
+    return static_cast<long>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)));
 }
 
 TransferResult Failed(std::string error) {
@@ -32,6 +38,11 @@ struct CurlTransport::Transfer {
     TransferId id = 0;
     CURL* easy = nullptr;
     std::size_t maxBodyBytes = 0;
+    double connectTimeoutSeconds = 0;
+    double idleTimeoutSeconds = 0;
+    std::optional<double> timeoutSeconds;
+    // Headers and body bytes count as something received.
+    std::chrono::steady_clock::time_point lastReceived;
     std::string body;
     bool tooLarge = false;
     bool outOfMemory = false;
@@ -42,6 +53,7 @@ struct CurlTransport::Transfer {
 std::size_t CurlTransport::OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    transfer->lastReceived = std::chrono::steady_clock::now();
     if (length > transfer->maxBodyBytes - transfer->body.size()) {
         transfer->tooLarge = true;
         return 0;
@@ -62,6 +74,11 @@ std::size_t CurlTransport::OnBody(char* data, std::size_t size, std::size_t coun
         return 0;
     }
     return length;
+}
+
+std::size_t CurlTransport::OnHeader(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<Transfer*>(user)->lastReceived = std::chrono::steady_clock::now();
+    return size * count;
 }
 
 CurlTransport::CurlTransport() {
@@ -113,6 +130,10 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     transfer->id = id;
     transfer->easy = easy;
     transfer->maxBodyBytes = params.maxBodyBytes;
+    transfer->connectTimeoutSeconds = params.connectTimeoutSeconds;
+    transfer->idleTimeoutSeconds = params.idleTimeoutSeconds;
+    transfer->timeoutSeconds = params.timeoutSeconds;
+    transfer->lastReceived = std::chrono::steady_clock::now();
 
     bool ok = curl_easy_setopt(easy, CURLOPT_URL, params.url.c_str()) == CURLE_OK;
     // Protocol restrictions must hold, also for redirects: a transfer that cannot set them
@@ -134,11 +155,15 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (params.timeoutSeconds) {
-        const double ms = std::ceil(*params.timeoutSeconds * 1000.0);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX))));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(*params.timeoutSeconds));
+    }
+    if (params.connectTimeoutSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         Milliseconds(params.connectTimeoutSeconds));
     }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         Recycle(easy);
@@ -173,7 +198,16 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
         return result;
     }
     result.connectionFailed = true;
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    curl_off_t connectedAfter = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+    const bool connectTimedOut =
+        code == CURLE_OPERATION_TIMEDOUT && connectedAfter == 0 &&
+        transfer.connectTimeoutSeconds > 0 &&
+        (!transfer.timeoutSeconds || transfer.connectTimeoutSeconds <= *transfer.timeoutSeconds);
+    if (connectTimedOut) {
+        result.timedOut = true;
+        result.error = ConnectTimeoutError(transfer.connectTimeoutSeconds);
+    } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         result.error = BodyTooLargeError(transfer.maxBodyBytes);
     } else if (transfer.outOfMemory) {
         result.error = "out of memory for the response body";
@@ -183,6 +217,37 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
         result.error = curl_easy_strerror(code);
     }
     return result;
+}
+
+void CurlTransport::EndSilentTransfers(
+    std::vector<std::pair<TransferId, TransferResult>>& finished) {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (auto it = active.begin(); it != active.end();) {
+        Transfer& transfer = *it->second;
+        const std::chrono::duration<double> silent = now - transfer.lastReceived;
+        if (transfer.idleTimeoutSeconds <= 0 || silent.count() < transfer.idleTimeoutSeconds) {
+            ++it;
+            continue;
+        }
+        TransferResult result = Failed(IdleTimeoutError(transfer.idleTimeoutSeconds));
+        result.timedOut = true;
+        curl_multi_remove_handle(multi, transfer.easy);
+        Recycle(transfer.easy);
+        finished.emplace_back(it->first, std::move(result));
+        it = active.erase(it);
+    }
+}
+
+int CurlTransport::UntilNextDeadline(int maxMilliseconds) const {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    double wait = maxMilliseconds;
+    for (const auto& [id, transfer] : active) {
+        if (transfer->idleTimeoutSeconds > 0) {
+            const std::chrono::duration<double, std::milli> silent = now - transfer->lastReceived;
+            wait = std::min(wait, transfer->idleTimeoutSeconds * 1000.0 - silent.count());
+        }
+    }
+    return static_cast<int>(std::clamp(std::ceil(wait), 0.0, static_cast<double>(maxMilliseconds)));
 }
 
 void CurlTransport::Poll(const FinishedHandler& onFinished) {
@@ -217,6 +282,7 @@ void CurlTransport::Poll(const FinishedHandler& onFinished) {
             active.erase(id);
             finished.emplace_back(id, std::move(result));
         }
+        EndSilentTransfers(finished);
     }
     for (auto& [id, result] : finished) {
         onFinished(id, std::move(result));
@@ -231,6 +297,9 @@ bool CurlTransport::WaitForActivity(int maxMilliseconds) {
         return false;
     }
     int ready = 0;
-    return curl_multi_poll(multi, nullptr, 0, std::max(maxMilliseconds, 0), &ready) == CURLM_OK &&
-           ready > 0;
+    const int wait = UntilNextDeadline(std::max(maxMilliseconds, 0));
+    if (wait == 0) {
+        return true;  // a time-out is due: the next Poll ends a transfer
+    }
+    return curl_multi_poll(multi, nullptr, 0, wait, &ready) == CURLM_OK && ready > 0;
 }

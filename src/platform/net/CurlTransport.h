@@ -1,10 +1,11 @@
 // The real transport: one libcurl multi handle driven by Poll(), so transfers never block a
 // frame. Its connection cache lives as long as the transport, and easy handles are recycled,
-// so consecutive requests to one server share a connection.
+// so consecutive requests to one server share a connection. Its time-outs run on wall time.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -31,7 +32,14 @@ public:
 private:
     struct Transfer;
 
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
+    // Ends the transfers that have received nothing for their idle time-out.
+    void EndSilentTransfers(std::vector<std::pair<TransferId, TransferResult>>& finished);
+    // Milliseconds until the nearest idle deadline, at most maxMilliseconds.
+    int UntilNextDeadline(int maxMilliseconds) const;
     CURL* TakeHandle();
     void Recycle(CURL* easy);
     TransferResult Conclude(Transfer& transfer, CURLcode code);

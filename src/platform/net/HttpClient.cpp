@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClientCore.h"
 #include "platform/render/ImageCodec.h"
@@ -47,11 +49,30 @@ std::string UrlProblem(std::string_view url) {
     return {};
 }
 
+std::string SecondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds << " s";
+    return text.str();
+}
+
+double Limit(double seconds) {
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
 }  // namespace
+
+std::string ConnectTimeoutError(double seconds) {
+    return "timed out: no connection within " + SecondsText(seconds);
+}
+
+std::string IdleTimeoutError(double seconds) {
+    return "timed out: nothing received for " + SecondsText(seconds);
+}
 
 // ---- HttpClientCore
 
-HttpClientCore::HttpClientCore(std::shared_ptr<HttpTransport> t) : transport(std::move(t)) {
+HttpClientCore::HttpClientCore(std::shared_ptr<HttpTransport> t, HttpSettings s)
+    : transport(std::move(t)), settings(s) {
     if (!transport) {
         throw std::invalid_argument("an HTTP client needs a transport");
     }
@@ -72,6 +93,8 @@ HttpClientCore::~HttpClientCore() {
 std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture,
                                                    const RequestOptions& options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
+    request->pictureWidth = std::max(options.pictureWidth, 0);
+    request->pictureHeight = std::max(options.pictureHeight, 0);
     if (std::string problem = UrlProblem(request->url); !problem.empty()) {
         request->error = std::move(problem);
         request->outcome = HttpOutcome::ConnectionError;
@@ -83,6 +106,8 @@ std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture
         *options.timeoutSeconds > 0) {
         params.timeoutSeconds = options.timeoutSeconds;
     }
+    params.connectTimeoutSeconds = Limit(settings.connectTimeoutSeconds);
+    params.idleTimeoutSeconds = Limit(settings.idleTimeoutSeconds);
     params.maxBodyBytes = HttpClient::kMaxBodyBytes;
 
     const TransferId id = nextId++;
@@ -132,6 +157,9 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
     if (result.connectionFailed) {
         request.error = result.error.empty() ? "connection failed" : std::move(result.error);
         outcome = HttpOutcome::ConnectionError;
+        if (result.timedOut) {
+            Log::Info("HTTP request " + request.error + ": " + request.url);
+        }
     } else if (result.body.size() > HttpClient::kMaxBodyBytes) {
         request.error = BodyTooLargeError(HttpClient::kMaxBodyBytes);
         outcome = HttpOutcome::ConnectionError;
@@ -141,8 +169,21 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
             request.error = "HTTP status " + std::to_string(request.status);
             outcome = HttpOutcome::ProtocolError;
         } else if (request.picture) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
-            DecodeResult decoded = DecodeImage(std::span(bytes, request.body.size()));
+            // One URL at one size is one picture: a later request shares the one still held.
+            PictureMemory& memory = PictureMemory::Process();
+            const std::string id = request.url + " " + std::to_string(request.pictureWidth) + "x" +
+                                   std::to_string(request.pictureHeight);
+            DecodeResult decoded{memory.Find(id), {}};
+            if (!decoded.Ok()) {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
+                DecodeLimits limits;
+                limits.fitWidth = request.pictureWidth;
+                limits.fitHeight = request.pictureHeight;
+                decoded = DecodeImage(std::span(bytes, request.body.size()), limits);
+                if (decoded.Ok()) {
+                    memory.Remember(id, decoded.texture);
+                }
+            }
             if (decoded.Ok()) {
                 request.texture = std::move(decoded.texture);
                 request.body = std::string();  // the texture holds the picture now
@@ -157,10 +198,11 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
 
 // ---- HttpClient
 
-HttpClient::HttpClient() : HttpClient(std::make_shared<CurlTransport>()) {}
+HttpClient::HttpClient(HttpSettings settings)
+    : HttpClient(std::make_shared<CurlTransport>(), settings) {}
 
-HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport)
-    : core(std::make_shared<HttpClientCore>(std::move(transport))) {}
+HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport, HttpSettings settings)
+    : core(std::make_shared<HttpClientCore>(std::move(transport), settings)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -182,4 +224,16 @@ bool HttpClient::WaitForActivity(int maxMilliseconds) {
 
 std::size_t HttpClient::PendingCount() const {
     return core->PendingCount();
+}
+
+void HttpClient::UseClock(const Clock* clock) {
+    core->Transport().UseClock(clock);
+}
+
+const HttpSettings& HttpClient::Settings() const {
+    return core->Settings();
+}
+
+double HttpClient::LongestSilenceSeconds() const {
+    return std::max(Limit(Settings().connectTimeoutSeconds), Limit(Settings().idleTimeoutSeconds));
 }

@@ -10,7 +10,7 @@
 
 class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
 public:
-    explicit HttpClientCore(std::shared_ptr<HttpTransport> transport);
+    HttpClientCore(std::shared_ptr<HttpTransport> transport, HttpSettings settings);
     HttpClientCore(const HttpClientCore&) = delete;
     HttpClientCore& operator=(const HttpClientCore&) = delete;
     ~HttpClientCore();
@@ -20,6 +20,8 @@ public:
     void Poll();
     bool WaitForActivity(int maxMilliseconds);
     std::size_t PendingCount() const { return pending.size(); }
+    const HttpSettings& Settings() const { return settings; }
+    HttpTransport& Transport() { return *transport; }
 
     // Called by a request that is destroyed before it finished.
     void Abandon(TransferId id);
@@ -28,6 +30,7 @@ private:
     static void Finish(HttpRequest& request, TransferResult&& result);
 
     std::shared_ptr<HttpTransport> transport;
+    HttpSettings settings;
     // Weak: the caller's handle alone keeps a request alive.
     std::unordered_map<TransferId, std::weak_ptr<HttpRequest>> pending;
     TransferId nextId = 1;

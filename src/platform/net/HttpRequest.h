@@ -49,6 +49,8 @@ private:
 
     std::string url;
     bool picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
     HttpOutcome outcome = HttpOutcome::InProgress;
     long status = 0;
     std::string body;

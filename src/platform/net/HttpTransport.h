@@ -9,16 +9,24 @@
 #include <optional>
 #include <string>
 
+class Clock;
+
 using TransferId = std::uint64_t;
 
 struct TransferSpec {
     std::string url;                       // already checked to be http or https
     std::optional<double> timeoutSeconds;  // whole transfer; none means no time-out
-    std::size_t maxBodyBytes = 0;          // a longer body ends the transfer as a failure
+    // A transfer that has not connected after connectTimeoutSeconds, or that has received
+    // nothing for idleTimeoutSeconds (counted from its start, then from its last bytes), ends
+    // as timed out. Zero means no limit.
+    double connectTimeoutSeconds = 0;
+    double idleTimeoutSeconds = 0;
+    std::size_t maxBodyBytes = 0;  // a longer body ends the transfer as a failure
 };
 
 struct TransferResult {
     bool connectionFailed = false;  // no usable response; error says why
+    bool timedOut = false;          // failed because one of the time-outs ran out
     long status = 0;
     std::string body;
     std::string error;
@@ -28,6 +36,10 @@ struct TransferResult {
 inline std::string BodyTooLargeError(std::size_t maxBodyBytes) {
     return "response body larger than " + std::to_string(maxBodyBytes) + " bytes";
 }
+
+// The failure texts of the two silence time-outs, the same from every transport.
+std::string ConnectTimeoutError(double seconds);
+std::string IdleTimeoutError(double seconds);
 
 class HttpTransport {
 public:
@@ -44,4 +56,7 @@ public:
     // Blocks up to maxMilliseconds until a transfer may have progressed; false if nothing
     // happened (or nothing could).
     virtual bool WaitForActivity(int maxMilliseconds) = 0;
+    // The clock its time-outs run on, for transports without a real network; a real transport
+    // keeps wall time and ignores it.
+    virtual void UseClock(const Clock* /*clock*/) {}
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/engine/Clock.h"
+
 void MemoryTransport::Script(const std::string& url, ScriptedResponse response) {
     scripts[url] = std::move(response);
 }
@@ -19,8 +21,14 @@ void MemoryTransport::Hold(const std::string& url) {
     held.insert(url);
 }
 
+void MemoryTransport::HoldUnconnected(const std::string& url) {
+    held.insert(url);
+    unconnected.insert(url);
+}
+
 std::size_t MemoryTransport::Release(const std::string& url) {
     held.erase(url);
+    unconnected.erase(url);
     return static_cast<std::size_t>(
         std::count_if(inFlight.begin(), inFlight.end(),
                       [&url](const Transfer& t) { return t.params.url == url; }));
@@ -28,11 +36,12 @@ std::size_t MemoryTransport::Release(const std::string& url) {
 
 std::size_t MemoryTransport::ReleaseAll() {
     held.clear();
+    unconnected.clear();
     return inFlight.size();
 }
 
 void MemoryTransport::Start(TransferId id, const TransferSpec& params) {
-    inFlight.push_back(Transfer{id, params});
+    inFlight.push_back(Transfer{id, params, Now()});
     started.push_back(params.url);
 }
 
@@ -65,11 +74,43 @@ TransferResult MemoryTransport::ResultFor(const Transfer& transfer) const {
     return result;
 }
 
+void MemoryTransport::UseClock(const Clock* c) {
+    clock = c;
+}
+
+double MemoryTransport::Now() const {
+    return clock != nullptr ? clock->Now() : 0.0;
+}
+
+std::optional<TransferResult> MemoryTransport::TimedOut(const Transfer& transfer) const {
+    if (clock == nullptr) {
+        return std::nullopt;
+    }
+    const double waited = Now() - transfer.startedAt;
+    const double connect = transfer.params.connectTimeoutSeconds;
+    const double idle = transfer.params.idleTimeoutSeconds;
+    TransferResult result;
+    result.connectionFailed = true;
+    result.timedOut = true;
+    if (unconnected.count(transfer.params.url) > 0 && connect > 0 && waited >= connect) {
+        result.error = ConnectTimeoutError(connect);
+    } else if (idle > 0 && waited >= idle) {
+        result.error = IdleTimeoutError(idle);
+    } else {
+        return std::nullopt;
+    }
+    return result;
+}
+
 void MemoryTransport::Poll(const FinishedHandler& onFinished) {
     std::vector<std::pair<TransferId, TransferResult>> finished;
     std::vector<Transfer> waiting;
     for (Transfer& transfer : inFlight) {
         if (IsHeld(transfer)) {
+            if (auto timedOut = TimedOut(transfer)) {
+                finished.emplace_back(transfer.id, std::move(*timedOut));
+                continue;
+            }
             waiting.push_back(std::move(transfer));
         } else {
             finished.emplace_back(transfer.id, ResultFor(transfer));
@@ -83,5 +124,5 @@ void MemoryTransport::Poll(const FinishedHandler& onFinished) {
 
 bool MemoryTransport::WaitForActivity(int) {
     return std::any_of(inFlight.begin(), inFlight.end(),
-                       [this](const Transfer& t) { return !IsHeld(t); });
+                       [this](const Transfer& t) { return !IsHeld(t) || TimedOut(t).has_value(); });
 }

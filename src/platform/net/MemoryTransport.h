@@ -1,6 +1,8 @@
 // A transport for tests: responses are scripted per URL and a transfer finishes at the first
 // Poll after it was started, or, for a held URL, at the first Poll after its release. So a test
-// decides in exactly which frame a request finishes. Time-outs never fire here.
+// decides in exactly which frame a request finishes. Held transfers time out like real ones, on
+// the clock given to UseClock (the engine's), so no test waits in wall time for a time-out;
+// without a clock they wait for ever.
 //
 //   auto transport = std::make_shared<MemoryTransport>();
 //   transport->Respond("http://backend/1/matches/7", 200, R"({"result":{}})");
@@ -12,6 +14,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,8 +34,12 @@ public:
     void Script(const std::string& url, ScriptedResponse response);
     void Respond(const std::string& url, long status, std::string body);
     void FailConnection(const std::string& url, std::string error);
-    // Transfers to url, started before or after, stay pending until released.
+    // Transfers to url, started before or after, stay pending until released: a server that
+    // accepted the connection and does not answer (the idle time-out applies).
     void Hold(const std::string& url);
+    // Like Hold, for a server that never completes the connection (the connect time-out
+    // applies).
+    void HoldUnconnected(const std::string& url);
     // Lets the transfers to url finish at the next Poll and stops holding the URL; returns how
     // many were waiting.
     std::size_t Release(const std::string& url);
@@ -48,18 +55,25 @@ public:
     void Poll(const FinishedHandler& onFinished) override;
     // Never blocks: true when a transfer would finish at the next Poll.
     bool WaitForActivity(int maxMilliseconds) override;
+    void UseClock(const Clock* clock) override;
 
 private:
     struct Transfer {
         TransferId id;
         TransferSpec params;
+        double startedAt;
     };
 
     bool IsHeld(const Transfer& transfer) const { return held.count(transfer.params.url) > 0; }
+    // The time-out failure of a held transfer whose time has run out, if any.
+    std::optional<TransferResult> TimedOut(const Transfer& transfer) const;
+    double Now() const;
     TransferResult ResultFor(const Transfer& transfer) const;
 
     std::map<std::string, ScriptedResponse> scripts;
     std::set<std::string> held;
+    std::set<std::string> unconnected;
+    const Clock* clock = nullptr;
     std::vector<Transfer> inFlight;  // in start order
     std::vector<std::string> started;
     std::vector<std::string> cancelled;

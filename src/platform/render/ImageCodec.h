@@ -23,8 +23,15 @@ enum class ImageFormat { Unknown, Png, Jpeg };
 ImageFormat SniffImageFormat(std::span<const std::uint8_t> bytes);
 
 struct DecodeLimits {
+    // A larger picture is refused before any pixel is decoded.
     int maxWidth = 8192;
     int maxHeight = 8192;
+    // A picture is kept no larger than it is ever shown: scaled down while decoding, aspect
+    // kept, to fit this box once upright (0: no bound on that side).
+    int fitWidth = 0;
+    int fitHeight = 0;
+    // Where the kept picture is counted; one that does not fit is refused. Null: not counted.
+    PictureMemory* memory = &PictureMemory::Process();
 };
 
 struct DecodeResult {
@@ -34,8 +41,10 @@ struct DecodeResult {
     bool Ok() const { return texture != nullptr; }
 };
 
-// PNG of any colour type, bit depth or interlacing, and baseline or progressive JPEG, to RGBA8.
-// A JPEG that the decoder can only read with warnings (a truncated scan, for one) is a failure.
+// PNG of any colour type, bit depth or interlacing, and JPEG (baseline, progressive,
+// arithmetic-coded; grey, colour, CMYK and Adobe's inverted CMYK) to RGBA8, a JPEG turned
+// upright by its EXIF orientation. A JPEG that the decoder can only read with warnings (a
+// truncated scan, for one), or whose samples are not 8-bit, is a failure saying so.
 DecodeResult DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits = {});
 
 enum class PngFilter {

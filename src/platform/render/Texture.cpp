@@ -1,6 +1,9 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 Texture::Texture(int w, int h, Rgba fill) {
     Resize(w, h, fill);
@@ -42,4 +45,73 @@ void Texture::Resize(int w, int h, Rgba fill) {
         pixels[i + 2] = fill.b;
         pixels[i + 3] = fill.a;
     }
+}
+
+// ---- PictureMemory
+
+struct PictureMemory::State {
+    mutable std::mutex mutex;
+    std::size_t budget;
+    std::size_t held = 0;
+    std::size_t peak = 0;
+    std::unordered_map<std::string, std::weak_ptr<Texture>> byId;
+};
+
+PictureMemory::PictureMemory(std::size_t budget) : state(std::make_shared<State>()) {
+    state->budget = budget;
+}
+
+PictureMemory& PictureMemory::Process() {
+    static PictureMemory memory;
+    return memory;
+}
+
+bool PictureMemory::Reserve(std::size_t bytes) {
+    std::lock_guard lock(state->mutex);
+    if (bytes > state->budget - state->held) {
+        return false;
+    }
+    state->held += bytes;
+    state->peak = std::max(state->peak, state->held);
+    return true;
+}
+
+void PictureMemory::Unreserve(std::size_t bytes) {
+    std::lock_guard lock(state->mutex);
+    state->held -= std::min(bytes, state->held);
+}
+
+TexturePtr PictureMemory::Hold(Texture picture, std::size_t reserved) {
+    std::shared_ptr<State> owner = state;
+    return TexturePtr(new Texture(std::move(picture)), [owner, reserved](Texture* texture) {
+        delete texture;
+        std::lock_guard lock(owner->mutex);
+        owner->held -= std::min(reserved, owner->held);
+    });
+}
+
+TexturePtr PictureMemory::Find(const std::string& id) const {
+    std::lock_guard lock(state->mutex);
+    const auto it = state->byId.find(id);
+    return it == state->byId.end() ? nullptr : it->second.lock();
+}
+
+void PictureMemory::Remember(const std::string& id, const TexturePtr& picture) {
+    std::lock_guard lock(state->mutex);
+    std::erase_if(state->byId, [](const auto& entry) { return entry.second.expired(); });
+    state->byId[id] = picture;
+}
+
+std::size_t PictureMemory::Budget() const {
+    return state->budget;
+}
+
+std::size_t PictureMemory::HeldBytes() const {
+    std::lock_guard lock(state->mutex);
+    return state->held;
+}
+
+std::size_t PictureMemory::PeakBytes() const {
+    std::lock_guard lock(state->mutex);
+    return state->peak;
 }

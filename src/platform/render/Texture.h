@@ -42,3 +42,37 @@ private:
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// Decoded pictures held at once count against one budget for as long as anybody holds them, so
+// that many large downloads cannot take the device's memory; and a picture decoded under an id
+// (its URL) is shared by every later request for that id while it is held.
+//
+//   PictureMemory& memory = PictureMemory::Process();
+//   if (!memory.Reserve(bytes)) { /* skip the picture */ }
+//   TexturePtr held = memory.Hold(std::move(decoded), bytes);   // gives the bytes back when freed
+class PictureMemory {
+public:
+    static constexpr std::size_t kDefaultBudget = std::size_t{256} << 20;
+
+    explicit PictureMemory(std::size_t budget = kDefaultBudget);
+    // The budget every decoder of the app uses unless told otherwise.
+    static PictureMemory& Process();
+
+    // Room for a picture about to be decoded; false (and nothing reserved) when it would not fit.
+    bool Reserve(std::size_t bytes);
+    void Unreserve(std::size_t bytes);
+    // The decoded picture as a held one whose reservation is given back when its last holder
+    // lets go. Safe to outlive this object.
+    TexturePtr Hold(Texture picture, std::size_t reserved);
+
+    TexturePtr Find(const std::string& id) const;
+    void Remember(const std::string& id, const TexturePtr& picture);
+
+    std::size_t Budget() const;
+    std::size_t HeldBytes() const;  // reserved and held together
+    std::size_t PeakBytes() const;  // the most ever held at once
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};

@@ -390,3 +390,91 @@ TEST(JsonReader, ThreadsReadAtTheSameTime) {
 }
 
 }  // namespace
+
+// A number no 64-bit integer holds is a double: a real field takes it, an integer field and a
+// shared integer stay absent, and the rest of the document is read.
+TEST(JsonReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
+    struct Case {
+        const char* number;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"18446744073709551616", 18446744073709551616.0},  // 2^64
+        {"-9223372036854775809", -9223372036854775809.0},  // -2^63 - 1
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string n = c.number;
+        Sample s = Filled();
+        const JsonResult r =
+            ReadJson(R"({"text": "kept 18446744073709551616", "count": )" + n + R"(, "huge": )" +
+                         n + R"(, "ratio": )" + n + R"(, "names": ["a", )" + n +
+                         R"(, "b"], "unknown": [)" + n + R"(], "child": {"a": "after"}})",
+                     s);
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(s.text, "kept 18446744073709551616") << "texts are not touched";
+        EXPECT_EQ(s.count, 7);
+        EXPECT_EQ(s.huge, 7u);
+        EXPECT_DOUBLE_EQ(s.ratio, c.ratio);
+        EXPECT_EQ(s.names, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(s.child.a, "after");
+    }
+    // The largest integers still are integers; a broken number still fails the document.
+    Sample s;
+    ASSERT_TRUE(ReadJson(R"({"big": -9223372036854775808, "huge": 18446744073709551615})", s));
+    EXPECT_EQ(s.big, INT64_MIN);
+    EXPECT_EQ(s.huge, UINT64_MAX);
+    for (const char* bad : {R"({"count": 18446744073709551616x})", R"({"ratio": 1e999})",
+                            R"({"count": 00018446744073709551616})"}) {
+        SCOPED_TRACE(bad);
+        Sample untouched = Filled();
+        EXPECT_FALSE(ReadJson(bad, untouched));
+        EXPECT_EQ(untouched.count, 7);
+    }
+}
+
+// The records a document creates are bounded; past the bound the document is refused with the
+// reason and the record is given back empty.
+TEST(JsonReader, RecordsOfADocumentAreBounded) {
+    auto manyChildren = [](int count) {
+        std::string json = R"({"text": "a", "sharedChildren": [)";
+        for (int i = 0; i < count; ++i) {
+            json += i == 0 ? "{}" : ",{}";
+        }
+        return json + "]}";
+    };
+    // 100 empty shared children: their pointers, then each child with its block.
+    const std::size_t needed =
+        100 * sizeof(std::shared_ptr<Child>) + 100 * (sizeof(Child) + 2 * sizeof(void*));
+    {
+        Sample s;
+        const JsonResult r = ReadJson(manyChildren(100), s, JsonLimits{needed});
+        ASSERT_TRUE(r) << r.error;
+        EXPECT_EQ(s.sharedChildren.size(), 100u);
+    }
+    {
+        Sample s = Filled();
+        const JsonResult r = ReadJson(manyChildren(100), s, JsonLimits{needed - 1});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error,
+                  "JSON records would take more than " + std::to_string(needed - 1) + " bytes");
+        EXPECT_TRUE(s.sharedChildren.empty());
+        EXPECT_TRUE(s.text.empty());
+    }
+    // Long texts count; short ones live inside their string.
+    {
+        Sample s;
+        const std::string text(1000, 't');
+        EXPECT_FALSE(ReadJson(R"({"text": ")" + text + R"("})", s, JsonLimits{1000}));
+        EXPECT_TRUE(ReadJson(R"({"text": ")" + text + R"("})", s, JsonLimits{1001}));
+        EXPECT_TRUE(ReadJson(R"({"text": "fifteen letters"})", s, JsonLimits{0}));
+    }
+    // The default bound: a few megabytes of empty objects would take far more than 64 MiB.
+    {
+        Sample s;
+        const JsonResult r = ReadJson(manyChildren(1'000'000), s);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error, "JSON records would take more than 67108864 bytes");
+    }
+}

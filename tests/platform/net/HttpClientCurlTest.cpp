@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/engine/Log.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetTestSupport.h"
@@ -47,6 +48,48 @@ int ClosedPort() {
     ::close(fd);
     return ntohs(address.sin_port);
 }
+
+// A loopback socket that listens and never accepts or answers: the kernel completes the first
+// connections into its queue, so a client connects and then hears nothing. With `fillQueue`
+// the queue is filled first, so later connection attempts are never completed.
+class SilentServer {
+public:
+    explicit SilentServer(bool fillQueue) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, fillQueue ? 0 : 8) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port = ntohs(address.sin_port);
+        // A backlog of 0 still queues one connection; a second attempt makes sure the queue is
+        // full whatever the kernel rounds to. Only the first may block: it completes at once.
+        for (int i = 0; fillQueue && i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | (i > 0 ? SOCK_NONBLOCK : 0), 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers.push_back(filler);
+        }
+    }
+    ~SilentServer() {
+        for (int filler : fillers) {
+            ::close(filler);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/listing"; }
+
+    int port = 0;
+
+private:
+    int fd = -1;
+    std::vector<int> fillers;
+};
 
 // Streams `total` bytes of 'x' without holding them; `served` keeps the furthest offset reached.
 httplib::ContentProviderWithoutLength Streamed(std::size_t total,
@@ -125,6 +168,19 @@ protected:
                 std::this_thread::sleep_for(10ms);
             }
             res.set_content("late", "text/plain");
+        });
+        // Eight bytes, one every 150 ms.
+        server.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            // Not a text type: the server would compress a text, holding the bytes back.
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 8 || stopping) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::this_thread::sleep_for(150ms);
+                                                 return sink.write("x", 1);
+                                             });
         });
         server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
             // Promises 1000 bytes, sends 10, then closes the connection.
@@ -265,6 +321,41 @@ TEST_F(HttpClientCurlTest, TimesOutOnlyWhenAsked) {
     EXPECT_NE(limited->Error().find("timed out"), std::string::npos) << limited->Error();
     EXPECT_EQ(unlimited->Outcome(), HttpOutcome::Success);
     EXPECT_EQ(unlimited->Text(), "late");
+}
+
+// Time-outs shortened from 10 s / 15 s so that the test's wait stays short.
+TEST_F(HttpClientCurlTest, ASilentServerTimesOutAsAConnectionError) {
+    struct Case {
+        const char* name;
+        bool fillQueue;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"accepts and never answers", false, "timed out: nothing received for 0.4 s"},
+        {"never completes the connection", true, "timed out: no connection within 0.3 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        SilentServer silent(c.fillQueue);
+        ASSERT_GT(silent.port, 0);
+        HttpClient timed(std::make_shared<CurlTransport>(), HttpSettings{0.3, 0.4});
+        auto request = timed.Get(silent.Url());
+        ASSERT_TRUE(Settle(timed, {request}, 20s)) << "the request never ended";
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_EQ(Log::Count("HTTP request " + c.error + ": " + silent.Url()), 1u);
+        EXPECT_EQ(timed.PendingCount(), 0u);
+    }
+}
+
+// A body that keeps arriving, however slowly, is not silent.
+TEST_F(HttpClientCurlTest, ATrickleIsNotSilence) {
+    HttpClient timed(std::make_shared<CurlTransport>(), HttpSettings{1, 0.5});
+    auto request = timed.Get(Url("/trickle"));
+    ASSERT_TRUE(Settle(timed, request));
+    EXPECT_EQ(request->Outcome(), HttpOutcome::Success) << request->Error();
+    EXPECT_EQ(request->Text(), "xxxxxxxx");
 }
 
 TEST_F(HttpClientCurlTest, ConnectionFailuresCarryCurlsMessage) {

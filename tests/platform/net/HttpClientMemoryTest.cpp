@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Clock.h"
+#include "platform/engine/Log.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/MemoryTransport.h"
 #include "platform/render/ImageCodec.h"
@@ -197,6 +199,26 @@ TEST_F(HttpClientMemoryTest, PicturesAreDecodedOrFail) {
     EXPECT_EQ(asText->Text(), AsText(EncodePng(original)));
 }
 
+// A picture is kept at the size it is shown at, and requests for one URL at one size share one
+// decoded picture while it is held.
+TEST_F(HttpClientMemoryTest, PicturesKeepTheirShownSizeAndAreShared) {
+    const std::string url = "http://cdn.test/flags/fra.png";
+    transport->Respond(url, 200, AsText(EncodePng(testpictures::SmoothTexture(1000, 400))));
+    const RequestOptions flag{
+        .timeoutSeconds = std::nullopt, .pictureWidth = 512, .pictureHeight = 512};
+    auto first = client->GetTexture(url, flag);
+    auto second = client->GetTexture(url, flag);
+    auto whole = client->GetTexture(url);
+    client->Poll();
+    ASSERT_TRUE(first->Texture() && second->Texture() && whole->Texture());
+    EXPECT_EQ(first->Texture()->Width(), 512);
+    EXPECT_EQ(first->Texture()->Height(), 205);
+    EXPECT_EQ(first->Texture(), second->Texture()) << "one decoded picture for both";
+    EXPECT_EQ(whole->Texture()->Width(), 1000);
+    EXPECT_NE(whole->Texture(), first->Texture());
+    EXPECT_EQ(transport->StartedUrls().size(), 3u) << "every request still goes out";
+}
+
 TEST_F(HttpClientMemoryTest, DroppingAPendingRequestCancelsItsTransfer) {
     transport->Respond(kUrl, 200, "result");
     transport->Hold(kUrl);
@@ -234,6 +256,75 @@ TEST_F(HttpClientMemoryTest, DestroyingTheClientEndsItsPendingRequests) {
     EXPECT_EQ(transport->InFlightCount(), 0u);
     request.reset();  // its client is gone: nothing left to cancel
     EXPECT_EQ(transport->CancelledUrls().size(), 1u);
+}
+
+// A server that accepts and never answers, or never completes the connection: the request fails
+// as a connection error once its time-out has passed on the clock the transport was given.
+TEST_F(HttpClientMemoryTest, SilentServersTimeOutOnTheGivenClock) {
+    struct Case {
+        const char* name;
+        bool connects;
+        HttpSettings settings;
+        double failsAfter;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"accepts, never answers", true, {}, 15, "timed out: nothing received for 15 s"},
+        {"never connects", false, {}, 10, "timed out: no connection within 10 s"},
+        {"shorter settings", true, {1, 2.5}, 2.5, "timed out: nothing received for 2.5 s"},
+        {"never connects, shorter", false, {1, 2.5}, 1, "timed out: no connection within 1 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        VirtualClock clock;
+        auto silent = std::make_shared<MemoryTransport>();
+        silent->UseClock(&clock);
+        HttpClient timed(silent, c.settings);
+        silent->Respond(kUrl, 200, "never sent");
+        if (c.connects) {
+            silent->Hold(kUrl);
+        } else {
+            silent->HoldUnconnected(kUrl);
+        }
+        auto request = timed.Get(kUrl);
+        clock.Advance(c.failsAfter - 0.01);
+        timed.Poll();
+        EXPECT_FALSE(request->IsDone()) << "still waiting just before the time-out";
+        EXPECT_FALSE(timed.WaitForActivity(0));
+        clock.Advance(0.01);
+        EXPECT_TRUE(timed.WaitForActivity(0)) << "the time-out is due";
+        timed.Poll();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+        EXPECT_EQ(request->Error(), c.error);
+        EXPECT_TRUE(request->Text().empty());
+        EXPECT_EQ(Log::Count("HTTP request " + c.error + ": " + kUrl), 1u);
+        EXPECT_EQ(silent->InFlightCount(), 0u);
+    }
+}
+
+TEST_F(HttpClientMemoryTest, AnAnswerBeforeTheTimeOutIsUsed) {
+    VirtualClock clock;
+    transport->UseClock(&clock);
+    transport->Respond(kUrl, 200, "in time");
+    transport->Hold(kUrl);
+    auto request = client->Get(kUrl);
+    clock.Advance(14.9);
+    client->Poll();
+    transport->Release(kUrl);
+    clock.Advance(1);
+    client->Poll();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Outcome(), HttpOutcome::Success);
+    EXPECT_EQ(request->Text(), "in time");
+    transport->UseClock(nullptr);
+}
+
+TEST_F(HttpClientMemoryTest, HostsWaitNoLongerThanTheLongestTimeOut) {
+    EXPECT_EQ(client->LongestSilenceSeconds(), 15);
+    EXPECT_EQ(HttpClient(transport, {12, 3}).LongestSilenceSeconds(), 12);
+    EXPECT_EQ(HttpClient(transport, {0, 0}).LongestSilenceSeconds(), 0);
 }
 
 }  // namespace

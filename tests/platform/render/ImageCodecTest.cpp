@@ -248,6 +248,44 @@ TEST(ImageCodecTest, DecodesEveryPngLayoutToRgba) {
     }
 }
 
+// Shrunk while decoding (each kept pixel the alpha-weighted average of the 4 x 3 pixels it
+// covers), through the row-by-row path and, interlaced, the whole-picture path. Three rows: the
+// layouts' samples are exact for those.
+TEST(ImageCodecTest, ShrinksEveryPngLayoutWhileDecoding) {
+    constexpr int kWidth = 20;
+    constexpr int kHeight = 3;
+    for (const PngLayout& layout : AllLayouts()) {
+        SCOPED_TRACE(layout.name);
+        DecodeLimits limits;
+        limits.fitWidth = kWidth / 4;
+        limits.fitHeight = 1;
+        const DecodeResult decoded = DecodeImage(WritePng(layout, kWidth, kHeight), limits);
+        ASSERT_TRUE(decoded.Ok()) << decoded.error;
+        ASSERT_EQ(decoded.texture->Width(), kWidth / 4);
+        ASSERT_EQ(decoded.texture->Height(), 1);
+        for (int tx = 0; tx < kWidth / 4; ++tx) {
+            double sum[3] = {0, 0, 0};
+            double alpha = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = tx * 4; x < tx * 4 + 4; ++x) {
+                    const Rgba p = layout.expected(x, y);
+                    sum[0] += p.r * p.a;
+                    sum[1] += p.g * p.a;
+                    sum[2] += p.b * p.a;
+                    alpha += p.a;
+                }
+            }
+            const Rgba got = decoded.texture->GetPixel(tx, 0);
+            EXPECT_NEAR(got.a, alpha / (4 * kHeight), 1) << tx;
+            if (alpha > 0) {
+                EXPECT_NEAR(got.r, sum[0] / alpha, 1) << tx;
+                EXPECT_NEAR(got.g, sum[1] / alpha, 1) << tx;
+                EXPECT_NEAR(got.b, sum[2] / alpha, 1) << tx;
+            }
+        }
+    }
+}
+
 TEST(ImageCodecTest, PngRoundTripKeepsEveryChannelExactly) {
     struct Case {
         int width, height;
