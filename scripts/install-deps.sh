@@ -5,7 +5,8 @@ packages=(build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libicu-dev
   libcpp-httplib-dev libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libsqlite3-dev
   libbullet-dev libglm-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgtest-dev
-  libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth xdotool)
+  libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth xdotool
+  libgl1-mesa-dri libegl-mesa0 libgles2 libglx-mesa0 python3-glad)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
