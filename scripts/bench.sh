@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build/bench, -DKLO_BUILD_BENCH=ON) and runs all four; each
+# Builds the benchmarks in Release (build/bench, -DKLO_BUILD_BENCH=ON) and runs all five; each
 # prints its figures, then its comparisons with the targets. Extra arguments go to every
 # benchmark program (for example --benchmark_repetitions=5 or --benchmark_filter=png).
 set -euo pipefail
@@ -9,12 +9,12 @@ bash scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLO_BUILD_BENCH=ON \
   -DKLO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc)" --target klo_bench_json klo_bench_png klo_bench_load \
-  klo_bench_frame >"$build/build.log" 2>&1; then
+  klo_bench_frame klo_bench_gl >"$build/build.log" 2>&1; then
   tail -50 "$build/build.log"
   exit 1
 fi
 echo "$(uname -m), $(nproc) cores: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-for bench in json png load frame; do
+for bench in json png load frame gl; do
   echo
   echo "== klo_bench_$bench"
   "$build/bench/klo_bench_$bench" "$@"

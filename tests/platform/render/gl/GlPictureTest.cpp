@@ -158,6 +158,7 @@ TEST_F(GlPictureTest, HalfTransparentQuadsBlendOverWhatIsThere) {
         const GlTexture* texture;
         glm::vec4 colour;
         glm::vec4 seen;  // over blue
+        bool blend = true;
     };
     const float half = 128.0f / 255.0f;
     const Case cases[] = {
@@ -166,13 +167,15 @@ TEST_F(GlPictureTest, HalfTransparentQuadsBlendOverWhatIsThere) {
         {"picture tinted half-transparent", &red, {1, 1, 1, 0.25f}, {0.25f, 0, 0.75f, 1}},
         {"opaque", nullptr, {1, 1, 0, 1}, {1, 1, 0, 1}},
         {"invisible", &halfRed, {1, 1, 1, 0}, {0, 0, 1, 1}},
+        {"copied, not blended", &halfRed, {1, 1, 1, 1}, {1, 0, 0, half}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         target.Clear(kBlue);
         quads.Draw(target, {.transform = GlQuad::Rect({8, 8}, {16, 16}),
                             .texture = c.texture,
-                            .colour = c.colour});
+                            .colour = c.colour,
+                            .blend = c.blend});
         const Texture back = target.Read();
         EXPECT_TRUE(Near(Colour(back, 16, 16), c.seen));
         EXPECT_TRUE(Near(Colour(back, 4, 4), kBlue));

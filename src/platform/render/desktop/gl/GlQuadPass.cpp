@@ -5,6 +5,7 @@
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/trigonometric.hpp>
+#include <string>
 
 #include "platform/render/desktop/gl/GlDevice.h"
 #include "platform/render/desktop/gl/GlTarget.h"
@@ -25,7 +26,9 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 300 es
+// Without FILL for most quads: on llvmpipe the fill's tests cost a full-screen quad a third
+// of its time even when no fill is asked for.
+constexpr const char* kFragment = R"(
 precision highp float;
 in vec2 uv;
 in vec2 local;
@@ -40,6 +43,7 @@ void main() {
     if (textured) {
         c *= texture(picture, uv);
     }
+#ifdef FILL
     if (fill == 1 && local.x > fillAmount) {
         discard;
     }
@@ -57,6 +61,7 @@ void main() {
             discard;
         }
     }
+#endif
     result = c;
 }
 )";
@@ -94,13 +99,15 @@ GlQuadPass::~GlQuadPass() {
 
 bool GlQuadPass::Prepare() {
     if (prepared) {
-        return program.Valid();
+        return plain.Valid() && filled.Valid();
     }
     prepared = true;
     if (!device.Start()) {
         return false;
     }
-    program = GlProgram(device, kVertex, kFragment);
+    plain = GlProgram(device, kVertex, std::string("#version 300 es\n") + kFragment);
+    filled =
+        GlProgram(device, kVertex, std::string("#version 300 es\n#define FILL 1\n") + kFragment);
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &buffer);
@@ -110,7 +117,7 @@ bool GlQuadPass::Prepare() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
-    return program.Valid();
+    return plain.Valid() && filled.Valid();
 }
 
 bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
@@ -120,15 +127,20 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     target.Bind();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    // Straight alpha over what is there; the target's alpha gathers coverage.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (quad.blend) {
+        glEnable(GL_BLEND);
+        // Straight alpha over what is there; the target's alpha gathers coverage.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     // Target pixels (origin top-left, y down) to clip space.
     glm::mat3 toClip(1.0f);
     toClip[0][0] = 2.0f / static_cast<float>(target.Width());
     toClip[1][1] = -2.0f / static_cast<float>(target.Height());
     toClip[2] = glm::vec3(-1.0f, 1.0f, 1.0f);
     toClip = toClip * quad.transform;
+    const GlProgram& program = quad.fill == GlFill::None ? plain : filled;
     program.Use();
     glUniformMatrix3fv(program.Uniform("toClip"), 1, GL_FALSE, glm::value_ptr(toClip));
     glUniform4fv(program.Uniform("uvRect"), 1, glm::value_ptr(quad.uv));

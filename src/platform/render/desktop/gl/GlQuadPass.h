@@ -31,6 +31,8 @@ struct GlQuad {
     glm::vec4 colour{1.0f};  // multiplies the picture; straight alpha
     GlFill fill = GlFill::None;
     float fillAmount = 1.0f;
+    // False copies the quad over what is there: cheaper for an opaque picture (a camera frame).
+    bool blend = true;
 
     // An upright rectangle.
     static glm::mat3 Rect(glm::vec2 topLeft, glm::vec2 size);
@@ -53,7 +55,8 @@ private:
     bool Prepare();
 
     GlDevice& device;
-    GlProgram program;
+    GlProgram plain;   // no fill
+    GlProgram filled;  // cut to a fill amount
     unsigned vertexArray = 0;
     unsigned buffer = 0;
     bool prepared = false;
