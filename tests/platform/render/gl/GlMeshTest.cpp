@@ -7,6 +7,7 @@
 #include "GlFixture.h"
 #include "platform/render/desktop/gl/GlMesh.h"
 #include "platform/render/desktop/gl/GlMeshPass.h"
+#include "platform/render/desktop/gl/GlTexture.h"
 
 namespace {
 
@@ -262,5 +263,37 @@ TEST_F(GlMeshTest, ShapesCoverWhereTheyStand) {
             EXPECT_FALSE(Lit(picture, static_cast<int>(pixel.x), static_cast<int>(pixel.y)))
                 << point.x << ", " << point.y << ", " << point.z;
         }
+    }
+}
+
+TEST_F(GlMeshTest, APictureOnAQuadShowsUprightToTheCamera) {
+    // Red top-left, green top-right, blue bottom-left, white bottom-right.
+    Texture picture(2, 2);
+    picture.SetPixel(0, 0, Rgba{255, 0, 0, 255});
+    picture.SetPixel(1, 0, Rgba{0, 255, 0, 255});
+    picture.SetPixel(0, 1, Rgba{0, 0, 255, 255});
+    picture.SetPixel(1, 1, Rgba{255, 255, 255, 255});
+    const GlTexture texture(*device, picture, GlTexture::Mipmaps::No);
+    struct Case {
+        const char* name;
+        glm::mat4 model;
+        glm::vec4 seenTopLeft, seenTopRight;
+    };
+    const Case cases[] = {
+        {"facing the camera", Placed({0, 0, 5}, 4), kRed, kGreen},
+        {"turned to show its back", Placed({0, 0, 5}, 4, Turn(180, {0, 1, 0})), kGreen, kRed},
+    };
+    const GlCamera camera;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texture seen =
+            Render(100, 100, camera,
+                   {{.mesh = &quad, .model = c.model, .texture = &texture, .lit = false}});
+        const glm::vec2 topLeft = Project(camera, {-1, 1, 5}, 100, 100);
+        const glm::vec2 topRight = Project(camera, {1, 1, 5}, 100, 100);
+        EXPECT_TRUE(Near(Colour(seen, static_cast<int>(topLeft.x), static_cast<int>(topLeft.y)),
+                         c.seenTopLeft, 10.0f / 255));
+        EXPECT_TRUE(Near(Colour(seen, static_cast<int>(topRight.x), static_cast<int>(topRight.y)),
+                         c.seenTopRight, 10.0f / 255));
     }
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <glad/gles2.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +19,34 @@ std::string DriDirectory() {
         return path;
     }
     return std::string("/usr/lib/") + KLO_LIB_ARCH + "/dri";
+}
+
+// Keeps the GL libraries SDL loaded mapped after SDL closes them: a later device starts without
+// loading the driver again, and the driver's own allocations stay attributable to it.
+void KeepGlLibrariesLoaded() {
+    static bool kept = false;
+    if (kept) {
+        return;
+    }
+    kept = true;
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const char* part : {"/dri/", "libEGL", "libGLES", "libGLX", "libglapi",
+                                     "libgallium", "libLLVM", "libgbm"}) {
+                if (path.find(part) != std::string::npos) {
+                    static_cast<std::vector<std::string>*>(data)->push_back(path);
+                    break;
+                }
+            }
+            return 0;
+        },
+        &paths);
+    for (const std::string& path : paths) {
+        // Not closed on purpose: RTLD_NODELETE holds the library for the process's life.
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 std::string Text(GLenum name) {
@@ -175,6 +204,7 @@ bool GlDevice::Start() {
     if (options.software && renderer.find("llvmpipe") == std::string::npos) {
         return Fail("software drawing was asked for, but the renderer is \"" + renderer + "\"");
     }
+    KeepGlLibrariesLoaded();
     Log::Info("GL: " + version + " on " + renderer);
     return true;
 }
