@@ -17,7 +17,8 @@ TEST(GlWindow, DrawsIntoTheWindowsBufferAndPresents) {
     SDL_Window* window = SDL_CreateWindow("gl test", 0, 0, 64, 48, SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        GlDevice device(GlDeviceOptions{.window = window});
+        // llvmpipe, as every test draws, even where the display has a GPU.
+        GlDevice device(GlDeviceOptions{.window = window, .software = true});
         GlTarget screen = GlTarget::Window(device);
         ASSERT_TRUE(screen.Valid()) << device.Error();
         EXPECT_EQ(screen.Width(), 64);

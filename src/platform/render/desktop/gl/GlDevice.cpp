@@ -162,7 +162,7 @@ bool GlDevice::Start() {
     if (failed) {
         return false;
     }
-    if (options.software) {
+    if (Software()) {
         // Mesa reads these when the driver loads, which is after this point.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -201,7 +201,7 @@ bool GlDevice::Start() {
     }
     renderer = Text(GL_RENDERER);
     version = Text(GL_VERSION);
-    if (options.software && renderer.find("llvmpipe") == std::string::npos) {
+    if (Software() && renderer.find("llvmpipe") == std::string::npos) {
         return Fail("software drawing was asked for, but the renderer is \"" + renderer + "\"");
     }
     KeepGlLibrariesLoaded();

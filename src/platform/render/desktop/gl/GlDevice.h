@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,9 @@ struct GlDeviceOptions {
     SDL_Window* window = nullptr;
     // SDL's offscreen driver draws through EGL with no display connection.
     std::string videoDriver = "offscreen";
-    // Mesa's llvmpipe whatever the machine's GPU, so that pictures do not depend on it.
-    bool software = true;
+    // Mesa's llvmpipe whatever the machine's GPU, so that pictures do not depend on it. Unset:
+    // llvmpipe headless, the display's GL in a window.
+    std::optional<bool> software = std::nullopt;
 };
 
 class GlDevice {
@@ -67,6 +69,7 @@ public:
 
 private:
     bool Fail(std::string reason);
+    bool Software() const { return options.software.value_or(options.window == nullptr); }
 
     GlDeviceOptions options;
     SDL_Window* carrier = nullptr;  // the hidden window headless, owned
