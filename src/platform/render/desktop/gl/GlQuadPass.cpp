@@ -1,0 +1,159 @@
+#include "platform/render/desktop/gl/GlQuadPass.h"
+
+#include <glad/gles2.h>
+
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/trigonometric.hpp>
+#include <string>
+
+#include "platform/render/desktop/gl/GlDevice.h"
+#include "platform/render/desktop/gl/GlTarget.h"
+#include "platform/render/desktop/gl/GlTexture.h"
+
+namespace {
+
+constexpr const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 corner;
+uniform mat3 toClip;
+uniform vec4 uvRect;
+out vec2 uv;
+out vec2 local;
+void main() {
+    local = corner;
+    uv = mix(uvRect.xy, uvRect.zw, corner);
+    gl_Position = vec4((toClip * vec3(corner, 1.0)).xy, 0.0, 1.0);
+}
+)";
+
+// Without FILL for most quads: on llvmpipe the fill's tests cost a full-screen quad a third
+// of its time even when no fill is asked for.
+constexpr const char* kFragment = R"(
+precision highp float;
+in vec2 uv;
+in vec2 local;
+uniform sampler2D picture;
+uniform bool textured;
+uniform vec4 colour;
+uniform int fill;
+uniform float fillAmount;
+out vec4 result;
+void main() {
+    vec4 c = colour;
+    if (textured) {
+        c *= texture(picture, uv);
+    }
+#ifdef FILL
+    if (fill == 1 && local.x > fillAmount) {
+        discard;
+    }
+    if (fill == 2 && 1.0 - local.y > fillAmount) {
+        discard;
+    }
+    if (fill == 3) {
+        // Clockwise from twelve o'clock, as seen: local y runs down.
+        vec2 d = vec2(local.x - 0.5, 0.5 - local.y);
+        float turn = atan(d.x, d.y) / 6.28318530718;
+        if (turn < 0.0) {
+            turn += 1.0;
+        }
+        if (turn > fillAmount) {
+            discard;
+        }
+    }
+#endif
+    result = c;
+}
+)";
+
+}  // namespace
+
+glm::mat3 GlQuad::Rect(glm::vec2 topLeft, glm::vec2 size) {
+    glm::mat3 m(1.0f);
+    m[0][0] = size.x;
+    m[1][1] = size.y;
+    m[2] = glm::vec3(topLeft, 1.0f);
+    return m;
+}
+
+glm::mat3 GlQuad::Placed(glm::vec2 centre, glm::vec2 size, float degrees) {
+    // Counter-clockwise as seen on a screen whose y runs down is a negative turn in pixels.
+    const float a = glm::radians(degrees);
+    const float c = std::cos(a), s = std::sin(a);
+    glm::mat3 m(1.0f);
+    m[0] = glm::vec3(c * size.x, -s * size.x, 0.0f);
+    m[1] = glm::vec3(s * size.y, c * size.y, 0.0f);
+    // The square's centre (0.5, 0.5) lands on `centre`.
+    m[2] = glm::vec3(centre - 0.5f * glm::vec2(m[0]) - 0.5f * glm::vec2(m[1]), 1.0f);
+    return m;
+}
+
+GlQuadPass::GlQuadPass(GlDevice& device) : device(device) {}
+
+GlQuadPass::~GlQuadPass() {
+    if (vertexArray != 0) {
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteBuffers(1, &buffer);
+    }
+}
+
+bool GlQuadPass::Prepare() {
+    if (prepared) {
+        return plain.Valid() && filled.Valid();
+    }
+    prepared = true;
+    if (!device.Start()) {
+        return false;
+    }
+    plain = GlProgram(device, kVertex, std::string("#version 300 es\n") + kFragment);
+    filled =
+        GlProgram(device, kVertex, std::string("#version 300 es\n#define FILL 1\n") + kFragment);
+    const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+    return plain.Valid() && filled.Valid();
+}
+
+bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
+    if (!Prepare() || !target.Valid()) {
+        return false;
+    }
+    target.Bind();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    if (quad.blend) {
+        glEnable(GL_BLEND);
+        // Straight alpha over what is there; the target's alpha gathers coverage.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Target pixels (origin top-left, y down) to clip space.
+    glm::mat3 toClip(1.0f);
+    toClip[0][0] = 2.0f / static_cast<float>(target.Width());
+    toClip[1][1] = -2.0f / static_cast<float>(target.Height());
+    toClip[2] = glm::vec3(-1.0f, 1.0f, 1.0f);
+    toClip = toClip * quad.transform;
+    const GlProgram& program = quad.fill == GlFill::None ? plain : filled;
+    program.Use();
+    glUniformMatrix3fv(program.Uniform("toClip"), 1, GL_FALSE, glm::value_ptr(toClip));
+    glUniform4fv(program.Uniform("uvRect"), 1, glm::value_ptr(quad.uv));
+    glUniform4fv(program.Uniform("colour"), 1, glm::value_ptr(quad.colour));
+    const bool textured = quad.texture != nullptr && quad.texture->Valid();
+    glUniform1i(program.Uniform("textured"), textured ? 1 : 0);
+    glUniform1i(program.Uniform("picture"), 0);
+    glUniform1i(program.Uniform("fill"), static_cast<int>(quad.fill));
+    glUniform1f(program.Uniform("fillAmount"), quad.fillAmount);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textured ? quad.texture->Name() : 0);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    return true;
+}

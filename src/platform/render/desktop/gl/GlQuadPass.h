@@ -1,0 +1,63 @@
+// The 2D pass: textured or coloured quads in a target's pixels (origin top-left, y down), each
+// placed by any 2D affine transform (rotation, negative scale to mirror), blended by alpha over
+// what is there, optionally cut to a fill amount. No depth. Compiles its program on first use.
+//
+//   GlQuadPass quads(device);
+//   quads.Draw(target, {.transform = GlQuad::Placed({540, 960}, {-200, 100}, 30),  // mirrored
+//                       .texture = &icon, .colour = {1, 1, 1, 0.5f}});
+#pragma once
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+
+#include "platform/render/desktop/gl/GlProgram.h"
+
+class GlDevice;
+class GlTarget;
+class GlTexture;
+
+// What part of a quad shows: all, from the left, from the bottom, or clockwise from the top
+// around its centre, up to `fillAmount` (0..1).
+enum class GlFill { None, Horizontal, Vertical, Radial };
+
+struct GlQuad {
+    // Takes the unit square (0, 0 top-left to 1, 1 bottom-right) to target pixels.
+    glm::mat3 transform{1.0f};
+    const GlTexture* texture = nullptr;  // none: the colour alone
+    // The picture's coordinates at the square's top-left (x, y) and bottom-right (z, w).
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec4 colour{1.0f};  // multiplies the picture; straight alpha
+    GlFill fill = GlFill::None;
+    float fillAmount = 1.0f;
+    // False copies the quad over what is there: cheaper for an opaque picture (a camera frame).
+    bool blend = true;
+
+    // An upright rectangle.
+    static glm::mat3 Rect(glm::vec2 topLeft, glm::vec2 size);
+    // Centred on `centre`, turned `degrees` counter-clockwise as seen; a negative size side
+    // mirrors the quad along that side.
+    static glm::mat3 Placed(glm::vec2 centre, glm::vec2 size, float degrees);
+};
+
+class GlQuadPass {
+public:
+    explicit GlQuadPass(GlDevice& device);
+    ~GlQuadPass();
+    GlQuadPass(const GlQuadPass&) = delete;
+    GlQuadPass& operator=(const GlQuadPass&) = delete;
+
+    // False when GL or the program is not available.
+    bool Draw(const GlTarget& target, const GlQuad& quad);
+
+private:
+    bool Prepare();
+
+    GlDevice& device;
+    GlProgram plain;   // no fill
+    GlProgram filled;  // cut to a fill amount
+    unsigned vertexArray = 0;
+    unsigned buffer = 0;
+    bool prepared = false;
+};

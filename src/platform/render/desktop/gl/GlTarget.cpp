@@ -1,0 +1,121 @@
+#include "platform/render/desktop/gl/GlTarget.h"
+
+#include <glad/gles2.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/engine/Log.h"
+#include "platform/render/desktop/gl/GlDevice.h"
+
+GlTarget::GlTarget(GlDevice& device, int width, int height)
+    : width(width), height(height), device(&device) {
+    if (width <= 0 || height <= 0 || !device.Start()) {
+        return;
+    }
+    colour = GlTexture(device, width, height);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.Name(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    valid = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!valid) {
+        Log::Error("GL: a " + std::to_string(width) + " x " + std::to_string(height) +
+                   " render target is incomplete (status " + std::to_string(status) + ")");
+    }
+}
+
+GlTarget GlTarget::Window(GlDevice& device) {
+    GlTarget target;
+    target.device = &device;
+    if (device.Start()) {
+        device.DrawableSize(target.width, target.height);
+        target.valid = target.width > 0 && target.height > 0;
+    }
+    return target;
+}
+
+GlTarget::~GlTarget() {
+    Free();
+}
+
+void GlTarget::Free() {
+    if (framebuffer != 0) {
+        glDeleteFramebuffers(1, &framebuffer);
+        framebuffer = 0;
+    }
+    if (depth != 0) {
+        glDeleteRenderbuffers(1, &depth);
+        depth = 0;
+    }
+}
+
+GlTarget::GlTarget(GlTarget&& other) noexcept
+    : framebuffer(std::exchange(other.framebuffer, 0)),
+      depth(std::exchange(other.depth, 0)),
+      colour(std::move(other.colour)),
+      width(other.width),
+      height(other.height),
+      valid(std::exchange(other.valid, false)),
+      device(other.device) {}
+
+GlTarget& GlTarget::operator=(GlTarget&& other) noexcept {
+    if (this != &other) {
+        Free();
+        framebuffer = std::exchange(other.framebuffer, 0);
+        depth = std::exchange(other.depth, 0);
+        colour = std::move(other.colour);
+        width = other.width;
+        height = other.height;
+        valid = std::exchange(other.valid, false);
+        device = other.device;
+    }
+    return *this;
+}
+
+void GlTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+}
+
+void GlTarget::Clear(const glm::vec4& clearColour) const {
+    if (!valid) {
+        return;
+    }
+    Bind();
+    glDepthMask(GL_TRUE);
+    glClearColor(clearColour.r, clearColour.g, clearColour.b, clearColour.a);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+Texture GlTarget::Read() const {
+    Texture picture;
+    Read(picture);
+    return picture;
+}
+
+void GlTarget::Read(Texture& picture) const {
+    if (!valid) {
+        picture = Texture();
+        return;
+    }
+    if (picture.Width() != width || picture.Height() != height) {
+        picture = Texture(width, height);
+    }
+    Bind();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
+    // GL's rows run from the bottom; a Texture's from the top.
+    auto& bytes = picture.Pixels();
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(row * top),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(row * (top + 1)),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(row * bottom));
+    }
+}

@@ -1,0 +1,52 @@
+// A render target: a framebuffer with an RGBA8 colour picture and a 24-bit depth buffer, or the
+// window's own buffer. Read() copies it into a Texture with one glReadPixels, rows from the top.
+// Sampled as a texture (Colour()) its rows run from the bottom: texture v = 0 is its bottom row.
+//
+//   GlTarget target(device, 512, 512);
+//   target.Clear({0, 0, 0, 1});
+//   ... draw ...
+//   Texture picture = target.Read();
+#pragma once
+
+#include <glm/vec4.hpp>
+
+#include "platform/render/Texture.h"
+#include "platform/render/desktop/gl/GlTexture.h"
+
+class GlDevice;
+
+class GlTarget {
+public:
+    GlTarget() = default;
+    GlTarget(GlDevice& device, int width, int height);
+    ~GlTarget();
+    GlTarget(GlTarget&& other) noexcept;
+    GlTarget& operator=(GlTarget&& other) noexcept;
+
+    // The window's buffer at its current drawable size (the device must have a window).
+    static GlTarget Window(GlDevice& device);
+
+    bool Valid() const { return valid; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    const GlTexture& Colour() const { return colour; }
+
+    // Makes this the drawing destination with a viewport over all of it.
+    void Bind() const;
+    // Clears colour (straight alpha) and depth.
+    void Clear(const glm::vec4& colour) const;
+    Texture Read() const;
+    // Into `picture`, resized to the target's size when it differs.
+    void Read(Texture& picture) const;
+
+private:
+    void Free();
+
+    unsigned framebuffer = 0;
+    unsigned depth = 0;
+    GlTexture colour;
+    int width = 0;
+    int height = 0;
+    bool valid = false;
+    GlDevice* device = nullptr;
+};

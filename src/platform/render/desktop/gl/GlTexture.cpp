@@ -1,0 +1,94 @@
+#include "platform/render/desktop/gl/GlTexture.h"
+
+#include <glad/gles2.h>
+
+#include <utility>
+
+#include "platform/render/desktop/gl/GlDevice.h"
+
+GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
+    : mipmapped(mipmaps == Mipmaps::Yes) {
+    if (picture.Empty() || !device.Start()) {
+        return;
+    }
+    glGenTextures(1, &name);
+    Upload(picture);
+}
+
+GlTexture::GlTexture(GlDevice& device, int width, int height) : width(width), height(height) {
+    if (width <= 0 || height <= 0 || !device.Start()) {
+        return;
+    }
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GlTexture::~GlTexture() {
+    if (name != 0) {
+        glDeleteTextures(1, &name);
+    }
+}
+
+GlTexture::GlTexture(GlTexture&& other) noexcept
+    : name(std::exchange(other.name, 0)),
+      width(other.width),
+      height(other.height),
+      mipmapped(other.mipmapped),
+      uploads(other.uploads),
+      lastFrame(other.lastFrame),
+      anyFrame(other.anyFrame) {}
+
+GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
+    if (this != &other) {
+        if (name != 0) {
+            glDeleteTextures(1, &name);
+        }
+        name = std::exchange(other.name, 0);
+        width = other.width;
+        height = other.height;
+        mipmapped = other.mipmapped;
+        uploads = other.uploads;
+        lastFrame = other.lastFrame;
+        anyFrame = other.anyFrame;
+    }
+    return *this;
+}
+
+bool GlTexture::Update(const Texture& picture, std::uint64_t frame) {
+    if (name == 0 || picture.Empty() || (anyFrame && frame == lastFrame)) {
+        return false;
+    }
+    Upload(picture);
+    lastFrame = frame;
+    anyFrame = true;
+    return true;
+}
+
+void GlTexture::Upload(const Texture& picture) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    // Rows are width * 4 bytes: any row length is 4-aligned.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (uploads > 0 && picture.Width() == width && picture.Height() == height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        picture.Pixels().data());
+    } else {
+        width = picture.Width();
+        height = picture.Height();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     picture.Pixels().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (mipmapped) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    ++uploads;
+}

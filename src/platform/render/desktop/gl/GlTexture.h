@@ -1,0 +1,48 @@
+// A picture on the GPU: uploaded from a Texture (RGBA8, rows from the top) in one call, sampled
+// with linear filtering and, when asked for, mipmaps. Texture coordinate (0, 0) is the
+// picture's top-left pixel. A camera feed re-uploads into the same storage once per new frame.
+//
+//   GlTexture feed(device, firstFrame, GlTexture::Mipmaps::No);
+//   feed.Update(frame, frameNumber);   // uploads only when frameNumber is new
+#pragma once
+
+#include <cstdint>
+
+#include "platform/render/Texture.h"
+
+class GlDevice;
+
+class GlTexture {
+public:
+    enum class Mipmaps { Yes, No };
+
+    GlTexture() = default;
+    GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps = Mipmaps::Yes);
+    ~GlTexture();
+    GlTexture(GlTexture&& other) noexcept;
+    GlTexture& operator=(GlTexture&& other) noexcept;
+
+    // Uploads `picture` unless `frame` is the frame uploaded last: in place (glTexSubImage2D)
+    // when the size is unchanged, into new storage otherwise. True when it uploaded.
+    bool Update(const Texture& picture, std::uint64_t frame);
+    std::uint64_t Uploads() const { return uploads; }
+
+    bool Valid() const { return name != 0; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    unsigned Name() const { return name; }
+
+private:
+    friend class GlTarget;
+    // Empty colour storage for a render target.
+    GlTexture(GlDevice& device, int width, int height);
+    void Upload(const Texture& picture);
+
+    unsigned name = 0;
+    int width = 0;
+    int height = 0;
+    bool mipmapped = false;
+    std::uint64_t uploads = 0;
+    std::uint64_t lastFrame = 0;
+    bool anyFrame = false;
+};

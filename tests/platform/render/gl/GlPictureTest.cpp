@@ -1,0 +1,237 @@
+// Textures, targets and the 2D pass, as the pictures read back show them.
+#include <gtest/gtest.h>
+
+#include "GlFixture.h"
+#include "platform/render/desktop/gl/GlQuadPass.h"
+#include "platform/render/desktop/gl/GlTexture.h"
+
+namespace {
+
+const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
+const glm::vec4 kBlack{0, 0, 0, 1};
+
+Rgba Byte(const glm::vec4& c) {
+    return Rgba{static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
+                static_cast<std::uint8_t>(c.b * 255), static_cast<std::uint8_t>(c.a * 255)};
+}
+
+// Quadrants: red top-left, green top-right, blue bottom-left, white bottom-right.
+Texture Quadrants(int side) {
+    Texture picture(side, side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool right = x >= side / 2, bottom = y >= side / 2;
+            picture.SetPixel(x, y,
+                             Byte(bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed)));
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+class GlPictureTest : public GlFixture {
+protected:
+    GlQuadPass quads{*device};
+};
+
+TEST_F(GlPictureTest, UploadAndReadBackRoundTripsAPictureRowsFromTheTop) {
+    // Every pixel distinct, so a flipped, shifted or swizzled copy shows.
+    Texture picture(37, 23);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            picture.SetPixel(
+                x, y,
+                Rgba{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 11),
+                     static_cast<std::uint8_t>(255 - x * 3 - y * 2), 255});
+        }
+    }
+    GlTexture texture(*device, picture, GlTexture::Mipmaps::No);
+    GlTarget target(*device, picture.Width(), picture.Height());
+    ASSERT_TRUE(texture.Valid() && target.Valid());
+    target.Clear(kBlack);
+    ASSERT_TRUE(
+        quads.Draw(target, {.transform = GlQuad::Rect({0, 0}, {37, 23}), .texture = &texture}));
+    const Texture back = target.Read();
+    ASSERT_EQ(back.Width(), 37);
+    ASSERT_EQ(back.Height(), 23);
+    for (int y = 0; y < back.Height(); ++y) {
+        for (int x = 0; x < back.Width(); ++x) {
+            ASSERT_TRUE(Near(Colour(back, x, y), Colour(picture, x, y))) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(GlPictureTest, AMinifiedPictureIsFilteredThroughItsMipmaps) {
+    // One-pixel black and white checks drawn 15 times smaller average to grey with mipmaps;
+    // without them each pixel samples one check's centre and shows black or white.
+    Texture checks(240, 240);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            checks.SetPixel(x, y, Byte((x + y) % 2 == 0 ? kWhite : kBlack));
+        }
+    }
+    GlTarget target(*device, 16, 16);
+    for (auto mipmaps : {GlTexture::Mipmaps::Yes, GlTexture::Mipmaps::No}) {
+        SCOPED_TRACE(mipmaps == GlTexture::Mipmaps::Yes ? "mipmaps" : "no mipmaps");
+        GlTexture texture(*device, checks, mipmaps);
+        target.Clear(kRed);
+        quads.Draw(target, {.transform = GlQuad::Rect({0, 0}, {16, 16}), .texture = &texture});
+        const Texture back = target.Read();
+        int grey = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                grey += std::abs(Colour(back, x, y).g - 0.5f) < 0.1f ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(grey, mipmaps == GlTexture::Mipmaps::Yes ? 256 : 0);
+    }
+}
+
+TEST_F(GlPictureTest, ACameraFeedUploadsOncePerNewFrame) {
+    Texture frame(64, 48, Byte(kRed));
+    GlTexture feed(*device, frame, GlTexture::Mipmaps::No);
+    GlTarget target(*device, 64, 48);
+    const auto shown = [&] {
+        target.Clear(kBlack);
+        quads.Draw(target, {.transform = GlQuad::Rect({0, 0}, {64, 48}), .texture = &feed});
+        return Colour(target.Read(), 10, 10);
+    };
+    EXPECT_TRUE(Near(shown(), kRed));
+
+    frame = Texture(64, 48, Byte(kGreen));
+    EXPECT_TRUE(feed.Update(frame, 1));
+    EXPECT_TRUE(Near(shown(), kGreen));
+    frame = Texture(64, 48, Byte(kBlue));
+    EXPECT_FALSE(feed.Update(frame, 1)) << "the same frame again is not uploaded";
+    EXPECT_TRUE(Near(shown(), kGreen));
+    EXPECT_TRUE(feed.Update(frame, 2));
+    EXPECT_TRUE(Near(shown(), kBlue));
+    EXPECT_EQ(feed.Uploads(), 3u);
+
+    // A feed that changes size gets new storage.
+    EXPECT_TRUE(feed.Update(Texture(32, 32, Byte(kWhite)), 3));
+    EXPECT_EQ(feed.Width(), 32);
+    EXPECT_TRUE(Near(shown(), kWhite));
+}
+
+TEST_F(GlPictureTest, PlacedQuadsTurnAndMirror) {
+    GlTexture texture(*device, Quadrants(64), GlTexture::Mipmaps::No);
+    GlTarget target(*device, 200, 200);
+    struct Case {
+        const char* name;
+        glm::vec2 size;
+        float degrees;
+        // What shows at the top-left, top-right, bottom-left and bottom-right of the quad.
+        glm::vec4 seen[4];
+    };
+    const Case cases[] = {
+        {"upright", {100, 100}, 0, {kRed, kGreen, kBlue, kWhite}},
+        {"mirrored left to right", {-100, 100}, 0, {kGreen, kRed, kWhite, kBlue}},
+        {"mirrored top to bottom", {100, -100}, 0, {kBlue, kWhite, kRed, kGreen}},
+        {"a quarter turn counter-clockwise", {100, 100}, 90, {kGreen, kWhite, kRed, kBlue}},
+        {"a half turn", {100, 100}, 180, {kWhite, kBlue, kGreen, kRed}},
+        {"mirrored and a quarter turn", {-100, 100}, 90, {kRed, kBlue, kGreen, kWhite}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.Clear(kBlack);
+        quads.Draw(target, {.transform = GlQuad::Placed({100, 100}, c.size, c.degrees),
+                            .texture = &texture});
+        const Texture back = target.Read();
+        EXPECT_TRUE(Near(Colour(back, 75, 75), c.seen[0]));
+        EXPECT_TRUE(Near(Colour(back, 125, 75), c.seen[1]));
+        EXPECT_TRUE(Near(Colour(back, 75, 125), c.seen[2]));
+        EXPECT_TRUE(Near(Colour(back, 125, 125), c.seen[3]));
+        // Nothing outside the quad's 100 x 100 pixels.
+        EXPECT_TRUE(Near(Colour(back, 45, 100), kBlack));
+        EXPECT_TRUE(Near(Colour(back, 100, 155), kBlack));
+    }
+}
+
+TEST_F(GlPictureTest, HalfTransparentQuadsBlendOverWhatIsThere) {
+    GlTarget target(*device, 32, 32);
+    const GlTexture halfRed(*device, Texture(4, 4, Rgba{255, 0, 0, 128}), GlTexture::Mipmaps::No);
+    const GlTexture red(*device, Texture(4, 4, Byte(kRed)), GlTexture::Mipmaps::No);
+    struct Case {
+        const char* name;
+        const GlTexture* texture;
+        glm::vec4 colour;
+        glm::vec4 seen;  // over blue
+        bool blend = true;
+    };
+    const float half = 128.0f / 255.0f;
+    const Case cases[] = {
+        {"half-transparent colour", nullptr, {1, 0, 0, 0.5f}, {0.5f, 0, 0.5f, 1}},
+        {"half-transparent picture", &halfRed, {1, 1, 1, 1}, {half, 0, 1 - half, 1}},
+        {"picture tinted half-transparent", &red, {1, 1, 1, 0.25f}, {0.25f, 0, 0.75f, 1}},
+        {"opaque", nullptr, {1, 1, 0, 1}, {1, 1, 0, 1}},
+        {"invisible", &halfRed, {1, 1, 1, 0}, {0, 0, 1, 1}},
+        {"copied, not blended", &halfRed, {1, 1, 1, 1}, {1, 0, 0, half}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.Clear(kBlue);
+        quads.Draw(target, {.transform = GlQuad::Rect({8, 8}, {16, 16}),
+                            .texture = c.texture,
+                            .colour = c.colour,
+                            .blend = c.blend});
+        const Texture back = target.Read();
+        EXPECT_TRUE(Near(Colour(back, 16, 16), c.seen));
+        EXPECT_TRUE(Near(Colour(back, 4, 4), kBlue));
+    }
+}
+
+TEST_F(GlPictureTest, FillAmountsCutTheQuad) {
+    GlTarget target(*device, 100, 100);
+    struct Case {
+        GlFill fill;
+        float amount;
+        glm::ivec2 shown;
+        glm::ivec2 hidden;
+    };
+    const Case cases[] = {
+        {GlFill::None, 0.0f, {95, 95}, {-1, -1}},
+        {GlFill::Horizontal, 0.25f, {20, 50}, {30, 50}},  // from the left
+        {GlFill::Horizontal, 1.0f, {95, 50}, {-1, -1}},
+        {GlFill::Vertical, 0.25f, {50, 80}, {50, 70}},  // from the bottom
+        {GlFill::Radial, 0.25f, {70, 30}, {30, 30}},    // clockwise from the top
+        {GlFill::Radial, 0.25f, {70, 30}, {70, 70}},
+        {GlFill::Radial, 0.75f, {30, 70}, {30, 30}},
+        {GlFill::Radial, 0.0f, {-1, -1}, {70, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "fill " << static_cast<int>(c.fill) << " at " << c.amount);
+        target.Clear(kBlack);
+        quads.Draw(target, {.transform = GlQuad::Rect({0, 0}, {100, 100}),
+                            .colour = kWhite,
+                            .fill = c.fill,
+                            .fillAmount = c.amount});
+        const Texture back = target.Read();
+        if (c.shown.x >= 0) {
+            EXPECT_TRUE(Near(Colour(back, c.shown.x, c.shown.y), kWhite));
+        }
+        if (c.hidden.x >= 0) {
+            EXPECT_TRUE(Near(Colour(back, c.hidden.x, c.hidden.y), kBlack));
+        }
+    }
+}
+
+TEST_F(GlPictureTest, ATargetsPictureDrawsLikeAnyTexture) {
+    // A camera renders into one target; the interface shows it in another. Sampled, a target's
+    // rows run from the bottom, so its picture shows upright with v running from 1 to 0.
+    GlTexture texture(*device, Quadrants(64), GlTexture::Mipmaps::No);
+    GlTarget inner(*device, 64, 64);
+    inner.Clear(kBlack);
+    quads.Draw(inner, {.transform = GlQuad::Rect({0, 0}, {64, 64}), .texture = &texture});
+    GlTarget outer(*device, 64, 64);
+    outer.Clear(kBlack);
+    quads.Draw(outer, {.transform = GlQuad::Rect({0, 0}, {64, 64}),
+                       .texture = &inner.Colour(),
+                       .uv = {0, 1, 1, 0}});
+    const Texture back = outer.Read();
+    EXPECT_TRUE(Near(Colour(back, 16, 16), kRed));
+    EXPECT_TRUE(Near(Colour(back, 48, 16), kGreen));
+    EXPECT_TRUE(Near(Colour(back, 16, 48), kBlue));
+}
