@@ -1,6 +1,7 @@
 #include "app/HostProgram.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "platform/data/Files.h"
 #include "platform/data/Json.h"
 #include "platform/data/RunSettings.h"
+#include "platform/devices/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"
@@ -51,6 +53,19 @@ std::string FormatDumpNumber(float v) {
     return s == "-0" ? "0" : s;
 }
 
+void AppendNumbers(std::string& out, std::initializer_list<float> values) {
+    out += "[";
+    bool first = true;
+    for (float v : values) {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        out += std::isfinite(v) ? FormatDumpNumber(v) : std::string("null");
+    }
+    out += "]";
+}
+
 void DumpObject(const SceneObject& object, std::string& out, bool& first) {
     if (!first) {
         out += ",\n";
@@ -73,18 +88,7 @@ void DumpObject(const SceneObject& object, std::string& out, bool& first) {
         AppendJsonString(out, c->TypeName());
     }
     out += "]";
-    auto numbers = [&out](std::initializer_list<float> values) {
-        out += "[";
-        bool firstNumber = true;
-        for (float v : values) {
-            if (!firstNumber) {
-                out += ", ";
-            }
-            firstNumber = false;
-            out += std::isfinite(v) ? FormatDumpNumber(v) : std::string("null");
-        }
-        out += "]";
-    };
+    auto numbers = [&out](std::initializer_list<float> values) { AppendNumbers(out, values); };
     if (auto* rect = object.Get<UiRect>()) {
         // Where it is drawn: screen pixels, origin bottom left.
         const ScreenRect r = rect->WorldRect();
@@ -108,6 +112,22 @@ void DumpObject(const SceneObject& object, std::string& out, bool& first) {
             DumpObject(*child, out, first);
         }
     }
+}
+
+// The simulated phone as its camera sees the room now, sway included: where it is, which way
+// it faces and how far it tilts, and its rotation for anyone who needs it exactly.
+void DumpDevice(const ArSimulation& ar, std::string& out) {
+    const ArPose pose = ar.DevicePose();
+    const glm::vec3 forward = pose.rotation * glm::vec3(0, 0, 1);
+    const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
+    const float pitch = glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+    out += "\"device\": {\"position\": ";
+    AppendNumbers(out, {pose.position.x, pose.position.y, pose.position.z});
+    out += ", \"yawRight\": " + FormatDumpNumber(yaw);
+    out += ", \"pitchUp\": " + FormatDumpNumber(pitch);
+    out += ", \"rotation\": ";
+    AppendNumbers(out, {pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z});
+    out += "},\n";
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -213,7 +233,11 @@ std::string DumpScenes(const Engine& engine) {
         first = false;
         AppendJsonString(out, name);
     }
-    out += "],\n\"objects\": [\n";
+    out += "],\n";
+    if (const ArSimulation* ar = ArSimulation::Of(engine)) {
+        DumpDevice(*ar, out);
+    }
+    out += "\"objects\": [\n";
     first = true;
     for (auto* root : engine.Roots()) {
         if (!root->IsDestroyed()) {
@@ -252,7 +276,9 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "play the timed input commands of FILE (\"<seconds> <command> [arguments]\" "
                    "a line: tap, press, release PATH; touch down|move|up X Y [FINGER]; "
                    "key down|up NAME; wheel DELTA; message OBJECT.OPERATION TEXT; dump FILE; "
-                   "screenshot FILE; quit); without --frames or --seconds the run ends at its "
+                   "screenshot FILE; device move DX DY DZ [SECONDS] (metres right, up, forward "
+                   "along the phone's heading); device turn DYAW DPITCH [SECONDS] (degrees right, "
+                   "up); device reset; quit); without --frames or --seconds the run ends at its "
                    "quit or 1 second after its last command")
         ->type_name("FILE");
     app.add_flag("--headless", options.headless, "run without a window");

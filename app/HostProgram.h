@@ -70,8 +70,8 @@ inline constexpr int kMaxScreenSide = 16384;
 // statistics screen's 30-second refreshes.
 inline constexpr double kDemoLiveSpeed = 10.0;
 
-// The loaded scenes as JSON: time, scene names and every object with its path, activity,
-// components and label text.
+// The loaded scenes as JSON: time, scene names, the simulated phone's pose when an AR simulation
+// is installed, and every object with its path, activity, components and label text.
 std::string DumpScenes(const Engine& engine);
 
 // Runs the system; the demo without a display (none, or only SDL's offscreen or dummy driver)

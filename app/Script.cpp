@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/devices/ArSimulation.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -85,8 +86,9 @@ struct CommandName {
     ScriptAction action;
 };
 
-// "touch" and "key" take their phase (down, move, up) from the word that follows.
-constexpr std::array<CommandName, 10> kCommands{{
+// "touch", "key" and "device" take their kind (down, move, up, turn, reset) from the word that
+// follows.
+constexpr std::array<CommandName, 11> kCommands{{
     {"tap", ScriptAction::Tap},
     {"press", ScriptAction::Press},
     {"release", ScriptAction::Release},
@@ -96,6 +98,7 @@ constexpr std::array<CommandName, 10> kCommands{{
     {"message", ScriptAction::Message},
     {"dump", ScriptAction::Dump},
     {"screenshot", ScriptAction::Screenshot},
+    {"device", ScriptAction::DeviceMove},
     {"quit", ScriptAction::Quit},
 }};
 
@@ -143,6 +146,8 @@ public:
                 return ParseWheel();
             case ScriptAction::Message:
                 return ParseMessage();
+            case ScriptAction::DeviceMove:
+                return ParseDevice();
             case ScriptAction::Quit:
                 return NothingMore(name);
             default:
@@ -273,6 +278,50 @@ private:
         return NothingMore(word);
     }
 
+    std::string ParseDevice() {
+        const std::string_view kind = NextWord(rest);
+        if (kind == "reset") {
+            command.action = ScriptAction::DeviceReset;
+            return NothingMore("device reset");
+        }
+        const bool move = kind == "move";
+        if (!move && kind != "turn") {
+            return kind.empty() ? "device needs move, turn or reset"
+                                : "device needs move, turn or reset, not " + Quoted(kind);
+        }
+        command.action = move ? ScriptAction::DeviceMove : ScriptAction::DeviceTurn;
+        const std::string name = "device " + std::string(kind);
+        const char* what = move ? "DX DY DZ" : "DYAW DPITCH";
+        const std::size_t count = move ? 3 : 2;
+        std::array<float, 3> values{};
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view word = NextWord(rest);
+            if (word.empty()) {
+                return name + " needs " + what;
+            }
+            const auto value = ParseNumber<float>(word);
+            if (!value) {
+                return std::string(what) + " must be numbers, not " + Quoted(word);
+            }
+            values[i] = *value;
+        }
+        if (move) {
+            command.move = {values[0], values[1], values[2]};
+        } else {
+            command.yaw = values[0];
+            command.pitch = values[1];
+        }
+        if (const std::string_view word = NextWord(rest); !word.empty()) {
+            const auto seconds = ParseNumber<double>(word);
+            if (!seconds || *seconds < 0 || *seconds > kMaxScriptSeconds) {
+                return "SECONDS must be 0 to " + FormatNumber(kMaxScriptSeconds) + ", not " +
+                       Quoted(word);
+            }
+            command.seconds = *seconds;
+        }
+        return NothingMore(name);
+    }
+
     std::string ParseMessage() {
         const std::string_view target = NextWord(rest);
         const auto dot = target.rfind('.');
@@ -329,6 +378,20 @@ std::string DescribeScriptCommand(const ScriptCommand& c) {
             return "dump " + c.file;
         case ScriptAction::Screenshot:
             return "screenshot " + c.file;
+        case ScriptAction::DeviceMove:
+        case ScriptAction::DeviceTurn: {
+            std::string out =
+                c.action == ScriptAction::DeviceMove
+                    ? "device move " + FormatNumber(c.move.x) + " " + FormatNumber(c.move.y) + " " +
+                          FormatNumber(c.move.z)
+                    : "device turn " + FormatNumber(c.yaw) + " " + FormatNumber(c.pitch);
+            if (c.seconds > 0) {
+                out += " " + FormatNumber(c.seconds);
+            }
+            return out;
+        }
+        case ScriptAction::DeviceReset:
+            return "device reset";
         case ScriptAction::Quit:
             return "quit";
     }
@@ -537,6 +600,23 @@ bool ScriptPlayer::Run(const ScriptCommand& c) {
                 return false;
             }
             return true;
+        case ScriptAction::DeviceMove:
+        case ScriptAction::DeviceTurn:
+        case ScriptAction::DeviceReset: {
+            ArSimulation* ar = ArSimulation::Of(engine);
+            if (!ar) {
+                Warn(Where(c) + DescribeScriptCommand(c) + " skipped: no simulated device");
+                return true;
+            }
+            if (c.action == ScriptAction::DeviceMove) {
+                ar->MoveDevice(c.move, c.seconds);
+            } else if (c.action == ScriptAction::DeviceTurn) {
+                ar->TurnDevice(c.yaw, c.pitch, c.seconds);
+            } else {
+                ar->ResetDevicePose();
+            }
+            return true;
+        }
         case ScriptAction::Quit:
             state = State::Quit;
             return true;

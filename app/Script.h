@@ -7,6 +7,8 @@
 //   2.1 touch up 540 660 0
 //   3   key down escape
 //   3   message SceneNavigator.SetCompId 42
+//   3.5 device move 1 0 0.5 2
+//   3.5 device turn -20 10
 //   4   dump after-back.json
 //   5   quit
 //
@@ -17,6 +19,10 @@
 // OBJECT.OPERATION, kept as written (it may be empty). A screenshot names a file inside the
 // screenshots folder: an absolute path or one that steps up with ".." is a bad line. A tap
 // touches the object's visible centre through the hit test, so whatever covers it receives it.
+// A device line moves the simulated phone: `device move DX DY DZ [SECONDS]` in metres (right,
+// up, forward along its heading on the floor), `device turn DYAW DPITCH [SECONDS]` in degrees
+// (right, up) from the pose it has, both at once without SECONDS; `device reset` puts it back
+// where it started.
 //
 //   auto parsed = ParseScript(text, "run.script");
 //   if (!parsed.Ok()) std::cerr << parsed.error << "\n";   // "run.script:3: unknown command ..."
@@ -24,6 +30,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +50,9 @@ enum class ScriptAction {
     Message,
     Dump,
     Screenshot,
+    DeviceMove,
+    DeviceTurn,
+    DeviceReset,
     Quit,
 };
 
@@ -58,7 +68,11 @@ struct ScriptCommand {
     float x = 0, y = 0;     // touch: screen pixels, origin bottom left
     int finger = 0;         // touch
     Key key = Key::Unknown;
-    float delta = 0;  // wheel
+    float delta = 0;       // wheel
+    glm::vec3 move{0.0f};  // device move: metres to the right, up and forward
+    float yaw = 0;         // device turn: degrees to the right
+    float pitch = 0;       // device turn: degrees up
+    double seconds = 0;    // device move and turn: how long the motion takes; 0 at once
 };
 
 // The command as a script line would write it, without the time ("tap Canvas/Start").
@@ -88,7 +102,8 @@ std::string CheckScriptFitsScreen(const std::vector<ScriptCommand>& commands,
 
 // Plays parsed commands into the running system. The host program calls RunDue between frames:
 // every command whose time the clock (the time of the frame just stepped) has reached runs then,
-// in file order, so the input it queues is taken at the start of the next frame.
+// in file order, so the input it queues is taken at the start of the next frame. Device lines
+// move the engine's AR simulation; where none is installed they are skipped with a warning.
 class ScriptPlayer {
 public:
     enum class State { Running, Quit, Failed };

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 
+#include "platform/devices/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ScreenCapture.h"
 
@@ -36,6 +39,31 @@ bool InvisibleDriver(std::string& why) {
         return true;
     }
     return false;
+}
+
+// The keys that move the simulated phone.
+std::optional<DeviceControls::Walk> WalkKey(SDL_Keycode key) {
+    using Walk = DeviceControls::Walk;
+    switch (key) {
+        case SDLK_w:
+        case SDLK_UP:
+            return Walk::Forward;
+        case SDLK_s:
+        case SDLK_DOWN:
+            return Walk::Back;
+        case SDLK_a:
+        case SDLK_LEFT:
+            return Walk::Left;
+        case SDLK_d:
+        case SDLK_RIGHT:
+            return Walk::Right;
+        case SDLK_q:
+            return Walk::Up;
+        case SDLK_e:
+            return Walk::Down;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -115,7 +143,16 @@ bool Window::Pump(Engine& engine, Input& input) {
         switch (e.type) {
             case SDL_QUIT:
                 return false;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    device.ReleaseAll();  // the key-up events go to another window
+                    turning = false;
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_RIGHT) {
+                    turning = true;
+                }
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     float x, y;
                     ToScreen(e.button.x, e.button.y, x, y);
@@ -133,6 +170,11 @@ bool Window::Pump(Engine& engine, Input& input) {
                 }
                 break;
             case SDL_MOUSEMOTION:
+                if (turning) {
+                    // Window rows grow downwards; a drag upwards tilts the phone up.
+                    device.Drag(static_cast<float>(e.motion.xrel),
+                                -static_cast<float>(e.motion.yrel));
+                }
                 if (mouseDown) {
                     float x, y;
                     ToScreen(e.motion.x, e.motion.y, x, y);
@@ -143,6 +185,9 @@ bool Window::Pump(Engine& engine, Input& input) {
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_RIGHT) {
+                    turning = false;
+                }
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     float x, y;
                     ToScreen(e.button.x, e.button.y, x, y);
@@ -161,6 +206,10 @@ bool Window::Pump(Engine& engine, Input& input) {
             case SDL_KEYUP: {
                 const bool down = e.type == SDL_KEYDOWN;
                 if (e.key.repeat) {
+                    break;
+                }
+                if (const auto walk = WalkKey(e.key.keysym.sym)) {
+                    device.Hold(*walk, down);
                     break;
                 }
                 switch (e.key.keysym.sym) {
@@ -189,6 +238,13 @@ bool Window::Pump(Engine& engine, Input& input) {
             default:
                 break;
         }
+    }
+    if (const std::string line = device.Announcement(engine); !line.empty()) {
+        std::cout << line << std::endl;
+    }
+    if (ArSimulation* ar = ArSimulation::Of(engine)) {
+        // The frame to come lasts about as long as the one before.
+        device.Step(*ar, engine.Time().realDelta);
     }
     return true;
 }

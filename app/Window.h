@@ -2,12 +2,16 @@
 // into the phone's input. Mouse press and release are a touch; with Control held a drag is a
 // two-finger pinch about the window's centre; Escape is the back key; the wheel is the wheel
 // axis; V sends the host's volume-key message; P switches the simulated platform between
-// Android and iOS (how the back key and the hand-back to the host behave).
+// Android and iOS (how the back key and the hand-back to the host behave). The simulated phone
+// of the AR view moves with W/A/S/D or the arrow keys (walking), Q/E (raising and lowering) and
+// a right-button drag (turning and tilting); these keys are the user's hands, never the phone's
+// keys, so they never reach the system as key presses.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "app/DeviceControls.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 
@@ -31,7 +35,8 @@ public:
     bool IsOpen() const { return window != nullptr; }
     const std::string& Error() const { return error; }
 
-    // Takes the window's events; false once the user closed the window.
+    // Takes the window's events and moves the simulated phone for the frame to come; false once
+    // the user closed the window.
     bool Pump(Engine& engine, Input& input);
     // Shows the screen's current picture.
     void Present();
@@ -46,6 +51,8 @@ private:
     int screenHeight = 0;
     bool mouseDown = false;
     bool pinching = false;
+    bool turning = false;  // the right button held
+    DeviceControls device;
     float pinchStartX = 0, pinchStartY = 0;
     std::string error;
 };

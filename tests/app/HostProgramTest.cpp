@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/devices/ArSimulation.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Ui.h"
 #include "shell/DatatAcrossScenes.h"
@@ -387,6 +388,52 @@ TEST(RunHost, AScriptTapsAndTouchesTheRealLauncher) {
     }
 }
 
+// A round of the mini-game in which the user aims by moving: the field placed a metre to the
+// right of where the phone ends up, a full shot straight ahead that misses, then a walk to the
+// field and a small turn for the corner that scores.
+TEST(RunHost, AScriptedPlayerWalksAndTurnsToFaceAFieldPlacedOffCentreAndScores) {
+    HostOptions options;
+    options.scene = "MiniGame";
+    options.platform = RunPlatform::Android;
+    ASSERT_EQ(RunScript(options,
+                        "0 device move 1 0 0\n"
+                        "2.5 touch down 540 960\n"
+                        "2.55 touch up 540 960\n"
+                        "2.6 device move -1 0 0\n"
+                        "2.6 dump {placed.json}\n"
+                        "3 tap Canvas/StartButton\n"
+                        "4 touch down 540 100\n"
+                        "5.1 touch up 540 100\n"
+                        "8.5 dump {straight.json}\n"
+                        "9 device move 1 0 0 1\n"
+                        "10 device turn 7 0 0.5\n"
+                        "11 touch down 540 100\n"
+                        "12.1 touch up 540 100\n"
+                        "14 quit\n"),
+              0);
+    const auto placed = ReadDump("placed.json");
+    const auto straight = ReadDump("straight.json");
+    const auto end = ReadDump("end.json");
+    ASSERT_TRUE(placed && straight && end);
+    const json* anchor = nullptr;
+    for (const json& o : (*placed)["objects"]) {
+        if (o["path"].get<std::string>().starts_with("SessionOrigin/Anchor")) {
+            anchor = &o;
+        }
+    }
+    ASSERT_NE(anchor, nullptr) << "the field is placed";
+    EXPECT_NEAR((*anchor)["position"][0].get<double>(), 1, 0.15) << "off to the right";
+    EXPECT_NEAR((*placed)["device"]["position"][0].get<double>(), 0, 0.1) << "back in the middle";
+    EXPECT_EQ(LabelText(*straight, "Canvas/IngameUI/GamePanel/ScoreText"), "00");
+    EXPECT_EQ(LabelText(*straight, "Canvas/IngameUI/GamePanel/NumberOfBallsText"), "04");
+    EXPECT_EQ(LabelText(*end, "Canvas/IngameUI/GamePanel/ScoreText"), "01");
+    const json& device = (*end)["device"];
+    EXPECT_NEAR(device["position"][0].get<double>(), 1, 0.1) << "walked a metre to the right";
+    EXPECT_NEAR(device["position"][1].get<double>(), 1.4, 0.1);
+    EXPECT_NEAR(device["yawRight"].get<double>(), 7, 3) << "turned, the hand swaying a little";
+    EXPECT_NEAR(device["pitchUp"].get<double>(), -30, 3);
+}
+
 TEST(RunHost, ScriptMessagesReachTheObjectsTheHostWouldCall) {
     HostOptions ios;
     ios.platform = RunPlatform::IOS;
@@ -477,6 +524,31 @@ TEST(DumpScenes, EscapesLabelTextsIntoValidJson) {
     EXPECT_EQ((*off)["active"], false);
 }
 
+TEST(DumpScenes, WritesTheSimulatedPhonesPoseWhenThereIsOne) {
+    VirtualClock clock;
+    Engine engine(clock);
+    engine.CreateObject("Root");
+    engine.Step();
+    EXPECT_FALSE(json::parse(DumpScenes(engine)).contains("device"));
+
+    ArSimulation ar;
+    ar.sway = 0;
+    ar.Install(engine);
+    ar.MoveDevice({0.5f, 0, 2});
+    ar.TurnDevice(90, 10);  // facing +x, 20 degrees down
+    const json device = json::parse(DumpScenes(engine))["device"];
+    EXPECT_EQ(device["position"], json::parse("[0.5, 1.4, 2]"));
+    EXPECT_NEAR(device["yawRight"].get<double>(), 90, 1e-3);
+    EXPECT_NEAR(device["pitchUp"].get<double>(), -20, 1e-3);
+    const glm::quat expected = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)) *
+                               glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
+    ASSERT_EQ(device["rotation"].size(), 4u);
+    const float wxyz[] = {expected.w, expected.x, expected.y, expected.z};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(device["rotation"][i].get<double>(), wxyz[i], 1e-3) << i;
+    }
+}
+
 TEST(KloProgram, HelpListsEveryOptionAndSucceeds) {
     const auto out = TempFile("help.txt");
     const std::string command = "'" KLO_BINARY_DIR "/app/klo' --help > '" + out.string() + "' 2>&1";
@@ -488,6 +560,10 @@ TEST(KloProgram, HelpListsEveryOptionAndSucceeds) {
                                "--seconds", "--frames", "--log", "--dump", "--script", "--screen",
                                "--audio-out", "--mute", "--help"}) {
         EXPECT_THAT(help, ::testing::HasSubstr(option));
+    }
+    for (const char* word :
+         {"device move DX DY DZ [SECONDS]", "device turn DYAW DPITCH [SECONDS]", "device reset"}) {
+        EXPECT_THAT(help, ::testing::HasSubstr(word));
     }
 }
 

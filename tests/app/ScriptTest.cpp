@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/devices/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
 
@@ -54,6 +55,11 @@ TEST(ParseScript, ReadsEveryCommandSkippingBlankAndCommentLines) {
         "2 message Canvas.Panel.Show   two  words \n"
         "3 dump out/after tap.json\n"
         "3 screenshot list.png\n"
+        "3 device move 1 0 -0.5\n"
+        "3 device move 0.25 -1 2e0 1.5\n"
+        "3 device turn -20 10 0\n"
+        "3 device turn 90.5 -5 2\n"
+        "3 device   reset \n"
         "4 quit";
     const ScriptParse parse = ParseScript(text, "run.script");
     ASSERT_TRUE(parse.Ok()) << parse.error;
@@ -67,7 +73,9 @@ TEST(ParseScript, ReadsEveryCommandSkippingBlankAndCommentLines) {
                     "2 @15 message SceneNavigator.LuanchSceneWithName MatchStats",
                     "2 @16 message VolumeButtonHandler.VolumeChanged",
                     "2 @17 message Canvas.Panel.Show two  words ", "3 @18 dump out/after tap.json",
-                    "3 @19 screenshot list.png", "4 @20 quit"));
+                    "3 @19 screenshot list.png", "3 @20 device move 1 0 -0.5",
+                    "3 @21 device move 0.25 -1 2 1.5", "3 @22 device turn -20 10",
+                    "3 @23 device turn 90.5 -5 2", "3 @24 device reset", "4 @25 quit"));
     // The message text is the rest of the line as written; the object name may hold dots.
     const ScriptCommand& panel = parse.commands[13];
     EXPECT_EQ(panel.object, "Canvas.Panel");
@@ -76,6 +84,15 @@ TEST(ParseScript, ReadsEveryCommandSkippingBlankAndCommentLines) {
     EXPECT_EQ(parse.commands[12].text, "");
     EXPECT_EQ(parse.commands[1].path, "Canvas/List/Menu Item 3");
     EXPECT_EQ(parse.commands[15].file, "list.png");
+    const ScriptCommand& walk = parse.commands[17];
+    EXPECT_EQ(walk.action, ScriptAction::DeviceMove);
+    EXPECT_EQ(walk.move, glm::vec3(0.25f, -1, 2));
+    EXPECT_EQ(walk.seconds, 1.5);
+    const ScriptCommand& turn = parse.commands[19];
+    EXPECT_EQ(turn.action, ScriptAction::DeviceTurn);
+    EXPECT_EQ(turn.yaw, 90.5f);
+    EXPECT_EQ(turn.pitch, -5);
+    EXPECT_EQ(turn.seconds, 2);
 
     const ScriptParse empty = ParseScript("# nothing to do\n\n   \n", "empty.script");
     EXPECT_TRUE(empty.Ok());
@@ -143,6 +160,23 @@ TEST(ParseScript, ABadLineIsNamedWithItsReason) {
         {"1 message .SetCompId 4", 1, "not \".SetCompId\""},
         {"1 message SceneNavigator. 4", 1, "not \"SceneNavigator.\""},
         {"1 quit now", 1, "unexpected \"now\" after quit"},
+        {"1 device", 1, "device needs move, turn or reset"},
+        {"1 device walk 1 0 0", 1, "device needs move, turn or reset, not \"walk\""},
+        {"1 device Move 1 0 0", 1, "not \"Move\""},
+        {"1 device move 1 0", 1, "device move needs DX DY DZ"},
+        {"1 device move", 1, "device move needs DX DY DZ"},
+        {"1 device move 1 x 0", 1, "DX DY DZ must be numbers, not \"x\""},
+        {"1 device move 1 0 nan", 1, "not \"nan\""},
+        {"1 device move 1 0 1e39", 1, "not \"1e39\""},
+        {"1 device move 1 0 0 -1", 1, "SECONDS must be 0 to 1e+06, not \"-1\""},
+        {"1 device move 1 0 0 soon", 1, "SECONDS must be 0 to"},
+        {"1 device move 1 0 0 2e6", 1, "SECONDS must be 0 to"},
+        {"1 device move 1 0 0 1 now", 1, "unexpected \"now\" after device move"},
+        {"1 device turn 10", 1, "device turn needs DYAW DPITCH"},
+        {"1 device turn left 10", 1, "DYAW DPITCH must be numbers, not \"left\""},
+        {"1 device turn 10 5 inf", 1, "SECONDS must be 0 to"},
+        {"1 device turn 10 5 1 2", 1, "unexpected \"2\" after device turn"},
+        {"1 device reset now", 1, "unexpected \"now\" after device reset"},
         {"1 tap Canvas/A\x01"
          "B",
          1, "control character"},
@@ -360,6 +394,48 @@ TEST(ScriptPlayer, EveryInputCommandReachesInput) {
         fresh.Frame(player);
         c.check(fresh.input, *fresh.counter);
     }
+}
+
+TEST(ScriptPlayer, DeviceLinesMoveAndTurnTheSimulatedPhone) {
+    Stage stage;
+    ArSimulation ar;
+    ar.sway = 0;
+    ar.Install(stage.engine);
+    ScriptPlayer player = stage.Player(
+        "0 device turn 90 0\n"       // facing +x
+        "0 device move 0 0 2\n"      // two metres along it, at once
+        "0 device move 1 0.5 0 1\n"  // a metre to its right (-z) and up, over a second
+        "0 device turn 0 20 0.5\n"
+        "2 dump moved\n"
+        "2.5 device reset\n");
+    stage.Frame(player);
+    stage.Frame(player);
+    EXPECT_NEAR(ar.RestingPosition().x, 2, 1e-4f);
+    EXPECT_LT(ar.RestingPosition().z, 0) << "begun";
+    EXPECT_GT(ar.RestingPosition().z, -0.1f) << "not yet all of it";
+    while (stage.dumps.empty()) {
+        ASSERT_EQ(stage.Frame(player), ScriptPlayer::State::Running);
+    }
+    EXPECT_NEAR(ar.RestingPosition().x, 2, 1e-4f);
+    EXPECT_NEAR(ar.RestingPosition().y, 1.9f, 1e-4f);
+    EXPECT_NEAR(ar.RestingPosition().z, -1, 1e-4f);
+    EXPECT_NEAR(ar.RestingYaw(), 90, 1e-4f);
+    EXPECT_NEAR(ar.RestingPitchDown(), 10, 1e-3f);
+    while (player.Remaining() > 0) {
+        ASSERT_EQ(stage.Frame(player), ScriptPlayer::State::Running);
+    }
+    EXPECT_EQ(ar.RestingPosition(), ArSimulation::kStartPosition);
+    EXPECT_EQ(ar.RestingYaw(), 0);
+    EXPECT_EQ(ar.RestingPitchDown(), ArSimulation::kStartPitchDown);
+}
+
+TEST(ScriptPlayer, DeviceLinesWithoutASimulatedPhoneOnlyWarn) {
+    Stage stage;
+    Log::Clear();
+    ScriptPlayer player = stage.Player("0 device turn 10 0\n0 dump after\n");
+    EXPECT_EQ(stage.Frame(player), ScriptPlayer::State::Running);
+    EXPECT_TRUE(Log::Contains("test.script:1: device turn 10 0 skipped: no simulated device"));
+    EXPECT_EQ(stage.dumps.size(), 1u);
 }
 
 TEST(ScriptPlayer, AMissingPathOrAnUnwritableFileStopsTheScript) {

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/DesktopSystem.h"
+#include "app/Script.h"
 #include "ar/Tap2Place.h"
 #include "minigame/GoalKeeperSpeed.h"
 #include "minigame/GoalNet.h"
@@ -124,6 +125,20 @@ struct MiniGameRun {
         ball.Get<Body>()->SetVelocity(
             glm::vec3(Content()->WorldMatrix() * glm::vec4(velocity, 0.0f)));
         return ball;
+    }
+    // Plays script lines as klo would, their times counted from now, until the last has run.
+    void Play(const std::string& lines) {
+        ScriptParse parse = ParseScript(lines, "round.script");
+        ASSERT_TRUE(parse.Ok()) << parse.error;
+        const double start = engine().Time().realTime;
+        for (ScriptCommand& c : parse.commands) {
+            c.time += start;
+        }
+        ScriptPlayer player(std::move(parse.commands), "round.script", engine(), system.input);
+        while (player.Remaining() > 0) {
+            ASSERT_EQ(player.RunDue(), ScriptPlayer::State::Running) << player.Error();
+            system.Step();
+        }
     }
     // Aims, presses the ball at the bottom centre of the screen, holds it and lets go.
     HandBall* Shoot(float yaw, double seconds) {
@@ -394,6 +409,64 @@ TEST(MiniGame, OnlyABallThroughTheMouthScoresAndTheNetsAndFloorKeepEveryBall) {
         if (!c.netHears) {
             net->EnableCollider();  // as it would four seconds after a goal
         }
+    }
+}
+
+// Shots the user aims by moving the phone with script lines, the field placed straight ahead
+// of the start pose (its centre 2.42 m ahead, the goal line 1.8 m beyond, the posts 0.83 m to
+// either side, the bar 1.03 m up): neither ball ends in the goal nor counts.
+TEST(MiniGame, ALobOverTheBarAndASteepShotIntoTheSideNetStayOut) {
+    // The ball's path in the field's axes, a point a frame.
+    using Path = std::vector<glm::vec3>;
+    struct Case {
+        const char* name;
+        std::string aim;  // script lines from the start pose, before the ball is pressed
+        double hold;      // seconds the ball is held
+        std::function<void(const Path&)> check;
+    };
+    const Case cases[] = {
+        {"a weak lob with the phone tilted up", "0 device turn 0 45 0.3\n", 0.55,
+         [](const Path& path) {
+             auto crossing = std::find_if(path.begin(), path.end(),
+                                          [](const glm::vec3& p) { return p.z > 1.8f; });
+             ASSERT_NE(crossing, path.end()) << "the lob falls short of the goal line";
+             EXPECT_GT(crossing->y, 1.2f) << "above the bar where it passes the goal line";
+             EXPECT_GT(path.back().z, 2.4f) << "down behind the goal";
+         }},
+        {"from beside the goal, steeply at its side",
+         "0 device move 2 0 4.35 1\n1 device turn -76 0 0.5\n", 0.8,
+         [](const Path& path) {
+             float nearest = 10;
+             for (const glm::vec3& p : path) {
+                 nearest = std::min(nearest, p.x);
+             }
+             EXPECT_GT(path.front().z, 1.85f) << "beside the goal, behind its line";
+             EXPECT_GT(nearest, 0.85f) << "never through the side net";
+             EXPECT_LT(nearest, 1.0f) << "it reached the side net";
+             EXPECT_GT(path.back().x, 1.0f) << "and dropped outside it";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniGameRun run;
+        run.PlaceAndStart();
+        GoalNet* net = run.engine().FindFirst<GoalNet>();
+        ASSERT_NE(net, nullptr);
+        int goals = 0;
+        net->GoalScored.Add([&] { ++goals; });
+        HandBall* ball = run.LoadedBall();
+        ASSERT_NE(ball, nullptr);
+        run.Play(c.aim + "1.6 touch down 540 100\n" + std::to_string(1.6 + c.hold) +
+                 " touch up 540 100\n");
+        Path path;
+        for (int frame = 0; frame < 150; ++frame) {  // as long as a shot ball stays
+            run.system.Step();
+            path.push_back(run.InContent(ball->Object().WorldPosition()));
+        }
+        c.check(path);
+        EXPECT_EQ(goals, 0);
+        EXPECT_FALSE(Where(run, ball->Object()).inGoal);
+        EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), "00");
     }
 }
 
