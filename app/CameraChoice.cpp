@@ -64,6 +64,7 @@ std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headle
                     return DesktopCameraDevices::CamerasFor(&webcam, &bars);
                 }
             }
+            notes.push_back("no camera found: both cameras show test colour bars");
         }
         return DesktopCameraDevices::CamerasFor(&bars, &bars);
     }
