@@ -1,7 +1,9 @@
 // The demo driven headless through its screens, checked on the screenshots klo writes: what a
 // person would see on each picture.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -152,4 +154,52 @@ TEST(Tour, TheCameraFiltersWithACaptureSavedToTheGallery) {
     auto photo = Picture(album[0]);
     ASSERT_TRUE(photo);
     EXPECT_GT(Near(*photo, photo->Width() * 80 / 1080, photo->Height() / 2, 2, kBronze, 30), 10);
+}
+
+// Without a display the demo plays the tours headless and ends by itself. The tours run on a
+// virtual clock, so this real-clock run is short; the time limit only stops a run that hangs.
+TEST(Tour, TheDemoWithoutADisplayPlaysEveryTourHeadlessAndEnds) {
+    const auto dir = TourDir("no_display");
+    const auto out = dir / "stdout.txt";
+    const std::string command = "cd '" + dir.string() +
+                                "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                "timeout -k 10 240 '" KLO_BINARY_DIR "/app/klo' > '" +
+                                out.string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "124 is the time limit";
+
+    std::ifstream in(out);
+    const std::string printed((std::istreambuf_iterator<char>(in)), {});
+    const std::string said = "running headless, the tour of every screen with its screenshots in ";
+    const auto at = printed.find(said);
+    ASSERT_NE(at, std::string::npos) << printed;
+    const auto end = printed.find('\n', at);
+    const std::filesystem::path folder =
+        dir / printed.substr(at + said.size(), end - at - said.size());
+
+    // Every screenshot of every tour script, a picture of the whole screen.
+    std::vector<std::string> shots;
+    for (const char* script :
+         {"tour-stats.script", "tour-camfilter.script", "tour-minigame.script"}) {
+        SCOPED_TRACE(script);
+        EXPECT_NE(printed.find(std::string("tour: ") + KLO_TOUR_DIR + "/" + script),
+                  std::string::npos);
+        std::ifstream lines(std::filesystem::path(KLO_TOUR_DIR) / script);
+        std::size_t before = shots.size();
+        for (std::string line; std::getline(lines, line);) {
+            const auto command = line.find(" screenshot ");
+            if (!line.empty() && line[0] != '#' && command != std::string::npos) {
+                shots.push_back(line.substr(command + 12));
+            }
+        }
+        EXPECT_GT(shots.size(), before) << "a tour stop without a screenshot";
+    }
+    for (const std::string& shot : shots) {
+        SCOPED_TRACE(shot);
+        auto picture = Picture(folder / shot);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->Width(), 1080);
+        EXPECT_EQ(picture->Height(), 1920);
+    }
 }

@@ -19,6 +19,8 @@
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
+#include "support/Touching.h"
 
 struct ArRig {
     ArSession* session = nullptr;
@@ -54,6 +56,17 @@ inline ArRig BuildArRig(SceneBuilder& scene, bool sessionOn) {
     return rig;
 }
 
+// A button drawn low on the screen, as the scene's reset control is, so that a test taps it
+// through the hit test.
+inline Button& ScreenButton(SceneBuilder& scene, const char* name) {
+    SceneObject& object = scene.Object(name);
+    auto& rect = object.Add<UiRect>();
+    rect.anchoredPosition = {380, -860};
+    rect.size = {240, 120};
+    object.Add<ImageElement>();
+    return object.Add<Button>();
+}
+
 class ArTest : public ::testing::Test {
 protected:
     ArTest() {
@@ -83,6 +96,11 @@ protected:
     void Hold(float yawDegrees, float pitchDownDegrees) {
         ar.sway = 0;
         ar.SetDevicePose({0, 1.4f, 0}, yawDegrees, pitchDownDegrees);
+        Step();
+    }
+    // A finger's tap on a control; the tap is taken at the start of the next frame.
+    void TapControl(Button& control) {
+        ASSERT_TRUE(TapOn(input, control.Object()));
         Step();
     }
     void Touch(float x, float y) {

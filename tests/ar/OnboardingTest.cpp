@@ -1,6 +1,8 @@
 // The AR support check and the onboarding hints.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "ArTestSupport.h"
 #include "ar/ARDeviceSupport.h"
 #include "ar/FadeAnimation.h"
@@ -22,7 +24,7 @@ protected:
             logText = &logPanel->Child("LogText").Add<TextLabel>();
             uxObject = &scene.Object("UXManager");
             ux = &uxObject->Add<UXManager>();
-            resetButton = &scene.Object("Reset").Add<Button>();
+            resetButton = &ScreenButton(scene, "Reset");
             ux->m_CameraManager = *rig.arCamera;
             ux->m_PlaneManager = *rig.planes;
             ux->ResetButton = *resetButton;
@@ -50,6 +52,30 @@ protected:
         ASSERT_TRUE(StepUntil([this] { return rig.planes->TrackedPlaneCount() > 0; }, 180));
         Step();
     }
+    // What the onboarding shows right after a reset, seen by a listener that runs after its own.
+    struct AfterReset {
+        bool showingMoveDevice = false;
+        bool showingTapToPlace = false;
+        std::size_t moveFadeOns = 0;
+        bool moveFadeOnSet = false;
+    };
+    // Taps the reset control (the tap is taken at the start of the next frame, which then
+    // runs) and returns what the reset left before the rest of that frame.
+    AfterReset TapReset() {
+        if (!watchingReset) {
+            watchingReset = true;
+            resetButton->onClick.Add([this] {
+                afterReset = {ux->m_ShowingMoveDevice, ux->m_ShowingTapToPlace,
+                              moveHint ? moveHint->TriggerCount("FadeOn") : 0,
+                              moveHint && moveHint->IsTriggerSet("FadeOn")};
+            });
+        }
+        afterReset.reset();
+        EXPECT_TRUE(TapOn(input, resetButton->Object()));
+        Step();
+        EXPECT_TRUE(afterReset) << "the tap did not reset";
+        return afterReset.value_or(AfterReset{});
+    }
     std::size_t Fired(Animator* animator, const char* trigger) {
         Step();  // an animator takes its triggers in its frame step
         return animator->TriggerCount(trigger);
@@ -64,6 +90,8 @@ protected:
     Animator* moveHint = nullptr;
     Animator* tapHint = nullptr;
     ARDeviceSupport* support = nullptr;
+    bool watchingReset = false;
+    std::optional<AfterReset> afterReset;
 };
 
 TEST_F(OnboardingTest, ADeviceThatCannotRunArKeepsTheExplanationAndArStaysOff) {
@@ -134,13 +162,12 @@ TEST_F(OnboardingTest, HintsFollowPlaneDetectionPlacementAndReset) {
     Tap2Place::onPlacedObject.Invoke();
     EXPECT_EQ(Fired(tapHint, "FadeOff"), 1u);
 
-    resetButton->Click();
-    EXPECT_TRUE(ux->m_ShowingMoveDevice);
-    EXPECT_FALSE(ux->m_ShowingTapToPlace);
-    EXPECT_EQ(moveHint->TriggerCount("FadeOn"), 0u);
-    EXPECT_TRUE(moveHint->IsTriggerSet("FadeOn"));
-    // The plane is still tracked: the first frame goes straight back to tap to place.
-    Step();
+    const AfterReset reset = TapReset();
+    EXPECT_TRUE(reset.showingMoveDevice);
+    EXPECT_FALSE(reset.showingTapToPlace);
+    EXPECT_EQ(reset.moveFadeOns, 0u);
+    EXPECT_TRUE(reset.moveFadeOnSet);
+    // The plane is still tracked: the frame of the tap goes straight back to tap to place.
     EXPECT_FALSE(ux->m_ShowingMoveDevice);
     EXPECT_EQ(Fired(moveHint, "FadeOff"), 2u);
     EXPECT_EQ(moveHint->TriggerCount("FadeOn"), 1u);
@@ -164,9 +191,7 @@ TEST_F(OnboardingTest, APlacementWhileTheMoveHintShowsHidesItAndNoTapHintFollows
     EXPECT_FALSE(ux->m_ShowingTapToPlace);
     EXPECT_EQ(Fired(tapHint, "FadeOn"), 0u);
 
-    resetButton->Click();  // a reset starts the hints over
-    EXPECT_TRUE(ux->m_ShowingMoveDevice);
-    Step();
+    EXPECT_TRUE(TapReset().showingMoveDevice) << "a reset starts the hints over";
     EXPECT_TRUE(ux->m_ShowingTapToPlace);
     EXPECT_EQ(Fired(tapHint, "FadeOn"), 1u);
 }
@@ -178,8 +203,7 @@ TEST_F(OnboardingTest, MissingHintsAreSkippedAndTheFlagsStillChange) {
     EXPECT_TRUE(ux->m_ShowingTapToPlace);
     Tap2Place::onPlacedObject.Invoke();
     EXPECT_FALSE(ux->m_ShowingTapToPlace);
-    resetButton->Click();
-    EXPECT_TRUE(ux->m_ShowingMoveDevice);
+    EXPECT_TRUE(TapReset().showingMoveDevice);
 }
 
 TEST_F(OnboardingTest, TheCameraSubscriptionMovesWithTheCameraAndIsNeverDoubled) {

@@ -22,12 +22,14 @@ protected:
             rig = BuildArRig(scene, true);
             content = &scene.Object("Content");
             content->SetActive(false);
-            resetButton = &scene.Object("Reset").Add<Button>();
+            resetButton = &ScreenButton(scene, "Reset");
             tap = &rig.origin->Add<Tap2Place>();
             tap->m_PlacedObject = *content;
             tap->ResetButton = *resetButton;
             tap->sceneplaced.Add([this] { ++events; });
         });
+        // Runs after the placement's own reset, before the rest of the tap's frame.
+        resetButton->onClick.Add([this] { previousAtReset = tap->prevRefPoint.Get(); });
     }
     ~Tap2PlaceTest() override { Tap2Place::onPlacedObject.Reset(); }
 
@@ -43,6 +45,7 @@ protected:
     SceneObject* content = nullptr;
     Button* resetButton = nullptr;
     Tap2Place* tap = nullptr;
+    ArAnchor* previousAtReset = nullptr;  // the anchor a reset kept as the previous one
     int callbacks = 0;
     int events = 0;
 };
@@ -79,6 +82,8 @@ TEST_F(Tap2PlaceTest, TouchesDoNothingAfterAPlacementUntilAResetThenPlaceAgainWi
     ASSERT_EQ(tap->spawnedObject(), content);
     ArAnchor* first = AnchorOfContent();
     ASSERT_NE(first, nullptr);
+    const Ref<ArAnchor> firstAnchor(first);
+    const auto firstId = first->Id();
     const glm::vec3 placedAt = content->WorldPosition();
 
     Hold(25, 40);
@@ -86,11 +91,12 @@ TEST_F(Tap2PlaceTest, TouchesDoNothingAfterAPlacementUntilAResetThenPlaceAgainWi
     EXPECT_EQ(content->WorldPosition(), placedAt);
     EXPECT_EQ(callbacks, 1);
 
-    resetButton->Click();
+    TapControl(*resetButton);
     EXPECT_FALSE(content->ActiveSelf());
     EXPECT_EQ(content->Parent(), nullptr);
     EXPECT_NEAR(glm::length(content->WorldPosition() - placedAt), 0, 1e-5f);
-    EXPECT_EQ(tap->prevRefPoint.Get(), first);
+    EXPECT_EQ(previousAtReset, first);
+    EXPECT_FALSE(firstAnchor) << "the removed anchor is gone by the end of the frame";
     EXPECT_FALSE(tap->currRefPoint);
     EXPECT_EQ(rig.anchors->Count(), 0);
     EXPECT_TRUE(rig.planes->Enabled());
@@ -103,16 +109,18 @@ TEST_F(Tap2PlaceTest, TouchesDoNothingAfterAPlacementUntilAResetThenPlaceAgainWi
     EXPECT_GT(glm::length(content->WorldPosition() - placedAt), 0.1f);
     ArAnchor* second = AnchorOfContent();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->Id(), tap->prevRefPoint ? tap->prevRefPoint->Id() : 0u);
+    const Ref<ArAnchor> secondAnchor(second);
+    EXPECT_NE(second->Id(), firstId);
     EXPECT_FALSE(tap->reset);
     EXPECT_EQ(callbacks, 2);
     EXPECT_EQ(events, 2);
     EXPECT_EQ(Log::Count("anchor placed"), 2u);
 
-    resetButton->Click();
-    resetButton->Click();  // nothing placed in between: nothing to remove
+    TapControl(*resetButton);
+    EXPECT_EQ(previousAtReset, second);
+    TapControl(*resetButton);  // nothing placed in between: nothing to remove
     EXPECT_EQ(Log::Count("anchor removed"), 2u);
-    EXPECT_EQ(tap->prevRefPoint.Get(), second);
+    EXPECT_FALSE(secondAnchor);
     EXPECT_EQ(rig.anchors->Count(), 0);
 }
 
@@ -131,7 +139,7 @@ TEST_F(Tap2PlaceTest, TheContentStandsUprightFacingTheCamerasHeadingEvenLookingS
     for (Case c : {Case{0, 30}, Case{90, 60}, Case{-45, 10}, Case{30, 90}, Case{30, -90},
                    Case{-120, 89.99f}, Case{170, -45}}) {
         SCOPED_TRACE("yaw " + std::to_string(c.yaw) + " pitch " + std::to_string(c.pitchDown));
-        resetButton->Click();
+        TapControl(*resetButton);
         Hold(c.yaw, c.pitchDown);
         Touch(540, 960);
         ASSERT_TRUE(content->ActiveSelf());
@@ -157,7 +165,7 @@ TEST_F(Tap2PlaceTest, ARefusedAnchorLeavesTheContentFreeUntilALaterPlacementGets
     Step(30);
     EXPECT_EQ(Log::Count("anchor placed"), 0u);
 
-    resetButton->Click();
+    TapControl(*resetButton);
     EXPECT_EQ(Log::Count("anchor removed"), 0u);  // there was none
     ar.refuseAnchors = false;
     Touch(540, 960);
@@ -167,7 +175,7 @@ TEST_F(Tap2PlaceTest, ARefusedAnchorLeavesTheContentFreeUntilALaterPlacementGets
 }
 
 TEST_F(Tap2PlaceTest, AResetBeforeTheFirstPlacementDoesNotLetALaterTouchMoveTheContent) {
-    resetButton->Click();
+    TapControl(*resetButton);
     EXPECT_TRUE(rig.planes->Enabled());
     EXPECT_EQ(Log::Count("anchor removed"), 0u);
     FindFloor();

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <functional>
+
 #include "camerafeed/CameraViewScene.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 
@@ -138,4 +142,94 @@ TEST_F(PinchZoomTest, DeactivatingTheZoomResetsTheView) {
     Step();
     zoom->Object().SetActive(false);
     EXPECT_EQ(zoomRect->Object().localScale, glm::vec3(1.0f));
+}
+
+namespace {
+
+// The screen's rectangle `r` zoomed by `zoom` about the screen's centre, the part inside `clip`.
+ScreenRect ZoomedInside(const ScreenRect& r, float zoom, const Engine& engine,
+                        const ScreenRect& clip) {
+    const float cx = static_cast<float>(engine.ScreenWidth()) / 2;
+    const float cy = static_cast<float>(engine.ScreenHeight()) / 2;
+    auto within = [](float v, float low, float size) { return std::clamp(v, low, low + size); };
+    const float x0 = within(cx + (r.x - cx) * zoom, clip.x, clip.width);
+    const float y0 = within(cy + (r.y - cy) * zoom, clip.y, clip.height);
+    const float x1 = within(cx + (r.x + r.width - cx) * zoom, clip.x, clip.width);
+    const float y1 = within(cy + (r.y + r.height - cy) * zoom, clip.y, clip.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+// The drawn test pattern of the front camera, standing still: its black marker and the white
+// bar beside it lie along the screen's top edge. Zooming moves both outwards from the centre.
+TEST_F(CameraViewTest, APinchAndTheWheelGrowTheCameraPictureOnTheScreen) {
+    const Rgba kBlack{0, 0, 0, 255};
+    const Rgba kWhite{255, 255, 255, 255};
+    struct Case {
+        const char* name;
+        std::function<void()> zoomIn;
+        float zoom;
+    };
+    const Case cases[] = {
+        {"two fingers spread 10 pixels in 0.02 s",
+         [this] {
+             input.TouchDown(0, 490, 960);
+             input.TouchDown(1, 590, 960);
+             Step();
+             input.TouchMove(0, 485, 960);
+             input.TouchMove(1, 595, 960);
+             Step(1, 0.02);
+             input.TouchUp(0, 485, 960);
+             input.TouchUp(1, 595, 960);
+             Step();
+         },
+         1.1f},
+        {"the wheel",
+         [this] {
+             input.Wheel(0.025f);
+             Step();
+         },
+         1.1f},
+        {"the wheel twice",
+         [this] {
+             input.Wheel(0.0125f);
+             Step();
+             input.Wheel(0.0125f);
+             Step();
+         },
+         1.1f},
+    };
+    auto still = DesktopCameraDevices::DefaultCameras();
+    for (auto& camera : still) {
+        camera.framesPerSecond = 0.001;
+    }
+    cameras.SetCameras(still);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        Step(2);
+        const float w = static_cast<float>(engine.ScreenWidth());
+        const float h = static_cast<float>(engine.ScreenHeight());
+        // Inside a thin border, where the view's edge may leave a dark line.
+        const ScreenRect inside{4, 4, w - 8, h - 8};
+        const ScreenProbe before(engine);
+        ASSERT_TRUE(before.Ready());
+        const ScreenRect marker = before.BoxOf(kBlack, inside, 10);
+        const ScreenRect bar = before.BoxOf(kWhite, inside, 10);
+        ASSERT_GT(marker.width, 100) << "the marker shows: " << marker;
+        ASSERT_GT(bar.width, 500) << "the bar shows: " << bar;
+
+        c.zoomIn();
+        ASSERT_NEAR(zoomRect->Object().localScale.x, c.zoom, 1e-4f);
+        const ScreenProbe after(engine);
+        EXPECT_TRUE(RectNear(after.BoxOf(kBlack, inside, 10),
+                             ZoomedInside(marker, c.zoom, engine, inside), 3))
+            << "the marker's inner corner moves out";
+        EXPECT_TRUE(
+            RectNear(after.BoxOf(kWhite, inside, 10), ZoomedInside(bar, c.zoom, engine, inside), 3))
+            << "the bar's inner edge moves out";
+        EXPECT_TRUE(ColourNear(after.Mean({530, 950, 20, 20}), before.Mean({530, 950, 20, 20}), 4))
+            << "the centre stays";
+    }
 }

@@ -25,6 +25,8 @@
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/ui/Ui.h"
+#include "support/ScreenProbe.h"
+#include "support/Touching.h"
 
 namespace fs = std::filesystem;
 
@@ -329,4 +331,60 @@ TEST_F(CamFilterCapture, TheCameraScreenOpenedAgainInTheSameProcessSavesThroughI
     EXPECT_EQ(Album().size(), 1u);
     EXPECT_TRUE(Active("Canvas/ImageReview/SavingPopUp"));
     EXPECT_EQ(At("Canvas/ImageReview/ShareButton").Get<ImageElement>()->sprite->name, "ios_share");
+}
+
+// The drawn test pattern has a black square in the top-left corner of its picture and a white
+// bar along its left edge; wherever the preview turns and mirrors them to, the photo under review
+// shows them in the same place, with either camera. The cameras deliver 16:9 pictures, which
+// fill the 9:16 screen in the preview and the photo alike. The two controls at the top of the
+// live screen cover that corner, so they are put aside while the preview is looked at.
+// Disabled until the photo is mended: on Android the front camera's photo shows the picture
+// upside down and the back camera's mirrored left to right, against the preview (the camera
+// quad's scale takes the other camera's fitting).
+TEST_F(CamFilterCapture, DISABLED_ThePhotoUnderReviewShowsThePatternWhereThePreviewShowedIt) {
+    const Rgba kBlack{0, 0, 0, 255};
+    const Rgba kWhite{255, 255, 255, 255};
+    // The upper half of the screen inside the overlay's frame: the camera picture there shows
+    // through, with nothing else black or white in it once the top controls are put aside.
+    const ScreenRect upper{90, 960, 900, 940};
+    const char* kTopControls[] = {"Canvas/FrontCamtgl", "Canvas/ExitButton"};
+    struct Seen {
+        ScreenRect marker, bar;
+    };
+    auto seen = [&](const ScreenProbe& screen) {
+        return Seen{screen.BoxOf(kBlack, upper, 30), screen.BoxOf(kWhite, upper, 30)};
+    };
+    system = std::make_unique<DesktopSystem>(true);
+    auto cameras = StillCameras();
+    for (auto& c : cameras) {
+        c.device.availableResolutions = {{1280, 720}};
+    }
+    system->cameras.SetCameras(cameras);
+    Launch();
+    for (const bool front : {true, false}) {
+        SCOPED_TRACE(front ? "front camera" : "back camera");
+        if (!front) {
+            ASSERT_TRUE(TapOn(system->input, At("Canvas/FrontCamtgl")));
+            system->StepFrames(10);
+        }
+        ASSERT_EQ(engine().FindFirst<Frontcamtoggel>()->selectedCamTexture->DeviceName(),
+                  front ? "Front Camera" : "Back Camera");
+        for (const char* control : kTopControls) {
+            At(control).SetActive(false);
+        }
+        const Seen live = seen(ScreenProbe(engine()));
+        for (const char* control : kTopControls) {
+            At(control).SetActive(true);
+        }
+        ASSERT_GT(live.marker.width, 20) << live.marker;
+        ASSERT_GT(live.bar.width, 300) << live.bar;
+
+        ASSERT_TRUE(engine().SendMessage("VolumeButtonHandler", "VolumeChanged", ""));
+        system->StepFrames(30);  // past the flash
+        ASSERT_TRUE(Reviewing());
+        const Seen review = seen(ScreenProbe(engine()));
+        EXPECT_TRUE(RectNear(review.marker, live.marker, 3)) << "the marker";
+        EXPECT_TRUE(RectNear(review.bar, live.bar, 3)) << "the bar";
+        Tap("Canvas/ImageReview/CloseButton");
+    }
 }

@@ -4,11 +4,13 @@
 // the app.
 #include <gtest/gtest.h>
 
+#include "support/ScreenProbe.h"
 #include "support/Touching.h"
 
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
@@ -62,6 +64,12 @@ protected:
     void Run() {
         system.reset();
         system = std::make_unique<DesktopSystem>(true);
+        // The drawn test pattern standing still: its white bar stays along the top of the screen.
+        auto cameras = DesktopCameraDevices::DefaultCameras();
+        for (auto& c : cameras) {
+            c.framesPerSecond = 0.001;
+        }
+        system->cameras.SetCameras(cameras);
         system->Launch("CamFilter");
         system->Step();
     }
@@ -232,4 +240,61 @@ TEST_F(CamFilterCatalogue, AStripGlidesToTheTappedButtonAndWrapsEndlesslyBothWay
                                        strip.rectDistancesRepos.end());
         EXPECT_EQ(distances, (std::multiset<float>{-460, -230, 0, 230}));
     }
+}
+
+// The selected button is drawn at twice the size of the others: its frame and its icon. Each
+// icon is found on the screen by its frame colour (unique to its filter), and the button's frame
+// (white, nearly opaque, over whatever is behind it) in the column through the icon's centre.
+TEST_F(CamFilterCatalogue, TheSelectedFiltersButtonAndIconAreDrawnAtTwiceTheSize) {
+    struct Filter {
+        const char* button;
+        Rgba iconFrame;
+    };
+    const Filter gold{"FilterButton0", Rgba{13, 27, 94, 255}};
+    const Filter silver{"FilterButton1", Rgba{110, 20, 30, 255}};
+    // The strip's band, clear of the overlay's frame along the screen's edges.
+    const ScreenRect strip{100, 100, 880, 340};
+    const Rgba kButtonFrame{236, 236, 236, 255};  // 85 % white over any colour
+    struct Drawn {
+        ScreenRect icon;
+        float frameHeight;
+    };
+    auto drawn = [&](const ScreenProbe& screen, const Filter& f) {
+        const ScreenRect icon = screen.BoxOf(f.iconFrame, strip, 12);
+        const float cx = icon.x + icon.width / 2;
+        const ScreenRect column = screen.BoxOf(kButtonFrame, {cx - 4, 0, 8, 600}, 22);
+        return Drawn{icon, column.height};
+    };
+
+    Run();
+    ASSERT_TRUE(UntilLoaded());
+    system->StepFrames(5);
+    const ScreenProbe first(engine());
+    ASSERT_TRUE(first.Ready());
+    const Drawn goldSelected = drawn(first, gold);
+    const Drawn silverPlain = drawn(first, silver);
+
+    ASSERT_TRUE(TapOn(system->input,
+                      *engine().FindPath(std::string(kStrip) + "/ContentPanel/" + silver.button)));
+    system->StepFrames(180);
+    ASSERT_EQ(Strip().idOfRectWithMinDistance, 1);
+    const ScreenProbe second(engine());
+    const Drawn goldPlain = drawn(second, gold);
+    const Drawn silverSelected = drawn(second, silver);
+
+    // The trophy icons' rounded square is 120 of 128 pixels of a 71-pixel icon; the button 150.
+    const float plainIcon = 71.0f * 120 / 128;
+    for (const auto& [name, look, selected] :
+         {std::tuple{"gold selected", goldSelected, true},
+          std::tuple{"silver not selected", silverPlain, false},
+          std::tuple{"gold not selected", goldPlain, false},
+          std::tuple{"silver selected", silverSelected, true}}) {
+        SCOPED_TRACE(name);
+        const float scale = selected ? 2 : 1;
+        EXPECT_NEAR(look.icon.width, plainIcon * scale, 3) << look.icon;
+        EXPECT_NEAR(look.icon.height, plainIcon * scale, 3) << look.icon;
+        EXPECT_NEAR(look.frameHeight, 150 * scale, 3);
+    }
+    EXPECT_NEAR(silverSelected.icon.x + silverSelected.icon.width / 2, 540, 3)
+        << "the selected button at the centre";
 }

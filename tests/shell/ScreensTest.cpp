@@ -118,13 +118,33 @@ TEST(BackButtonManager, TheIosControlStaysHiddenElsewhere) {
 }
 
 TEST(BackButtonManager, TheAndroidBackKeyQuitsInEveryState) {
+    using S = AppStates;
+    struct Case {
+        const char* state;
+        std::vector<AppStates> published;  // how the screen got there
+    };
+    const Case cases[] = {
+        {"before any state", {}},
+        {"loading", {S::LoadingScreen}},
+        {"the list", {S::LoadingScreen, S::MatchListing}},
+        {"a match's detail", {S::MatchListing, S::LoadingScreen, S::MatchStats}},
+        {"a single match's detail", {S::LoadingScreen, S::MatchStats}},
+        {"none after a failing selection", {S::MatchListing, S::LoadingScreen, S::None}},
+        {"none", {S::None}},
+    };
     for (RunPlatform platform : {RunPlatform::Android, RunPlatform::IOS}) {
-        Screens s(platform);
-        s.Publish(AppStates::MatchListing);
-        s.Publish(AppStates::MatchStats);
-        s.input.KeyDown(Key::Escape);
-        s.engine.Step();
-        EXPECT_EQ(s.engine.QuitRequested(), platform == RunPlatform::Android);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(RunPlatformName(platform)) + ", " + c.state);
+            Screens s(platform);
+            for (AppStates state : c.published) {
+                s.Publish(state);
+            }
+            s.engine.Step();
+            ASSERT_FALSE(s.engine.QuitRequested()) << "not before the key";
+            s.input.KeyDown(Key::Escape);
+            s.engine.Step();
+            EXPECT_EQ(s.engine.QuitRequested(), platform == RunPlatform::Android);
+        }
     }
 }
 
