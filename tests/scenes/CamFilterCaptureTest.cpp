@@ -337,11 +337,10 @@ TEST_F(CamFilterCapture, TheCameraScreenOpenedAgainInTheSameProcessSavesThroughI
 // bar along its left edge; wherever the preview turns and mirrors them to, the photo under review
 // shows them in the same place, with either camera. The cameras deliver 16:9 pictures, which
 // fill the 9:16 screen in the preview and the photo alike. The two controls at the top of the
-// live screen cover that corner, so they are put aside while the preview is looked at.
-// Disabled until the photo is mended: on Android the front camera's photo shows the picture
-// upside down and the back camera's mirrored left to right, against the preview (the camera
-// quad's scale takes the other camera's fitting).
-TEST_F(CamFilterCapture, DISABLED_ThePhotoUnderReviewShowsThePatternWhereThePreviewShowedIt) {
+// live screen cover that corner, so they are put aside while the preview is looked at. On
+// Android: elsewhere the camera quad's fitting saves the front camera's photo unmirrored, as
+// phones do with a selfie.
+TEST_F(CamFilterCapture, ThePhotoUnderReviewShowsThePatternWhereThePreviewShowedIt) {
     const Rgba kBlack{0, 0, 0, 255};
     const Rgba kWhite{255, 255, 255, 255};
     // The upper half of the screen inside the overlay's frame: the camera picture there shows
@@ -360,6 +359,7 @@ TEST_F(CamFilterCapture, DISABLED_ThePhotoUnderReviewShowsThePatternWhereThePrev
         c.device.availableResolutions = {{1280, 720}};
     }
     system->cameras.SetCameras(cameras);
+    system->engine.SetPlatform(RunPlatform::Android);
     Launch();
     for (const bool front : {true, false}) {
         SCOPED_TRACE(front ? "front camera" : "back camera");
