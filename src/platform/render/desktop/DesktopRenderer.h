@@ -1,8 +1,7 @@
-// Draws the loaded scenes into a picture: the 3D surfaces a camera sees, then the user-interface
-// canvas on top. SDL2's software renderer on a surface does the drawing, so it works without a
-// display; a window shows the same picture.
+// The desktop's renderer. SDL2's software renderer on a surface does the drawing, so it works
+// without a display; a window shows the same picture.
 //
-//   Renderer renderer;                                    // engine.Provide<Renderer>(&renderer)
+//   DesktopRenderer renderer;                             // engine.Provide<Renderer>(&renderer)
 //   renderer.DrawScreen(engine);                          // into ScreenPicture::Current()
 //   renderer.RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
 #pragma once
@@ -16,27 +15,26 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
-#include "platform/render/TextDraw.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/render/desktop/TextDraw.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 
-class Renderer {
+class DesktopRenderer final : public Renderer {
 public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+    DesktopRenderer();
+    ~DesktopRenderer() override;
+    DesktopRenderer(const DesktopRenderer&) = delete;
+    DesktopRenderer& operator=(const DesktopRenderer&) = delete;
 
-    bool Ready() const { return ready; }
-    // The main camera's view and the canvas, into the screen's picture. Returns false when there
-    // was nothing to draw with (no fonts, no SDL).
-    bool DrawScreen(const Engine& engine);
-    // The view of `camera` (3D content, then the canvas) into `into`, sized as it is.
+    bool Ready() const override { return ready; }
+    // False when there was nothing to draw with (no fonts, no SDL).
+    bool DrawScreen(const Engine& engine) override;
     bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
-                      bool withCanvas = true);
+                      bool withCanvas = true) override;
 
 private:
     struct Target;
