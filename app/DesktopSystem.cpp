@@ -10,10 +10,10 @@ Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
 }
 }  // namespace
 
-DesktopSystem::DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport,
+DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport> transport,
                              HttpSettings httpSettings)
-    : virtualTime(virtualTime),
-      engine(PickClock(virtualTime, realClock, virtualClock)),
+    : virtualTime(theVirtualTime),
+      engine(PickClock(theVirtualTime, realClock, virtualClock)),
       input(engine),
       http(transport ? HttpClient(transport, httpSettings) : HttpClient(httpSettings)),
       waitForRequests(!transport) {

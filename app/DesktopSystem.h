@@ -14,16 +14,20 @@
 #include "platform/audio/Mixer.h"
 #include "platform/audio/SoundClips.h"
 #include "platform/data/KeyValueStore.h"
-#include "platform/devices/ArSimulation.h"
-#include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/HostBridge.h"
 #include "platform/devices/ShareSheet.h"
+#include "platform/devices/desktop/ArSimulation.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
+#include "platform/devices/desktop/DesktopGallery.h"
+#include "platform/devices/desktop/DesktopHost.h"
+#include "platform/devices/desktop/DesktopShareSheet.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 
 class DesktopSystem {
 public:
@@ -54,7 +58,7 @@ public:
     DesktopHost host;
     Input input;
     HttpClient http;
-    Renderer renderer;
+    DesktopRenderer renderer;
     // In the folders of the run (AppFolders); tests set the gallery's permission answer.
     KeyValueStore keyValueStore;
     DesktopGallery gallery;

@@ -107,8 +107,8 @@ using FingerTable = std::array<bool, kMaxScriptFingers>;
 // Parses one command line (time already taken off) into `command`; returns the reason it is bad.
 class LineParser {
 public:
-    LineParser(std::string_view rest, ScriptCommand& command, FingerTable& fingersDown)
-        : rest(rest), command(command), fingersDown(fingersDown) {}
+    LineParser(std::string_view theRest, ScriptCommand& theCommand, FingerTable& theFingersDown)
+        : rest(theRest), command(theCommand), fingersDown(theFingersDown) {}
 
     std::string Parse() {
         const std::string_view name = NextWord(rest);
@@ -502,9 +502,12 @@ std::string CheckScriptFitsScreen(const std::vector<ScriptCommand>& commands,
     return {};
 }
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, std::string sourceName,
-                           Engine& engine, Input& input)
-    : commands(std::move(commands)), source(std::move(sourceName)), engine(engine), input(input) {}
+ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> theCommands, std::string sourceName,
+                           Engine& theEngine, Input& theInput)
+    : commands(std::move(theCommands)),
+      source(std::move(sourceName)),
+      engine(theEngine),
+      input(theInput) {}
 
 double ScriptPlayer::EndTime() const {
     for (auto& c : commands) {

@@ -4,6 +4,7 @@
 #include "camerafeed/CameraViewScene.h"
 #include "camerafilters/quadtiling.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(CameraViewTest, TheFittingChoiceReachesTheQuadBeforeEachCameraSwitch) {
 }
 
 TEST_F(CameraViewTest, TheQuadCameraSeesTheLiveCameraPictureEdgeToEdge) {
-    Renderer renderer;
+    DesktopRenderer renderer;
     if (!renderer.Ready()) {
         GTEST_SKIP() << "no renderer in this run";
     }

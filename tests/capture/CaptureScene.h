@@ -31,6 +31,8 @@
 #include "platform/data/TempFolder.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/ShareSheet.h"
+#include "platform/devices/desktop/DesktopGallery.h"
+#include "platform/devices/desktop/DesktopShareSheet.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
@@ -38,6 +40,7 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/ui/Ui.h"
 
 inline constexpr Rgba kPictureColour{200, 40, 40, 255};
@@ -240,7 +243,7 @@ protected:
     VirtualClock clock;
     Engine engine{clock};
     Input input{engine};
-    Renderer renderer;
+    DesktopRenderer renderer;
     DesktopGallery gallery;
     DesktopShareSheet sheet;
 

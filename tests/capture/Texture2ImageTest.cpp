@@ -11,6 +11,7 @@
 #include "platform/data/KeyValueStore.h"
 #include "platform/data/TempFolder.h"
 #include "platform/devices/Gallery.h"
+#include "platform/devices/desktop/DesktopGallery.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"

@@ -75,7 +75,7 @@ int Connect(int port, bool nonBlocking) {
 // One kept-alive connection used request by request, each read with a generous limit.
 class KeptAlive {
 public:
-    explicit KeptAlive(int port) : port(port), fd(Connect(port, false)) {
+    explicit KeptAlive(int thePort) : port(thePort), fd(Connect(thePort, false)) {
         timeval limit{20, 0};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }

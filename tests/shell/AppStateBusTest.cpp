@@ -25,8 +25,8 @@ using Trace = std::vector<std::string>;
 // "name:do:State" or "name:undo:State" for every action it runs.
 class Watcher : public Component {
 public:
-    Watcher(Trace& trace, std::string name, AppStates interest)
-        : trace(&trace), name(std::move(name)), interest(interest) {}
+    Watcher(Trace& theTrace, std::string theName, AppStates theInterest)
+        : trace(&theTrace), name(std::move(theName)), interest(theInterest) {}
     Trace* trace;
     std::string name;
     AppStates interest;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/devices/HostBridge.h"
+#include "platform/devices/desktop/DesktopHost.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"

@@ -6,6 +6,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ testing::AssertionResult RectNear(const ScreenRect& actual, const ScreenRect& ex
 
 ScreenProbe::ScreenProbe(const Engine& engine)
     : picture(std::make_shared<Texture>(engine.ScreenWidth(), engine.ScreenHeight())) {
-    Renderer renderer;
+    DesktopRenderer renderer;
     if (!renderer.RenderCamera(engine, Camera::Main(engine), *picture, true)) {
         picture.reset();
     }

@@ -66,7 +66,7 @@ std::uint64_t LiveSeed(std::string_view competition, std::string_view matchId);
 
 class LiveDay {
 public:
-    explicit LiveDay(const DataFolder& folder) : folder(folder) {}
+    explicit LiveDay(const DataFolder& theFolder) : folder(theFolder) {}
 
     // `document` is the stored listing (an empty match id) or details of that match;
     // `daySeconds` is how far the day's clock has moved since the server started. The

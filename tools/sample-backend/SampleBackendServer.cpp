@@ -61,15 +61,15 @@ void SetFlag(int fd, int level, int option) {
 // so a pipelined request is never lost.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(int fd, std::chrono::milliseconds read, std::chrono::milliseconds write)
-        : fd(fd), readTimeout(read), writeTimeout(write) {
+    ConnectionStream(int theFd, std::chrono::milliseconds read, std::chrono::milliseconds write)
+        : fd(theFd), readTimeout(read), writeTimeout(write) {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        if (getpeername(theFd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
             remoteIp = NumericHost(addr, len, remotePort);
         }
         len = sizeof addr;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        if (getsockname(theFd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
             localIp = NumericHost(addr, len, localPort);
         }
     }
@@ -139,7 +139,8 @@ private:
 }  // namespace
 
 struct ConnectionServer::Connection {
-    Connection(int fd, const Limits& limits) : fd(fd), stream(fd, limits.read, limits.write) {}
+    Connection(int theFd, const Limits& limits)
+        : fd(theFd), stream(theFd, limits.read, limits.write) {}
     int fd;
     ConnectionStream stream;
     std::size_t answered = 0;

@@ -50,7 +50,9 @@ private:
 class Biquad {
 public:
     enum class Kind { LowPass, HighPass, BandPass };
-    Biquad(Kind kind, double frequency, double q) : kind(kind), q(q) { Tune(frequency); }
+    Biquad(Kind theKind, double frequency, double theQ) : kind(theKind), q(theQ) {
+        Tune(frequency);
+    }
     void Tune(double frequency) {
         const double w = kTau * std::clamp(frequency, 20.0, kRate * 0.45) / kRate;
         const double alpha = std::sin(w) / (2 * q);

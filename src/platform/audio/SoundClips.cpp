@@ -28,7 +28,7 @@ std::filesystem::path SoundClips::DefaultFolder() {
     return KLO_SOUND_CLIP_DIR;
 }
 
-SoundClips::SoundClips(std::filesystem::path folder) : folder(std::move(folder)) {}
+SoundClips::SoundClips(std::filesystem::path theFolder) : folder(std::move(theFolder)) {}
 
 std::shared_ptr<const SoundClip> SoundClips::Get(const std::string& name) {
     if (auto it = loaded.find(name); it != loaded.end()) {

@@ -120,7 +120,7 @@ struct DateFields {
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text(text) {}
+    explicit Scanner(std::string_view theText) : text(theText) {}
 
     bool AtEnd() const { return pos == text.size(); }
     bool Peek(char c) const { return pos < text.size() && text[pos] == c; }

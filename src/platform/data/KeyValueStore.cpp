@@ -89,7 +89,7 @@ void MoveFileAside(const fs::path& from, const fs::path& to) {
 
 KeyValueStore::KeyValueStore() = default;
 
-KeyValueStore::KeyValueStore(fs::path file) : file(std::move(file)), fixedFile(true) {}
+KeyValueStore::KeyValueStore(fs::path theFile) : file(std::move(theFile)), fixedFile(true) {}
 
 KeyValueStore::~KeyValueStore() {
     Close();

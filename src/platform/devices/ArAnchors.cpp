@@ -3,8 +3,8 @@
 #include <string>
 
 ArAnchor* ArAnchors::AddAnchor(const ArPose& worldPose) {
-    auto* ar = ArSimulation::Of(GetEngine());
-    if (!ar || !ar->Tracking() || ar->refuseAnchors) {
+    auto* ar = GetEngine().Get<ArFramework>();
+    if (!ar || !ar->Tracking() || ar->RefusesAnchors()) {
         return nullptr;
     }
     const std::uint64_t id = ar->NewTrackableId();

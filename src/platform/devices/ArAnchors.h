@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 #include "platform/engine/Engine.h"
 
 class ArAnchor final : public Component {

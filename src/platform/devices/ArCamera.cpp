@@ -1,9 +1,9 @@
 #include "platform/devices/ArCamera.h"
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 
 void ArCamera::OnFrame() {
-    auto* ar = ArSimulation::Of(GetEngine());
+    auto* ar = GetEngine().Get<ArFramework>();
     if (!ar || !ar->Tracking()) {
         return;
     }

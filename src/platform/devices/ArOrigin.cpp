@@ -13,7 +13,7 @@ ArPose ArOrigin::ToSession(const ArPose& worldPose) const {
 }
 
 void ArOrigin::Follow() {
-    auto* ar = ArSimulation::Of(GetEngine());
+    auto* ar = GetEngine().Get<ArFramework>();
     if (!ar || !ar->Tracking() || !CameraObject) {
         return;
     }

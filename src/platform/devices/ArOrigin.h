@@ -3,7 +3,7 @@
 // before anyone's frame step, so everything in the frame sees where the device is.
 #pragma once
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 #include "platform/engine/Engine.h"
 
 class ArOrigin final : public Component {

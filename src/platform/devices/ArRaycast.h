@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 

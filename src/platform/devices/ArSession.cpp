@@ -3,7 +3,7 @@
 #include "platform/engine/Log.h"
 
 std::shared_ptr<ArAvailabilityCheck> ArSession::CheckAvailability() {
-    if (auto* ar = ArSimulation::Of(GetEngine())) {
+    if (auto* ar = GetEngine().Get<ArFramework>()) {
         return ar->CheckAvailability();
     }
     Log::Warning("no AR framework in this run");
@@ -11,18 +11,18 @@ std::shared_ptr<ArAvailabilityCheck> ArSession::CheckAvailability() {
 }
 
 ArSessionState ArSession::State() const {
-    auto* ar = HasObject() ? ArSimulation::Of(GetEngine()) : nullptr;
+    auto* ar = HasObject() ? GetEngine().Get<ArFramework>() : nullptr;
     return ar ? ar->State() : ArSessionState::Unsupported;
 }
 
 void ArSession::OnActivate() {
-    if (auto* ar = ArSimulation::Of(GetEngine())) {
+    if (auto* ar = GetEngine().Get<ArFramework>()) {
         ar->SessionEnabled(true);
     }
 }
 
 void ArSession::OnDeactivate() {
-    if (auto* ar = ArSimulation::Of(GetEngine())) {
+    if (auto* ar = GetEngine().Get<ArFramework>()) {
         ar->SessionEnabled(false);
     }
 }

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 #include "platform/engine/Engine.h"
 
 class ArSession final : public Component {

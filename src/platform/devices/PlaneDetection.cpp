@@ -8,7 +8,7 @@ bool PlaneDetection::DetectsHorizontal() const {
 }
 
 void PlaneDetection::OnFrame() {
-    auto* ar = ArSimulation::Of(GetEngine());
+    auto* ar = GetEngine().Get<ArFramework>();
     if (!ar || !ar->Tracking() || !DetectsHorizontal() || !ar->FloorFound()) {
         return;
     }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/ArFramework.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
 

@@ -28,7 +28,7 @@ std::string_view RunPlatformName(RunPlatform platform) {
     return "editor";
 }
 
-Engine::Engine(Clock& clock) : clock(clock), scheduler(time) {
+Engine::Engine(Clock& theClock) : clock(theClock), scheduler(time) {
     current = std::make_unique<Scene>();
     keptAlive = std::make_unique<Scene>();
     keptAlive->name = "KeepAlive";

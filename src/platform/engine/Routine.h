@@ -137,7 +137,7 @@ struct RoutineState {
 // Owns every routine of one engine and resumes them at the engine's two resume points.
 class Scheduler {
 public:
-    explicit Scheduler(const FrameTime& time) : time(time) {}
+    explicit Scheduler(const FrameTime& theTime) : time(theTime) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;

@@ -22,7 +22,7 @@ struct Scene {
 // Nothing is created or activated until the builder has returned.
 class SceneBuilder {
 public:
-    SceneBuilder(Engine& engine, Scene& scene) : engine(engine), scene(scene) {}
+    SceneBuilder(Engine& theEngine, Scene& theScene) : engine(theEngine), scene(theScene) {}
     SceneObject& Object(std::string name);
     Engine& GetEngine() const { return engine; }
     const std::string& Name() const { return scene.name; }

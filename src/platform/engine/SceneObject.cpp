@@ -6,8 +6,8 @@
 
 #include "platform/engine/Engine.h"
 
-SceneObject::SceneObject(Engine& engine, std::string name)
-    : engine(&engine), name(std::move(name)) {}
+SceneObject::SceneObject(Engine& theEngine, std::string theName)
+    : engine(&theEngine), name(std::move(theName)) {}
 
 SceneObject::~SceneObject() {
     for (auto& c : components) {

@@ -12,7 +12,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/CurlTransport.h"
-#include "platform/net/HttpClientCore.h"
+#include "platform/net/internal/HttpClientCore.h"
 #include "platform/render/ImageCodec.h"
 
 namespace {

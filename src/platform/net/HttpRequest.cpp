@@ -1,6 +1,6 @@
 #include "platform/net/HttpRequest.h"
 
-#include "platform/net/HttpClientCore.h"
+#include "platform/net/internal/HttpClientCore.h"
 
 HttpRequest::HttpRequest(std::string requestUrl, bool isPicture)
     : url(std::move(requestUrl)), picture(isPicture) {}

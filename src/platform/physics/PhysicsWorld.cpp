@@ -546,9 +546,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     }
     // Here, where the entries behind Bullet's objects are within reach.
     struct ClosestHit : btCollisionWorld::ClosestRayResultCallback {
-        ClosestHit(const btVector3& from, const btVector3& to, bool triggers,
-                   const std::function<bool(const Collider&)>& accept)
-            : ClosestRayResultCallback(from, to), triggers(triggers), accept(accept) {}
+        ClosestHit(const btVector3& from, const btVector3& to, bool theTriggers,
+                   const std::function<bool(const Collider&)>& theAccept)
+            : ClosestRayResultCallback(from, to), triggers(theTriggers), accept(theAccept) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             // Only our own objects, triggers only when asked for, and what the caller accepts.
             auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);

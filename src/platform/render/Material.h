@@ -18,7 +18,7 @@
 
 class Material {
 public:
-    explicit Material(std::string name = {}) : name(std::move(name)) {}
+    explicit Material(std::string theName = {}) : name(std::move(theName)) {}
 
     void SetTexture(const std::string& property, TexturePtr texture);
     TexturePtr GetTexture(const std::string& property) const;

@@ -18,9 +18,10 @@ int Clamped(int side) {
 
 }  // namespace
 
-RenderTarget::RenderTarget(int width, int height, int depthBits)
+RenderTarget::RenderTarget(int width, int height, int theDepthBits)
     : colour(Clamped(width), Clamped(height), Rgba{0, 0, 0, 255}),
-      depthBits(depthBits == 16 || depthBits == 24 || depthBits == 32 ? depthBits : 0) {}
+      depthBits(theDepthBits == 16 || theDepthBits == 24 || theDepthBits == 32 ? theDepthBits : 0) {
+}
 
 void RenderTarget::Release() {
     colour = Texture();

@@ -1,53 +1,25 @@
 // Draws the loaded scenes into a picture: the 3D surfaces a camera sees, then the user-interface
-// canvas on top. SDL2's software renderer on a surface does the drawing, so it works without a
-// display; a window shows the same picture.
+// canvas on top. The run provides one (engine.Provide<Renderer>); the desktop's is
+// desktop/DesktopRenderer.h.
 //
-//   Renderer renderer;                                    // engine.Provide<Renderer>(&renderer)
-//   renderer.DrawScreen(engine);                          // into ScreenPicture::Current()
-//   renderer.RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
+//   renderer->DrawScreen(engine);                          // into ScreenPicture::Current()
+//   renderer->RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
 #pragma once
 
-#include <glm/glm.hpp>
-#include <list>
-#include <map>
-#include <memory>
-#include <string>
-#include <tuple>
-
-#include "platform/engine/Engine.h"
-#include "platform/render/Camera.h"
-#include "platform/render/TextDraw.h"
-#include "platform/render/Texture.h"
-
-struct SDL_Renderer;
-struct SDL_Surface;
-struct SDL_Texture;
+class Camera;
+class Engine;
+class Texture;
 
 class Renderer {
 public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+    virtual ~Renderer() = default;
 
-    bool Ready() const { return ready; }
-    // The main camera's view and the canvas, into the screen's picture. Returns false when there
-    // was nothing to draw with (no fonts, no SDL).
-    bool DrawScreen(const Engine& engine);
+    // Whether it can draw at all.
+    virtual bool Ready() const = 0;
+    // The main camera's view and the canvas, into the screen's picture. Returns false when
+    // nothing could be drawn.
+    virtual bool DrawScreen(const Engine& engine) = 0;
     // The view of `camera` (3D content, then the canvas) into `into`, sized as it is.
-    bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
-                      bool withCanvas = true);
-
-private:
-    struct Target;
-    void DrawWorld(const Engine& engine, const Camera& camera, Target& target);
-    void DrawCanvas(const Engine& engine, Target& target);
-    void DrawObject(const SceneObject& object, Target& target);
-    // `place` maps the element's own units (origin its bottom-left corner) to the target's
-    // pixels (origin top left); `area` is the part of the element the picture covers.
-    void DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
-                   const glm::vec4& area, const float colour[4], float fill);
-
-    bool ready = false;
-    std::unique_ptr<TextDraw> text;
+    virtual bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
+                              bool withCanvas = true) = 0;
 };

@@ -15,14 +15,14 @@
 
 class FifoWatch {
 public:
-    explicit FifoWatch(const std::filesystem::path& path) : path(path) {
-        made = ::mkfifo(path.c_str(), 0644) == 0;
+    explicit FifoWatch(const std::filesystem::path& thePath) : path(thePath) {
+        made = ::mkfifo(thePath.c_str(), 0644) == 0;
         watcher = std::thread([this] {
             while (!stop) {
                 // Without a reader this fails with ENXIO at once.
                 const int fd = ::open(this->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0) {
-                    // The path may hold a regular file by now (written over the FIFO).
+                    // The thePath may hold a regular file by now (written over the FIFO).
                     struct stat info {};
                     if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
                         opened = true;

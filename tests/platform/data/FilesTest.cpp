@@ -36,11 +36,11 @@ void Put(const fs::path& path, const std::string& text) {
 // Sets an environment variable for the scope of a test, then puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) {
+    ScopedEnv(const char* theName, const char* value) : name(theName) {
+        if (const char* old = std::getenv(theName)) {
             previous = old;
         }
-        value ? setenv(name, value, 1) : unsetenv(name);
+        value ? setenv(theName, value, 1) : unsetenv(theName);
     }
     ~ScopedEnv() { previous ? setenv(name, previous->c_str(), 1) : unsetenv(name); }
 

@@ -1,4 +1,5 @@
 #include "platform/devices/Gallery.h"
+#include "platform/devices/desktop/DesktopGallery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/devices/ShareSheet.h"
+#include "platform/devices/desktop/DesktopShareSheet.h"
 
 #include <gtest/gtest.h>
 

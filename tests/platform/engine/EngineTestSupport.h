@@ -19,8 +19,8 @@ using Trace = std::vector<std::string>;
 // The hooks let a test act from inside a step.
 class Probe : public Component {
 public:
-    Probe(std::shared_ptr<Trace> trace, std::string name, int order = 0)
-        : trace(std::move(trace)), name(std::move(name)), order(order) {}
+    Probe(std::shared_ptr<Trace> theTrace, std::string theName, int theOrder = 0)
+        : trace(std::move(theTrace)), name(std::move(theName)), order(theOrder) {}
 
     std::shared_ptr<Trace> trace;
     std::string name;

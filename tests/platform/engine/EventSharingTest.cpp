@@ -13,7 +13,7 @@ namespace {
 
 class Named : public Component {
 public:
-    explicit Named(Trace& trace) : trace(&trace) {}
+    explicit Named(Trace& theTrace) : trace(&theTrace) {}
     Trace* trace;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 class Listener : public Component {
 public:
-    Listener(Trace& trace, std::string name) : trace(&trace), name(std::move(name)) {}
+    Listener(Trace& theTrace, std::string theName) : trace(&theTrace), name(std::move(theName)) {}
     Trace* trace;
     std::string name;
     void Hear() { trace->push_back(name); }

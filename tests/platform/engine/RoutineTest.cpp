@@ -113,9 +113,9 @@ TEST_F(RoutineTest, AnEndOfFrameWaitEndsAfterLateFrameAndDrawingOfTheSameFrame) 
     runner->atFrame = [&](Probe&) {
         if (!started) {
             started = true;
-            runner->StartRoutine([](Trace& trace) -> Routine {
+            runner->StartRoutine([](Trace& theTrace) -> Routine {
                 co_await WaitEndOfFrame{};
-                trace.push_back("endofframe");
+                theTrace.push_back("endofframe");
             }(*trace));
         }
     };
@@ -223,12 +223,12 @@ TEST_F(RoutineTest, DeactivationAndDestructionStopTheRoutinesOfTheirComponents) 
 
 TEST_F(RoutineTest, ARoutineThatStopsItselfRunsOnlyToItsNextWait) {
     RoutineHandle self;
-    self = runner->StartRoutine([](Trace& t, RoutineHandle& self, Probe& owner) -> Routine {
+    self = runner->StartRoutine([](Trace& steps, RoutineHandle& handle, Probe& owner) -> Routine {
         co_await WaitNextFrame{};
-        owner.StopRoutine(self);
-        t.push_back("after stop");
+        owner.StopRoutine(handle);
+        steps.push_back("after stop");
         co_await WaitNextFrame{};
-        t.push_back("never");
+        steps.push_back("never");
     }(t, self, *runner));
     Step();
     EXPECT_FALSE(self.Running());
@@ -238,11 +238,11 @@ TEST_F(RoutineTest, ARoutineThatStopsItselfRunsOnlyToItsNextWait) {
 
     // The same through StopAllRoutines from inside.
     t.clear();
-    runner->StartRoutine([](Trace& t, Probe& owner) -> Routine {
+    runner->StartRoutine([](Trace& steps, Probe& owner) -> Routine {
         co_await WaitNextFrame{};
         owner.StopAllRoutines();
         co_await WaitNextFrame{};
-        t.push_back("never");
+        steps.push_back("never");
     }(t, *runner));
     Step();
     Step();
@@ -276,9 +276,9 @@ TEST_F(RoutineTest, EndingARoutineInAnyWayReleasesWhatItsFrameHolds) {
         auto held = std::make_shared<int>(1);
         std::weak_ptr<int> watch = held;
         bool done = false;
-        runner->StartRoutine([](std::shared_ptr<int> p, bool& done) -> Routine {
+        runner->StartRoutine([](std::shared_ptr<int> p, bool& ran) -> Routine {
             co_await WaitNextFrame{};
-            done = *p == 1;
+            ran = *p == 1;
         }(std::move(held), done));
         Step();
         EXPECT_TRUE(done);

@@ -20,7 +20,7 @@ class SceneTest : public EngineTest {};
 // A component with every kind of reference a clone has to move.
 class Wired : public Component {
 public:
-    explicit Wired(Trace& trace) : trace(&trace) {}
+    explicit Wired(Trace& theTrace) : trace(&theTrace) {}
     Trace* trace;
     std::string label;
     Ref<SceneObject> target;

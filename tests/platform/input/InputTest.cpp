@@ -17,8 +17,8 @@ using Trace = std::vector<std::string>;
 // Records the pointer events that reach its object; handles them when told to.
 class PointerProbe : public Component {
 public:
-    PointerProbe(Trace& trace, std::string name, bool handles)
-        : trace(&trace), name(std::move(name)), handles(handles) {}
+    PointerProbe(Trace& theTrace, std::string theName, bool theHandles)
+        : trace(&theTrace), name(std::move(theName)), handles(theHandles) {}
     Trace* trace;
     std::string name;
     bool handles;

@@ -14,7 +14,7 @@ namespace {
 
 class PressProbe : public Component {
 public:
-    explicit PressProbe(std::vector<std::string>& trace) : trace(&trace) {}
+    explicit PressProbe(std::vector<std::string>& theTrace) : trace(&theTrace) {}
     std::vector<std::string>* trace;
     bool OnPress(const PointerEvent&) override { return Note("press"); }
     bool OnRelease(const PointerEvent&) override { return Note("release"); }

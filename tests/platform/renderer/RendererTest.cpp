@@ -4,6 +4,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 struct Fixture {
     VirtualClock clock;
     Engine engine{clock};
-    Renderer renderer;
+    DesktopRenderer renderer;
     Fixture() { engine.SetScreenSize(200, 400); }
 
     SceneObject& Rect(const char* name, float x, float y, float w, float h) {

@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "platform/render/Renderer.h"
-#include "platform/render/TextDraw.h"
+#include "platform/render/desktop/DesktopRenderer.h"
+#include "platform/render/desktop/TextDraw.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -33,7 +34,7 @@ Texture Draw(const LabelSpec& spec) {
     VirtualClock clock;
     Engine engine{clock};
     engine.SetScreenSize(kWidth, kHeight);
-    Renderer renderer;
+    DesktopRenderer renderer;
     auto rect = [&](const char* name, const Box& b) -> SceneObject& {
         auto& o = engine.CreateObject(name);
         auto& r = o.Add<UiRect>();

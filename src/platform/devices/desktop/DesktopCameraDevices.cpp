@@ -115,14 +115,14 @@ void DrawMoving(Texture& into, std::uint64_t frameIndex, double framesPerSecond)
 
 class DesktopCameraDevices::Feed final : public CameraFeed {
 public:
-    Feed(const DesktopCamera& camera, int width, int height, CameraResolution deliver,
-         bool realTime)
+    Feed(const DesktopCamera& camera, int width, int height, CameraResolution theDeliver,
+         bool theRealTime)
         : CameraFeed(camera.device.name, width, height),
           framesPerSecond(camera.framesPerSecond > 0 ? camera.framesPerSecond : 30),
           firstFrameDelay(std::max(0.0, camera.firstFrameDelay)),
-          deliver(deliver),
+          deliver(theDeliver),
           source(camera.source),
-          realTime(realTime) {
+          realTime(theRealTime) {
         SetOrientation(camera.rotationAngle, camera.verticallyMirrored);
     }
 

@@ -1,4 +1,4 @@
-#include "platform/render/Renderer.h"
+#include "platform/render/desktop/DesktopRenderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -38,7 +38,7 @@ Uint8 Byte(float v) {
 
 }  // namespace
 
-struct Renderer::Target {
+struct DesktopRenderer::Target {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     int width = 0;
@@ -53,7 +53,7 @@ struct Renderer::Target {
     }
 };
 
-Renderer::Renderer() {
+DesktopRenderer::DesktopRenderer() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_Init(0) != 0) {
         Log::Warning(std::string("SDL could not start: ") + SDL_GetError());
         return;
@@ -69,15 +69,15 @@ Renderer::Renderer() {
     ready = true;
 }
 
-Renderer::~Renderer() = default;
+DesktopRenderer::~DesktopRenderer() = default;
 
-bool Renderer::DrawScreen(const Engine& engine) {
+bool DesktopRenderer::DrawScreen(const Engine& engine) {
     Texture& screen = ScreenPicture::Current();
     return RenderCamera(engine, Camera::Main(engine), screen, true);
 }
 
-bool Renderer::RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
-                            bool withCanvas) {
+bool DesktopRenderer::RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
+                                   bool withCanvas) {
     if (!ready || into.Empty()) {
         return false;
     }
@@ -108,7 +108,7 @@ bool Renderer::RenderCamera(const Engine& engine, const Camera* camera, Texture&
 
 // ---- 3D: textured quads and boxes as the camera sees them, far ones first ----
 
-void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& target) {
+void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, Target& target) {
     const SceneObject& eye = camera.Object();
     const glm::mat4 view = glm::inverse(glm::translate(glm::mat4(1.0f), eye.WorldPosition()) *
                                         glm::mat4_cast(eye.WorldRotation()));
@@ -252,7 +252,7 @@ void Renderer::DrawWorld(const Engine& engine, const Camera& camera, Target& tar
 
 // ---- the canvas: depth first, later objects on top ----
 
-void Renderer::DrawCanvas(const Engine& engine, Target& target) {
+void DesktopRenderer::DrawCanvas(const Engine& engine, Target& target) {
     for (auto* root : engine.Roots()) {
         if (root->ActiveInHierarchy()) {
             DrawObject(*root, target);
@@ -260,7 +260,7 @@ void Renderer::DrawCanvas(const Engine& engine, Target& target) {
     }
 }
 
-void Renderer::DrawObject(const SceneObject& object, Target& target) {
+void DesktopRenderer::DrawObject(const SceneObject& object, Target& target) {
     if (!object.ActiveInHierarchy()) {
         return;
     }
@@ -329,8 +329,8 @@ void Renderer::DrawObject(const SceneObject& object, Target& target) {
     }
 }
 
-void Renderer::DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
-                         const glm::vec4& area, const float colour[4], float fill) {
+void DesktopRenderer::DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
+                                const glm::vec4& area, const float colour[4], float fill) {
     // A partly filled image shows the left part of its picture, in the element's own left.
     const glm::vec2 axisX(place[0]);
     const glm::vec2 axisY(place[1]);

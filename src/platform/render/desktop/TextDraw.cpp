@@ -1,4 +1,4 @@
-#include "platform/render/TextDraw.h"
+#include "platform/render/desktop/TextDraw.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

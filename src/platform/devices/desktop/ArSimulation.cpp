@@ -1,32 +1,10 @@
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
 #include "platform/engine/Engine.h"
-
-std::string_view ArSessionStateName(ArSessionState state) {
-    switch (state) {
-        case ArSessionState::None:
-            return "None";
-        case ArSessionState::Unsupported:
-            return "Unsupported";
-        case ArSessionState::CheckingAvailability:
-            return "CheckingAvailability";
-        case ArSessionState::NeedsInstall:
-            return "NeedsInstall";
-        case ArSessionState::Installing:
-            return "Installing";
-        case ArSessionState::Ready:
-            return "Ready";
-        case ArSessionState::SessionInitializing:
-            return "SessionInitializing";
-        case ArSessionState::SessionTracking:
-            return "SessionTracking";
-    }
-    return "None";
-}
 
 ArSimulation::ArSimulation() {
     // The part of the room's floor that detection outlines: it reaches from under the device to
@@ -41,7 +19,7 @@ ArSimulation::ArSimulation() {
 ArSimulation::~ArSimulation() {
     Uninstall();
     for (auto& check : pendingChecks) {
-        check->done = true;
+        check->Finish();
     }
 }
 
@@ -49,6 +27,7 @@ void ArSimulation::Install(Engine& target) {
     Uninstall();
     engine = &target;
     engine->Provide<ArSimulation>(this);
+    engine->Provide<ArFramework>(this);
     hook = engine->AddFrameStartHook([this] { Advance(engine->Time().realDelta); });
 }
 
@@ -59,6 +38,9 @@ void ArSimulation::Uninstall() {
     engine->RemoveFrameStartHook(hook);
     if (engine->Get<ArSimulation>() == this) {
         engine->Provide<ArSimulation>(nullptr);
+    }
+    if (engine->Get<ArFramework>() == this) {
+        engine->Provide<ArFramework>(nullptr);
     }
     engine = nullptr;
     hook = 0;
@@ -175,7 +157,7 @@ void ArSimulation::Advance(double realSeconds) {
                                   availability == ArSessionState::CheckingAvailability;
         state = sessionState ? ArSessionState::Ready : availability;
         for (auto& check : pendingChecks) {
-            check->done = true;
+            check->Finish();
         }
         pendingChecks.clear();
     }

@@ -1,6 +1,5 @@
 // The AR tracking framework of the desktop: a simulated phone in a room with a floor. The run
-// installs one; the AR components (ArSession, ArOrigin, ArCamera, PlaneDetection, ArRaycast,
-// ArAnchors) find it through the engine.
+// installs one; the AR components find it through the engine as their ArFramework.
 //
 //   ArSimulation ar;
 //   ar.Install(engine);                            // provides it and steps it every frame
@@ -15,62 +14,17 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <memory>
-#include <string_view>
 #include <vector>
+
+#include "platform/devices/ArFramework.h"
 
 class Engine;
 
-enum class ArSessionState {
-    None,
-    Unsupported,
-    CheckingAvailability,
-    NeedsInstall,
-    Installing,
-    Ready,
-    SessionInitializing,
-    SessionTracking
-};
-
-std::string_view ArSessionStateName(ArSessionState state);
-
-struct ArPose {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// A detected plane: its centre pose (the pose's up axis is the plane's normal) and its outline,
-// a polygon in the plane's own x-z coordinates around the centre.
-struct ArPlane {
-    std::uint64_t id = 0;
-    ArPose pose;
-    std::vector<glm::vec2> boundary;
-    bool horizontal = true;
-};
-
-class ArSimulation;
-
-// A running availability check; a routine can co_await it. It finishes a few frames after it
-// was asked for (at once when the answer is known already); the answer is the session state.
-class ArAvailabilityCheck {
-public:
-    bool IsDone() const { return done; }
-    static std::shared_ptr<ArAvailabilityCheck> Finished() {
-        auto check = std::make_shared<ArAvailabilityCheck>();
-        check->done = true;
-        return check;
-    }
-
-private:
-    friend class ArSimulation;
-    bool done = false;
-};
-
-class ArSimulation {
+class ArSimulation final : public ArFramework {
 public:
     ArSimulation();
-    ~ArSimulation();
+    ~ArSimulation() override;
     ArSimulation(const ArSimulation&) = delete;
     ArSimulation& operator=(const ArSimulation&) = delete;
 
@@ -108,20 +62,20 @@ public:
     float RestingYaw() const { return baseYaw; }
     float RestingPitchDown() const { return basePitchDown; }
     // The pose now, sway included.
-    ArPose DevicePose() const;
+    ArPose DevicePose() const override;
 
     // Session.
-    ArSessionState State() const { return state; }
-    std::shared_ptr<ArAvailabilityCheck> CheckAvailability();
-    bool Tracking() const { return state == ArSessionState::SessionTracking; }
-    void SessionEnabled(bool enabled);
+    ArSessionState State() const override { return state; }
+    std::shared_ptr<ArAvailabilityCheck> CheckAvailability() override;
+    void SessionEnabled(bool enabled) override;
 
     // The floor, once tracking has seen enough movement.
-    bool FloorFound() const { return floorFound; }
-    const ArPlane& Floor() const { return floor; }
+    bool FloorFound() const override { return floorFound; }
+    const ArPlane& Floor() const override { return floor; }
 
-    std::uint64_t Frame() const { return frame; }
-    std::uint64_t NewTrackableId() { return nextId++; }
+    std::uint64_t Frame() const override { return frame; }
+    std::uint64_t NewTrackableId() override { return nextId++; }
+    bool RefusesAnchors() const override { return refuseAnchors; }
 
     // One frame of the device (the installed hook calls it with the frame's real time).
     void Advance(double realSeconds);

@@ -1,4 +1,4 @@
-#include "platform/devices/ShareSheet.h"
+#include "platform/devices/desktop/DesktopShareSheet.h"
 
 #include "platform/data/Json.h"
 

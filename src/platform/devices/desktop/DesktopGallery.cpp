@@ -1,0 +1,121 @@
+#include "platform/devices/desktop/DesktopGallery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/data/Files.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One path component that stays where it is put.
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= 200 &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// "IMG.jpg", then "IMG (2).jpg", "IMG (3).jpg", ...: a second save never replaces the first.
+fs::path FreeName(const fs::path& folder, const std::string& fileName) {
+    std::error_code ec;
+    fs::path candidate = folder / fileName;
+    if (!fs::exists(candidate, ec)) {
+        return candidate;
+    }
+    const fs::path name(fileName);
+    const std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    for (int n = 2; n < 10000; ++n) {
+        candidate = folder / (stem + " (" + std::to_string(n) + ")" + extension);
+        if (!fs::exists(candidate, ec)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const std::string& album,
+                                                     const std::string& fileName,
+                                                     SaveCallback done) {
+    if (permission != GalleryPermission::Granted) {
+        Log::Info("gallery: saving " + fileName + " refused, permission " +
+                  std::string(GalleryPermissionName(permission)));
+        return permission;
+    }
+    auto finish = [&](bool stored, const std::string& where) {
+        if (done) {
+            done(stored, where);
+        }
+    };
+    if (!IsPlainName(album) || !IsPlainName(fileName)) {
+        Log::Info("gallery: the album or file name cannot be used: \"" + album + "\", \"" +
+                  fileName + "\"");
+        finish(false, {});
+        return permission;
+    }
+    const fs::path folder = fs::path(AppFolders::PicturesFolder()) / album;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path target = FreeName(folder, fileName);
+    const bool jpeg = EndsWithNoCase(fileName, ".jpg") || EndsWithNoCase(fileName, ".jpeg");
+    const std::vector<std::uint8_t> bytes = jpeg ? EncodeJpeg(image, 100) : EncodePng(image);
+    std::string error;
+    if (target.empty() || bytes.empty() || !WriteWholeFile(target, bytes, &error)) {
+        Log::Info("gallery: " + fileName + " could not be stored" +
+                  (error.empty() ? std::string() : ": " + error));
+        finish(false, {});
+        return permission;
+    }
+    saved.push_back(target.string());
+    Log::Info("gallery: saved " + target.string());
+    finish(true, target.string());
+    return permission;
+}
+
+TexturePtr DesktopGallery::LoadImageAtPath(const std::string& path,
+                                           const ImageLoadOptions& options) {
+    std::string error;
+    auto bytes = ReadWholeFile(path, kMaxFileBytes, &error);
+    if (!bytes) {
+        Log::Info("image file could not be loaded: " + error);
+        return nullptr;
+    }
+    DecodeResult decoded = DecodeImage(*bytes);
+    if (!decoded.Ok()) {
+        Log::Info("image file could not be loaded: " + path + ": " + decoded.error);
+        return nullptr;
+    }
+    decoded.texture->name = fs::path(path).filename().string();
+    return options.maxSize > 0 ? FitWithin(decoded.texture, options.maxSize) : decoded.texture;
+}
+
+GalleryPermission DesktopGallery::GetImageFromGallery(PickCallback picked, const std::string& title,
+                                                      const std::string& mime) {
+    Log::Info("gallery: picker \"" + title + "\" for " + mime + ", permission " +
+              std::string(GalleryPermissionName(permission)));
+    if (permission == GalleryPermission::Granted && picked) {
+        picked(nextPick);
+    }
+    return permission;
+}
+
+void DesktopGallery::OpenSettings() {
+    ++settingsOpened;
+    Log::Info("gallery: the app's settings page was opened");
+}

@@ -1,0 +1,38 @@
+// The desktop's gallery: keeps albums as folders under the pictures folder of the run
+// (AppFolders::PicturesFolder) and answers with the permission state the run sets.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/devices/Gallery.h"
+
+class DesktopGallery final : public Gallery {
+public:
+    // Image files larger than this are not read.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+    // The answer the run gives to every permission request (tests set the other two).
+    GalleryPermission permission = GalleryPermission::Granted;
+    // What the picker picks next; empty: the user cancels.
+    std::string nextPick;
+
+    GalleryPermission SaveImageToGallery(const Texture& image, const std::string& album,
+                                         const std::string& fileName,
+                                         SaveCallback done = {}) override;
+    TexturePtr LoadImageAtPath(const std::string& path,
+                               const ImageLoadOptions& options = {}) override;
+    GalleryPermission GetImageFromGallery(PickCallback picked, const std::string& title,
+                                          const std::string& mime) override;
+    GalleryPermission CheckPermission() override { return permission; }
+    void OpenSettings() override;
+
+    // What happened so far, for the run's log and tests.
+    const std::vector<std::string>& SavedFiles() const { return saved; }
+    int SettingsOpened() const { return settingsOpened; }
+
+private:
+    std::vector<std::string> saved;
+    int settingsOpened = 0;
+};
