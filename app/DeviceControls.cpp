@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/devices/ArSession.h"
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Engine.h"
 
 void DeviceControls::Hold(Walk walk, bool down) {

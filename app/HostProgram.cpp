@@ -23,7 +23,7 @@
 #include "platform/data/Files.h"
 #include "platform/data/Json.h"
 #include "platform/data/RunSettings.h"
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"

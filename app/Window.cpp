@@ -7,7 +7,7 @@
 #include <iostream>
 #include <optional>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ScreenCapture.h"
 

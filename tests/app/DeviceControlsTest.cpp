@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DesktopSystem.h"
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Ui.h"
 #include "shell/DatatAcrossScenes.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/devices/ArSimulation.h"
+#include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
 

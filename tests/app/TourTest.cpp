@@ -188,9 +188,9 @@ TEST(Tour, TheDemoWithoutADisplayPlaysEveryTourHeadlessAndEnds) {
         std::ifstream lines(std::filesystem::path(KLO_TOUR_DIR) / script);
         std::size_t before = shots.size();
         for (std::string line; std::getline(lines, line);) {
-            const auto command = line.find(" screenshot ");
-            if (!line.empty() && line[0] != '#' && command != std::string::npos) {
-                shots.push_back(line.substr(command + 12));
+            const auto shot = line.find(" screenshot ");
+            if (!line.empty() && line[0] != '#' && shot != std::string::npos) {
+                shots.push_back(line.substr(shot + 12));
             }
         }
         EXPECT_GT(shots.size(), before) << "a tour stop without a screenshot";

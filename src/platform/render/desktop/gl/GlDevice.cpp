@@ -108,7 +108,7 @@ std::string GlStartFailureMessage(std::string_view reason,
     return message + " (scripts/install-deps.sh installs them)";
 }
 
-GlDevice::GlDevice(GlDeviceOptions options) : options(std::move(options)) {}
+GlDevice::GlDevice(GlDeviceOptions wanted) : options(std::move(wanted)) {}
 
 GlDevice::~GlDevice() {
     if (context != nullptr) {

@@ -82,7 +82,7 @@ glm::mat4 GlMeshPass::Projection(const GlCamera& camera, float aspect) {
     return p;
 }
 
-GlMeshPass::GlMeshPass(GlDevice& device) : device(device) {}
+GlMeshPass::GlMeshPass(GlDevice& on) : device(on) {}
 
 bool GlMeshPass::Prepare() {
     if (!prepared) {

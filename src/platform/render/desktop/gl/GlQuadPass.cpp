@@ -88,7 +88,7 @@ glm::mat3 GlQuad::Placed(glm::vec2 centre, glm::vec2 size, float degrees) {
     return m;
 }
 
-GlQuadPass::GlQuadPass(GlDevice& device) : device(device) {}
+GlQuadPass::GlQuadPass(GlDevice& on) : device(on) {}
 
 GlQuadPass::~GlQuadPass() {
     if (vertexArray != 0) {

@@ -8,12 +8,11 @@
 #include "platform/engine/Log.h"
 #include "platform/render/desktop/gl/GlDevice.h"
 
-GlTarget::GlTarget(GlDevice& device, int width, int height)
-    : width(width), height(height), device(&device) {
-    if (width <= 0 || height <= 0 || !device.Start()) {
+GlTarget::GlTarget(GlDevice& on, int w, int h) : width(w), height(h), device(&on) {
+    if (width <= 0 || height <= 0 || !on.Start()) {
         return;
     }
-    colour = GlTexture(device, width, height);
+    colour = GlTexture(on, width, height);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);

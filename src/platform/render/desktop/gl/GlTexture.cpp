@@ -15,8 +15,8 @@ GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
     Upload(picture);
 }
 
-GlTexture::GlTexture(GlDevice& device, int width, int height) : width(width), height(height) {
-    if (width <= 0 || height <= 0 || !device.Start()) {
+GlTexture::GlTexture(GlDevice& on, int w, int h) : width(w), height(h) {
+    if (width <= 0 || height <= 0 || !on.Start()) {
         return;
     }
     glGenTextures(1, &name);
