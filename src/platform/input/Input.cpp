@@ -62,32 +62,32 @@ Input::~Input() {
 }
 
 void Input::TouchDown(int finger, float x, float y) {
-    queue.push_back({Queued::Down, finger, x, y, Key::Unknown, {}});
+    queue.push_back({Queued::Kind::Down, finger, x, y, Key::Unknown, {}});
 }
 void Input::TouchMove(int finger, float x, float y) {
-    queue.push_back({Queued::Move, finger, x, y, Key::Unknown, {}});
+    queue.push_back({Queued::Kind::Move, finger, x, y, Key::Unknown, {}});
 }
 void Input::TouchUp(int finger, float x, float y) {
-    queue.push_back({Queued::Up, finger, x, y, Key::Unknown, {}});
+    queue.push_back({Queued::Kind::Up, finger, x, y, Key::Unknown, {}});
 }
 void Input::KeyDown(Key key) {
-    queue.push_back({Queued::KeyDown, 0, 0, 0, key, {}});
+    queue.push_back({Queued::Kind::KeyDown, 0, 0, 0, key, {}});
 }
 void Input::KeyUp(Key key) {
-    queue.push_back({Queued::KeyUp, 0, 0, 0, key, {}});
+    queue.push_back({Queued::Kind::KeyUp, 0, 0, 0, key, {}});
 }
 void Input::Wheel(float delta) {
-    queue.push_back({Queued::Wheel, 0, delta, 0, Key::Unknown, {}});
+    queue.push_back({Queued::Kind::Wheel, 0, delta, 0, Key::Unknown, {}});
 }
 
 void Input::Press(SceneObject& object) {
-    queue.push_back({Queued::Press, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+    queue.push_back({Queued::Kind::Press, 0, 0, 0, Key::Unknown, object.weak_from_this()});
 }
 void Input::Release(SceneObject& object) {
-    queue.push_back({Queued::Release, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+    queue.push_back({Queued::Kind::Release, 0, 0, 0, Key::Unknown, object.weak_from_this()});
 }
 void Input::Tap(SceneObject& object) {
-    queue.push_back({Queued::Tap, 0, 0, 0, Key::Unknown, object.weak_from_this()});
+    queue.push_back({Queued::Kind::Tap, 0, 0, 0, Key::Unknown, object.weak_from_this()});
 }
 
 bool Input::KeyHeld(Key key) const {
@@ -197,7 +197,7 @@ void Input::BeginFrame() {
 void Input::Apply(const Queued& q) {
     PointerEvent event{q.finger, q.x, q.y, 0, 0};
     switch (q.kind) {
-        case Queued::Down: {
+        case Queued::Kind::Down: {
             std::erase_if(touches, [&](const Touch& t) { return t.finger == q.finger; });
             touches.push_back(Touch{q.finger, {q.x, q.y}, {0, 0}, TouchPhase::Began});
             std::erase_if(pointers, [&](const Pointer& p) { return p.finger == q.finger; });
@@ -212,7 +212,7 @@ void Input::Apply(const Queued& q) {
             pointers.push_back(pointer);
             break;
         }
-        case Queued::Move: {
+        case Queued::Kind::Move: {
             for (auto& t : touches) {
                 if (t.finger == q.finger) {
                     // The drag gets this move's own movement; the touch adds up the frame's.
@@ -249,7 +249,7 @@ void Input::Apply(const Queued& q) {
             }
             break;
         }
-        case Queued::Up: {
+        case Queued::Kind::Up: {
             for (auto& t : touches) {
                 if (t.finger == q.finger) {
                     t.delta += glm::vec2(q.x, q.y) - t.position;
@@ -278,23 +278,23 @@ void Input::Apply(const Queued& q) {
             }
             break;
         }
-        case Queued::KeyDown:
+        case Queued::Kind::KeyDown:
             if (!KeyHeld(q.key)) {
                 held.push_back(q.key);
                 pressedThisFrame.push_back(q.key);
             }
             break;
-        case Queued::KeyUp:
+        case Queued::Kind::KeyUp:
             if (KeyHeld(q.key)) {
                 std::erase(held, q.key);
                 releasedThisFrame.push_back(q.key);
             }
             break;
-        case Queued::Wheel:
+        case Queued::Kind::Wheel:
             wheel += q.x;
             break;
-        case Queued::Press:
-        case Queued::Release: {
+        case Queued::Kind::Press:
+        case Queued::Kind::Release: {
             auto object = q.object.lock();
             if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
                 break;
@@ -305,10 +305,11 @@ void Input::Apply(const Queued& q) {
                 at.y = c->y;
             }
             DispatchPointer(
-                *object, q.kind == Queued::Press ? &Component::OnPress : &Component::OnRelease, at);
+                *object,
+                q.kind == Queued::Kind::Press ? &Component::OnPress : &Component::OnRelease, at);
             break;
         }
-        case Queued::Tap: {
+        case Queued::Kind::Tap: {
             auto object = q.object.lock();
             if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
                 break;

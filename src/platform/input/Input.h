@@ -76,7 +76,7 @@ public:
 
 private:
     struct Queued {
-        enum Kind { Down, Move, Up, KeyDown, KeyUp, Wheel, Press, Release, Tap } kind;
+        enum class Kind { Down, Move, Up, KeyDown, KeyUp, Wheel, Press, Release, Tap } kind;
         int finger = 0;
         float x = 0, y = 0;
         Key key = Key::Unknown;
