@@ -466,6 +466,7 @@ int RunHost(const HostOptions& options) {
     if (!options.headless && !options.virtualTime) {
         if (window.Open(options.screenWidth, options.screenHeight, "klo")) {
             system.drawEveryFrame = true;
+            system.renderer.ShowIn(window.Handle());
         } else {
             std::cout << "no display (" << window.Error() << "): running headless" << std::endl;
         }
@@ -486,6 +487,17 @@ int RunHost(const HostOptions& options) {
         }
     }
     const bool screenshots = !options.screenshotsDir.empty();
+    // Only a run that draws starts GL; without one it ends here and says what to install.
+    const bool scriptShoots =
+        std::any_of(script.commands.begin(), script.commands.end(),
+                    [](const ScriptCommand& c) { return c.action == ScriptAction::Screenshot; });
+    if ((system.drawEveryFrame || screenshots || scriptShoots) && !system.renderer.Start()) {
+        std::cerr << GlStartFailureMessage(system.renderer.StartError(),
+                                           GlMissingPackages(GlLibraryLoadable, window.IsOpen()))
+                  << std::endl;
+        Log::RemoveSink(sink);
+        return 2;
+    }
     auto writeScreenshot = [&](const std::string& file) {
         system.renderer.DrawScreen(engine);
         std::filesystem::path path(file);
@@ -557,9 +569,6 @@ int RunHost(const HostOptions& options) {
         system.Step();
         ++frames;
         console.Report();
-        if (window.IsOpen()) {
-            window.Present();
-        }
         // The host's messages follow every launch: the first, and each from the host screen.
         const bool relaunched =
             previousScene == kHostScreen && engine.CurrentSceneName() != kHostScreen;

@@ -9,17 +9,11 @@
 
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
-#include "platform/render/ScreenCapture.h"
+#include "platform/render/desktop/gl/GlDevice.h"
 
 Window::Window() = default;
 
 Window::~Window() {
-    if (texture) {
-        SDL_DestroyTexture(texture);
-    }
-    if (renderer) {
-        SDL_DestroyRenderer(renderer);
-    }
     if (window) {
         SDL_DestroyWindow(window);
     }
@@ -107,21 +101,11 @@ bool Window::Open(int width, int height, const std::string& title) {
         w = std::max(1, static_cast<int>(width * scale));
         h = std::max(1, static_cast<int>(height * scale));
     }
+    // The renderer draws into it with GL and fits the phone's picture in, its aspect kept.
+    GlDevice::SetWindowAttributes();
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        error = SDL_GetError();
-        return false;
-    }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_RenderSetLogicalSize(renderer, width, height);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                width, height);
-    if (!texture) {
         error = SDL_GetError();
         return false;
     }
@@ -129,10 +113,21 @@ bool Window::Open(int width, int height, const std::string& title) {
 }
 
 bool Window::ToScreen(int wx, int wy, float& x, float& y) const {
-    // With a logical size set, SDL already gives mouse positions in the screen's pixels (top
-    // left origin); the phone's origin is bottom left.
-    x = std::clamp(static_cast<float>(wx), 0.0f, static_cast<float>(screenWidth - 1));
-    y = std::clamp(static_cast<float>(screenHeight - wy), 0.0f,
+    // The picture fills the window as far as its aspect allows, centred; the phone's origin is
+    // bottom left.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    const float scale = std::min(static_cast<float>(w) / static_cast<float>(screenWidth),
+                                 static_cast<float>(h) / static_cast<float>(screenHeight));
+    const float left = (static_cast<float>(w) - screenWidth * scale) / 2;
+    const float top = (static_cast<float>(h) - screenHeight * scale) / 2;
+    const float sx = (static_cast<float>(wx) - left) / scale;
+    const float sy = (static_cast<float>(wy) - top) / scale;
+    x = std::clamp(sx, 0.0f, static_cast<float>(screenWidth - 1));
+    y = std::clamp(static_cast<float>(screenHeight) - sy, 0.0f,
                    static_cast<float>(screenHeight - 1));
     return true;
 }
@@ -247,17 +242,4 @@ bool Window::Pump(Engine& engine, Input& input) {
         device.Step(*ar, engine.Time().realDelta);
     }
     return true;
-}
-
-void Window::Present() {
-    if (!window) {
-        return;
-    }
-    const Texture& picture = ScreenPicture::Current();
-    if (picture.Width() == screenWidth && picture.Height() == screenHeight) {
-        SDL_UpdateTexture(texture, nullptr, picture.Pixels().data(), screenWidth * 4);
-    }
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
 }

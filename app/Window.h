@@ -1,10 +1,10 @@
-// The desktop window: shows the screen's picture scaled to fit and turns the mouse and keyboard
-// into the phone's input. Mouse press and release are a touch; with Control held a drag is a
-// two-finger pinch about the window's centre; Escape is the back key; the wheel is the wheel
-// axis; V sends the host's volume-key message; P switches the simulated platform between
-// Android and iOS (how the back key and the hand-back to the host behave). The simulated phone
-// of the AR view moves with W/A/S/D or the arrow keys (walking), Q/E (raising and lowering) and
-// a right-button drag (turning and tilting); these keys are the user's hands, never the phone's
+// The desktop window: shows the screen's picture scaled to fit, its aspect kept when resized, and
+// turns the mouse and keyboard into the phone's input. Mouse press and release are a touch; with
+// Control held a drag is a two-finger pinch about the window's centre; Escape is the back key; the
+// wheel is the wheel axis; V sends the host's volume-key message; P switches the simulated platform
+// between Android and iOS (how the back key and the hand-back to the host behave). The simulated
+// phone of the AR view moves with W/A/S/D or the arrow keys (walking), Q/E (raising and lowering)
+// and a right-button drag (turning and tilting); these keys are the user's hands, never the phone's
 // keys, so they never reach the system as key presses.
 #pragma once
 
@@ -16,8 +16,6 @@
 #include "platform/input/Input.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 class Window {
 public:
@@ -38,15 +36,14 @@ public:
     // Takes the window's events and moves the simulated phone for the frame to come; false once
     // the user closed the window.
     bool Pump(Engine& engine, Input& input);
-    // Shows the screen's current picture.
-    void Present();
+    // The window the renderer draws into (DesktopRenderer::ShowIn), which shows each screen
+    // picture as it is drawn.
+    SDL_Window* Handle() const { return window; }
 
 private:
     bool ToScreen(int wx, int wy, float& x, float& y) const;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;
     bool mouseDown = false;

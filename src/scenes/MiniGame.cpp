@@ -183,6 +183,10 @@ void BuildMiniGame(SceneBuilder& scene) {
           &Block(goal, "Crossbar", {0.0f, 1.03f, 0.0f}, {1.72f, 0.06f, 0.06f}, kPostColour)}) {
         Surface(*post, 0.8f, 0.4f);
     }
+    // Round posts; the bar stays square-cut where it meets them.
+    for (const char* name : {"LeftPost", "RightPost"}) {
+        goal.Find(name)->Get<RenderedSurface>()->shape = RenderedSurface::Shape::Cylinder;
+    }
     // Nets give: a ball that hits them drops instead of flying back out.
     const glm::vec4 kNetColour{1.0f, 1.0f, 1.0f, 0.25f};
     for (auto& net :
@@ -191,6 +195,32 @@ void BuildMiniGame(SceneBuilder& scene) {
           &Block(goal, "RightNet", {0.83f, 0.53f, 0.235f}, {0.04f, 1.06f, 0.47f}, kNetColour),
           &Block(goal, "RoofNet", {0.0f, 1.03f, 0.235f}, {1.72f, 0.06f, 0.47f}, kNetColour)}) {
         Surface(*net, 0.1f, 1.0f);
+    }
+    // Each net shows as a faint sheet with its mesh of cords over it, turned into the sheet's
+    // widest plane: the back faces the goal mouth, the sides face across, the roof faces up.
+    struct Cords {
+        const char* net;
+        glm::quat turn;
+        int columns, rows;
+    };
+    const Cords cords[] = {
+        {"BackNet", glm::quat(1, 0, 0, 0), 17, 10},
+        {"LeftNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), 5, 10},
+        {"RightNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), 5, 10},
+        {"RoofNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)), 17, 5},
+    };
+    for (const Cords& c : cords) {
+        SceneObject& sheet = *goal.Find(c.net);
+        sheet.Get<RenderedSurface>()->FirstMaterial()->colour.a = 0.12f;
+        SceneObject& mesh = sheet.Child("Cords");
+        mesh.localRotation = c.turn;
+        auto material = std::make_shared<Material>("NetCords");
+        material->colour = {0.95f, 0.95f, 0.95f, 1.0f};
+        auto& drawn = mesh.Add<RenderedSurface>();
+        drawn.shape = RenderedSurface::Shape::Net;
+        drawn.netColumns = c.columns;
+        drawn.netRows = c.rows;
+        drawn.materials = {material};
     }
     SceneObject& netObject = goal.Child("GoalNet");
     netObject.localPosition = {0.0f, 0.495f, 0.245f};

@@ -304,11 +304,13 @@ TEST_F(CaptureReviewTest, AFullScreenPictureTurnedAQuarterIsPhotographedTheRight
     // full size this once crashed the software renderer, and mirrored it came out tiled.
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
         white{255, 255, 255, 255};
-    auto corners = std::make_shared<Texture>(2, 2);
-    corners->SetPixel(0, 0, red);
-    corners->SetPixel(1, 0, green);
-    corners->SetPixel(0, 1, blue);
-    corners->SetPixel(1, 1, white);
+    // Quarters of 64 pixels a side: filtered, only a narrow seam between them blends.
+    auto corners = std::make_shared<Texture>(128, 128);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            corners->SetPixel(x, y, y < 64 ? (x < 64 ? red : green) : (x < 64 ? blue : white));
+        }
+    }
     struct Case {
         const char* name;
         float ySign;

@@ -35,9 +35,11 @@ bool SolidCollider(const SceneObject& object) {
     return false;
 }
 
-// Where the ray enters the object's unit cube, in world distance along the unit direction.
-bool HitsUnitCube(const SceneObject& object, const glm::vec3& origin, const glm::vec3& direction,
-                  float maxDistance, float& distance) {
+// Where the ray enters the drawn solid (the unit cube, or the sphere of radius 0.5 within it),
+// in world distance along the unit direction.
+bool HitsDrawnSolid(const SceneObject& object, RenderedSurface::Shape shape,
+                    const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                    float& distance) {
     const glm::mat4 world = object.WorldMatrix();
     if (std::abs(glm::determinant(world)) < 1e-12f) {
         return false;  // scaled flat: nothing is drawn
@@ -46,6 +48,29 @@ bool HitsUnitCube(const SceneObject& object, const glm::vec3& origin, const glm:
     const glm::vec3 o = glm::vec3(toLocal * glm::vec4(origin, 1.0f));
     const glm::vec3 d = glm::vec3(toLocal * glm::vec4(direction, 0.0f));
     // The local ray keeps the world ray's parameter, so entry distances compare across objects.
+    if (shape == RenderedSurface::Shape::Sphere) {
+        const float a = glm::dot(d, d);
+        const float b = glm::dot(o, d);
+        const float c = glm::dot(o, o) - 0.25f;
+        const float disc = b * b - a * c;
+        if (a < 1e-24f || disc < 0) {
+            return false;
+        }
+        const float root = std::sqrt(disc);
+        float t = (-b - root) / a;
+        if (t < 0) {
+            t = (-b + root) / a;  // from inside: where it leaves
+            if (t < 0) {
+                return false;
+            }
+            t = 0;
+        }
+        if (t > maxDistance) {
+            return false;
+        }
+        distance = t;
+        return true;
+    }
     float enter = 0;
     float leave = maxDistance;
     for (int axis = 0; axis < 3; ++axis) {
@@ -97,7 +122,7 @@ SceneObject* ColliderTouchTarget::Pick(float x, float y) const {
             continue;
         }
         float distance = 0;
-        if (HitsUnitCube(object, origin, direction, maxDistance, distance) &&
+        if (HitsDrawnSolid(object, surface->shape, origin, direction, maxDistance, distance) &&
             distance < bestDistance) {
             best = &object;
             bestDistance = distance;

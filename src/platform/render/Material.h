@@ -42,12 +42,16 @@ private:
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-// A quad (or a box, for 3D content) drawn with its materials, centred on its object and sized by
-// the object's scale.
+// A mesh drawn with its materials, centred on its object and sized by the object's scale, each
+// shape one unit across: a quad (a picture in the x-y plane, shown unlit as it is), or a lit
+// solid for 3D content: a box, a sphere, a cylinder along y, a plane (a floor in x-z facing up)
+// or a net (lines over the x-y square, `netColumns` x `netRows` cells).
 class RenderedSurface final : public Component {
 public:
-    enum class Shape { Quad, Box, Sphere };
+    enum class Shape { Quad, Box, Sphere, Cylinder, Plane, Net };
     Shape shape = Shape::Quad;
+    int netColumns = 20;
+    int netRows = 10;
     std::vector<MaterialPtr> materials;
     bool visible = true;
 

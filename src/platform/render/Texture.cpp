@@ -1,6 +1,7 @@
 #include "platform/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -24,10 +25,20 @@ Rgba Texture::GetPixel(int x, int y) const {
     return Rgba{p[0], p[1], p[2], p[3]};
 }
 
+std::uint64_t Texture::Revision() const {
+    static std::atomic<std::uint64_t> stamps{0};
+    if (changed) {
+        revision = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+        changed = false;
+    }
+    return revision;
+}
+
 void Texture::SetPixel(int x, int y, Rgba c) {
     if (x < 0 || y < 0 || x >= width || y >= height) {
         return;
     }
+    changed = true;
     auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
     p[0] = c.r;
     p[1] = c.g;
@@ -36,6 +47,7 @@ void Texture::SetPixel(int x, int y, Rgba c) {
 }
 
 void Texture::Resize(int w, int h, Rgba fill) {
+    changed = true;
     width = w < 0 ? 0 : w;
     height = h < 0 ? 0 : h;
     pixels.resize(static_cast<std::size_t>(width) * height * 4);

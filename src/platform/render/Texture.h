@@ -25,9 +25,16 @@ public:
     int Height() const { return height; }
     bool Empty() const { return width == 0 || height == 0; }
 
-    // Tightly packed rows of width * 4 bytes, top row first.
+    // Tightly packed rows of width * 4 bytes, top row first. Writable access counts as a change.
     const std::vector<std::uint8_t>& Pixels() const { return pixels; }
-    std::vector<std::uint8_t>& Pixels() { return pixels; }
+    std::vector<std::uint8_t>& Pixels() {
+        changed = true;
+        return pixels;
+    }
+    // A stamp unique in the process for the pixels as they are now: it differs after any change
+    // (writable Pixels(), SetPixel, Resize), and a copy carries its original's. A drawing
+    // backend uploads a picture again only when its stamp moved.
+    std::uint64_t Revision() const;
 
     Rgba GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Rgba colour);
@@ -39,6 +46,8 @@ private:
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
+    mutable std::uint64_t revision = 0;
+    mutable bool changed = true;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -86,30 +86,35 @@ glm::vec2 OnScreen(glm::vec3 p) {
 }
 
 TEST_F(ColliderTouchTest, AnObjectDrawnAsASolidIsTouchedWhereverItIsDrawn) {
-    // A ball whose collider is a sphere, drawn (as the renderer draws spheres) as its unit cube,
-    // beside one that is not drawn at all.
-    auto ball = [&](const char* name, float x, bool drawn) {
+    // A ball drawn as a sphere, a crate drawn as a box around a sphere collider, and a ball that
+    // is not drawn at all.
+    auto ball = [&](const char* name, float x, float y, const RenderedSurface::Shape* drawn) {
         SceneObject& o = engine.CreateObject(name);
-        o.localPosition = {x, 0, 5};
+        o.localPosition = {x, y, 5};
         o.Add<SphereCollider>().radius = 0.5f;
         if (drawn) {
-            o.Add<RenderedSurface>().shape = RenderedSurface::Shape::Sphere;
+            o.Add<RenderedSurface>().shape = *drawn;
         }
         o.Add<PressProbe>(trace);
     };
-    ball("Drawn", -1.5f, true);
-    ball("Bare", 1.5f, false);
+    const auto sphere = RenderedSurface::Shape::Sphere;
+    const auto box = RenderedSurface::Shape::Box;
+    ball("Drawn", -1.5f, 0, &sphere);
+    ball("Bare", 1.5f, 0, nullptr);
+    ball("Crate", 0, 2.5f, &box);
     Step();
     struct Case {
         const char* name;
-        glm::vec3 point;  // on the near face of the ball's cube
+        glm::vec3 point;  // on the near face of the object's cube
         const char* pressed;
     };
     const Case cases[] = {
-        {"drawn, at its middle", {-1.5f, 0, 4.5f}, "Drawn"},
-        {"drawn, at a corner outside the sphere", {-1.5f + 0.47f, 0.47f, 4.5f}, "Drawn"},
-        {"drawn, at the other corner", {-1.5f - 0.47f, -0.47f, 4.5f}, "Drawn"},
-        {"drawn, just beyond its edge", {-1.5f + 0.55f, 0.55f, 4.5f}, nullptr},
+        {"sphere, at its middle", {-1.5f, 0, 4.5f}, "Drawn"},
+        {"sphere, inside its outline off the collider's", {-1.5f + 0.3f, 0.3f, 4.6f}, "Drawn"},
+        {"sphere, at its cube's corner outside the outline", {-1.5f + 0.47f, 0.47f, 4.5f}, nullptr},
+        {"sphere, just beyond its edge", {-1.5f + 0.55f, 0.55f, 4.5f}, nullptr},
+        {"box, at a corner outside its sphere collider", {0.47f, 2.5f + 0.47f, 4.5f}, "Crate"},
+        {"box, at the other corner", {-0.47f, 2.5f - 0.47f, 4.5f}, "Crate"},
         {"bare, at its middle", {1.5f, 0, 4.5f}, "Bare"},
         {"bare, at a corner outside its sphere", {1.5f + 0.47f, 0.47f, 4.5f}, nullptr},
     };

@@ -28,11 +28,12 @@ struct Screen {
     }
 };
 
-// A picture whose left half is red and right half blue.
+// A picture whose left half is red and right half blue, fine enough that filtering blends
+// only a pixel's width at the seam.
 TexturePtr HalfAndHalf() {
-    auto t = std::make_shared<Texture>(8, 8, kBlue);
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 4; ++x) {
+    auto t = std::make_shared<Texture>(64, 64, kBlue);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 32; ++x) {
             t->SetPixel(x, y, kRed);
         }
     }

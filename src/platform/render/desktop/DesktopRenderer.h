@@ -1,5 +1,9 @@
-// The desktop's renderer. SDL2's software renderer on a surface does the drawing, so it works
-// without a display; a window shows the same picture.
+// The desktop's renderer, on OpenGL ES 3.0: the 3D surfaces a camera sees with depth, one light
+// and see-through surfaces blended far to near, then the canvas on top. Headless it draws on
+// Mesa's llvmpipe offscreen; given a window (ShowIn) the same code draws with the display's GL
+// and shows each screen picture there. Every picture is drawn into a framebuffer and read back
+// with one pixel read. Pictures and labels are uploaded once and again only when they change,
+// so an idle screen uploads nothing. The GL context starts on the first draw.
 //
 //   DesktopRenderer renderer;                             // engine.Provide<Renderer>(&renderer)
 //   renderer.DrawScreen(engine);                          // into ScreenPicture::Current()
@@ -7,21 +11,28 @@
 #pragma once
 
 #include <glm/glm.hpp>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/desktop/TextDraw.h"
+#include "platform/render/desktop/gl/GlDevice.h"
+#include "platform/render/desktop/gl/GlMesh.h"
+#include "platform/render/desktop/gl/GlMeshPass.h"
+#include "platform/render/desktop/gl/GlQuadPass.h"
+#include "platform/render/desktop/gl/GlTarget.h"
+#include "platform/render/desktop/gl/GlTexture.h"
 
-struct SDL_Renderer;
-struct SDL_Surface;
-struct SDL_Texture;
+struct SDL_Window;
+class TextLabel;
 
 class DesktopRenderer final : public Renderer {
 public:
@@ -30,22 +41,68 @@ public:
     DesktopRenderer(const DesktopRenderer&) = delete;
     DesktopRenderer& operator=(const DesktopRenderer&) = delete;
 
-    bool Ready() const override { return ready; }
-    // False when there was nothing to draw with (no fonts, no SDL).
+    // True until a GL start has failed: the context starts only when something is drawn.
+    bool Ready() const override;
+    // False when there was nothing to draw with (no GL).
     bool DrawScreen(const Engine& engine) override;
     bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
                       bool withCanvas = true) override;
 
+    // Draws with `window`'s GL from now on (made with GlDevice::SetWindowAttributes and
+    // SDL_WINDOW_OPENGL) and shows every screen picture in it, fitted with its aspect kept.
+    // Before the first draw only.
+    void ShowIn(SDL_Window* window);
+    // Starts GL now; false with the reason in StartError() when none can be had.
+    bool Start();
+    std::string StartError() const;
+    // Pictures uploaded to the GPU so far (new ones and changed ones).
+    long Uploads() const { return uploads; }
+
 private:
-    struct Target;
-    void DrawWorld(const Engine& engine, const Camera& camera, Target& target);
-    void DrawCanvas(const Engine& engine, Target& target);
-    void DrawObject(const SceneObject& object, Target& target);
+    struct CachedTexture {
+        GlTexture gl;
+        std::uint64_t revision = 0;
+        long lastUsed = 0;
+        bool feed = false;
+    };
+    struct CachedText {
+        std::string text;
+        TextStyle style;
+        int width = 0;
+        int height = 0;
+        Texture picture;
+        GlTexture gl;
+        long lastUsed = 0;
+    };
+
+    GlDevice& Device();
+    bool Draw(const Engine& engine, const Camera* camera, GlTarget& target, bool withCanvas);
+    GlTarget& TargetOfSize(int width, int height);
+    const GlTexture* Upload(const Texture* picture);
+    const GlTexture* LabelPicture(const TextLabel& label, int width, int height,
+                                  const TextStyle& style);
+    const GlMesh* MeshFor(const RenderedSurface& surface);
+    void DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target);
+    void DrawCanvas(const Engine& engine, GlTarget& target);
+    void DrawObject(const SceneObject& object, GlTarget& target);
     // `place` maps the element's own units (origin its bottom-left corner) to the target's
     // pixels (origin top left); `area` is the part of the element the picture covers.
-    void DrawImage(Target& target, const Texture* texture, const glm::mat3& place,
-                   const glm::vec4& area, const float colour[4], float fill);
+    void DrawImage(GlTarget& target, const Texture* texture, const glm::mat3& place,
+                   const glm::vec4& area, const glm::vec4& colour, float fill);
+    void ShowInWindow(const GlTarget& screen);
+    void ForgetUnused();
 
-    bool ready = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<GlQuadPass> quads;
+    std::unique_ptr<GlMeshPass> meshes;
+    std::map<std::pair<int, int>, GlTarget> targets;
+    std::unordered_map<const Texture*, CachedTexture> pictures;
+    std::unordered_map<const TextLabel*, CachedText> labels;
+    std::map<int, GlMesh> solids;                // by shape
+    std::map<std::pair<int, int>, GlMesh> nets;  // by columns and rows
+    std::vector<GlMeshDraw> draws;
+    long frame = 0;
+    long uploads = 0;
     std::unique_ptr<TextDraw> text;
 };

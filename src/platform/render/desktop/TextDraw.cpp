@@ -141,10 +141,6 @@ std::string TrimEnd(std::string text) {
     return text;
 }
 
-Uint8 Byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 }  // namespace
 
 bool TextLayout::Fits(float w, float h) const {
@@ -452,53 +448,60 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
     return layout;
 }
 
-void TextDraw::Draw(SDL_Renderer* renderer, const std::string& text, float x, float y, float w,
-                    float h, const TextStyle& style) {
-    if (text.empty() || w < 1 || h < 1 || style.colour[3] <= 0 || !HasFonts()) {
+void TextDraw::Render(const std::string& text, int w, int h, const TextStyle& style,
+                      Texture& into) {
+    if (into.Width() != w || into.Height() != h) {
+        into = Texture(w, h);
+    } else {
+        std::fill(into.Pixels().begin(), into.Pixels().end(), std::uint8_t{0});
+    }
+    if (text.empty() || w < 1 || h < 1 || !HasFonts()) {
         return;
     }
-    const TextLayout layout = Layout(text, w, h, style);
-    // What does not fit is cut at the box's edges.
-    SDL_Rect previous{};
-    const bool clipped = SDL_RenderIsClipEnabled(renderer);
-    SDL_RenderGetClipRect(renderer, &previous);
-    const int left = static_cast<int>(std::floor(x));
-    const int top = static_cast<int>(std::floor(y));
-    SDL_Rect box{left, top, static_cast<int>(std::ceil(x + w)) - left,
-                 static_cast<int>(std::ceil(y + h)) - top};
-    if (clipped) {
-        SDL_IntersectRect(&box, &previous, &box);
-    }
-    SDL_RenderSetClipRect(renderer, &box);
-    const SDL_Color colour{Byte(style.colour[0]), Byte(style.colour[1]), Byte(style.colour[2]),
-                           255};
-    float lineTop = y + (h - static_cast<float>(layout.height)) / 2;
+    const TextLayout layout = Layout(text, static_cast<float>(w), static_cast<float>(h), style);
+    // White coverage: the colour multiplies it when drawn, so a change of colour or alpha
+    // needs no new picture. What does not fit is cut at the box's edges.
+    const SDL_Color white{255, 255, 255, 255};
+    auto& out = into.Pixels();
+    int lineTop = (h - layout.height) / 2;
     for (const TextLine& line : layout.lines) {
-        // On whole pixels, rounded down as the picture's own positions are.
-        const int lineLeft =
-            static_cast<int>(std::floor(x + (w - static_cast<float>(line.width)) / 2));
-        const int baseline = static_cast<int>(std::floor(lineTop)) + line.ascent;
+        const int lineLeft = (w - line.width) / 2;
         for (const TextRun& run : line.runs) {
             TTF_Font* font = Font(run.font, layout.cjkFace, style.bold, layout.size);
             if (!font || run.text.empty()) {
                 continue;
             }
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, run.text.c_str(), colour);
+            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, run.text.c_str(), white);
             if (!rendered) {
                 continue;
             }
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, rendered);
-            if (texture) {
-                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureAlphaMod(texture, Byte(style.colour[3]));
-                const SDL_Rect dest{lineLeft + run.x, baseline - TTF_FontAscent(font), rendered->w,
-                                    rendered->h};
-                SDL_RenderCopy(renderer, texture, nullptr, &dest);
-                SDL_DestroyTexture(texture);
-            }
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
             SDL_FreeSurface(rendered);
+            if (!rgba) {
+                continue;
+            }
+            const int left = lineLeft + run.x;
+            const int top = lineTop + line.ascent - TTF_FontAscent(font);
+            SDL_LockSurface(rgba);
+            for (int y = std::max(0, -top); y < rgba->h && top + y < h; ++y) {
+                const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) +
+                                  static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+                for (int x = std::max(0, -left); x < rgba->w && left + x < w; ++x) {
+                    const std::uint8_t a = row[x * 4 + 3];
+                    std::uint8_t* p =
+                        &out[(static_cast<std::size_t>(top + y) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(left + x)) *
+                             4];
+                    // Runs meet but hardly overlap: the stronger coverage wins.
+                    if (a > p[3]) {
+                        p[0] = p[1] = p[2] = 255;
+                        p[3] = a;
+                    }
+                }
+            }
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
         }
-        lineTop += static_cast<float>(line.height);
+        lineTop += line.height;
     }
-    SDL_RenderSetClipRect(renderer, clipped ? &previous : nullptr);
 }

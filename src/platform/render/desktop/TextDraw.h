@@ -8,7 +8,8 @@
 //   style.size = 34;
 //   style.shrinkToFit = true;
 //   style.minSize = 20;
-//   text.Draw(sdlRenderer, "Associação Desportiva Sanjoanense", x, y, w, h, style);
+//   Texture picture;                          // white letters on clear, w x h pixels
+//   text.Render("Associação Desportiva Sanjoanense", w, h, style, picture);
 #pragma once
 
 #include <map>
@@ -16,7 +17,8 @@
 #include <tuple>
 #include <vector>
 
-struct SDL_Renderer;
+#include "platform/render/Texture.h"
+
 struct _TTF_Font;
 
 struct TextStyle {
@@ -72,9 +74,9 @@ public:
     // False when not even the first font could be opened: then nothing is drawn.
     bool HasFonts();
     TextLayout Layout(const std::string& text, float w, float h, const TextStyle& style);
-    // Centred in the box (top left x, y in pixels) and never outside it.
-    void Draw(SDL_Renderer* renderer, const std::string& text, float x, float y, float w, float h,
-              const TextStyle& style);
+    // The text centred in a box of w x h pixels as white letters whose alpha is their coverage
+    // (the style's colour is left to whoever draws the picture); `into` is resized to the box.
+    void Render(const std::string& text, int w, int h, const TextStyle& style, Texture& into);
 
 private:
     using FontKey = std::tuple<int, int, bool, int>;  // file, face, bold, size
