@@ -12,42 +12,11 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/CurlTransport.h"
+#include "platform/net/Url.h"
 #include "platform/net/internal/HttpClientCore.h"
 #include "platform/render/ImageCodec.h"
 
 namespace {
-
-constexpr std::size_t kMaxUrlLength = 8192;
-
-// Why a URL is not fetched, or empty when it may go to the transport. The transport is also
-// restricted to http and https; this keeps every other scheme away from it entirely.
-std::string UrlProblem(std::string_view url) {
-    if (url.empty()) {
-        return "empty URL";
-    }
-    if (url.size() > kMaxUrlLength) {
-        return "URL longer than " + std::to_string(kMaxUrlLength) + " characters";
-    }
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f) {
-            return "URL contains a space or control character";
-        }
-    }
-    const std::size_t schemeEnd = url.find("://");
-    std::string scheme(url.substr(0, schemeEnd == std::string_view::npos ? 0 : schemeEnd));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https") {
-        std::string shown(url.substr(0, 100));
-        return "only http and https URLs are fetched, not \"" + shown + "\"";
-    }
-    const std::string_view rest = url.substr(schemeEnd + 3);
-    if (rest.empty() || rest.find_first_of("/?#") == 0) {
-        return "URL without a host: \"" + std::string(url.substr(0, 100)) + "\"";
-    }
-    return {};
-}
 
 std::string SecondsText(double seconds) {
     std::ostringstream text;
@@ -95,7 +64,7 @@ std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
     request->pictureWidth = std::max(options.pictureWidth, 0);
     request->pictureHeight = std::max(options.pictureHeight, 0);
-    if (std::string problem = UrlProblem(request->url); !problem.empty()) {
+    if (std::string problem = WebUrlProblem(request->url); !problem.empty()) {
         request->error = std::move(problem);
         request->outcome = HttpOutcome::ConnectionError;
         return request;

@@ -132,6 +132,9 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
         "http://backend.test/with space",
         "http://backend.test/\r\nHost: other",
         "http://backend.test/\x7f",
+        "http://backend.test:99999/port-out-of-range",
+        "http://[::1/unclosed-address",
+        "http://user@/no-host",
     };
     for (const char* url : refused) {
         SCOPED_TRACE(url);
