@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -14,7 +13,6 @@
 #include "platform/net/CurlTransport.h"
 #include "platform/net/Url.h"
 #include "platform/net/internal/HttpClientCore.h"
-#include "platform/render/ImageCodec.h"
 
 namespace {
 
@@ -59,11 +57,8 @@ HttpClientCore::~HttpClientCore() {
     }
 }
 
-std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture,
-                                                   const RequestOptions& options) {
-    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
-    request->pictureWidth = std::max(options.pictureWidth, 0);
-    request->pictureHeight = std::max(options.pictureHeight, 0);
+std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const RequestOptions& options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
     if (std::string problem = WebUrlProblem(request->url); !problem.empty()) {
         request->error = std::move(problem);
         request->outcome = HttpOutcome::ConnectionError;
@@ -137,29 +132,6 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
         if (request.status >= 400) {
             request.error = "HTTP status " + std::to_string(request.status);
             outcome = HttpOutcome::ProtocolError;
-        } else if (request.picture) {
-            // One URL at one size is one picture: a later request shares the one still held.
-            PictureMemory& memory = PictureMemory::Process();
-            const std::string id = request.url + " " + std::to_string(request.pictureWidth) + "x" +
-                                   std::to_string(request.pictureHeight);
-            DecodeResult decoded{memory.Find(id), {}};
-            if (!decoded.Ok()) {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
-                DecodeLimits limits;
-                limits.fitWidth = request.pictureWidth;
-                limits.fitHeight = request.pictureHeight;
-                decoded = DecodeImage(std::span(bytes, request.body.size()), limits);
-                if (decoded.Ok()) {
-                    memory.Remember(id, decoded.texture);
-                }
-            }
-            if (decoded.Ok()) {
-                request.texture = std::move(decoded.texture);
-                request.body = std::string();  // the texture holds the picture now
-            } else {
-                request.error = "picture not usable: " + decoded.error;
-                outcome = HttpOutcome::ConnectionError;
-            }
         }
     }
     request.outcome = outcome;
@@ -176,11 +148,7 @@ HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport, HttpSettings se
 HttpClient::~HttpClient() = default;
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
-    return core->Start(std::move(url), false, options);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetTexture(std::string url, RequestOptions options) {
-    return core->Start(std::move(url), true, options);
+    return core->Start(std::move(url), options);
 }
 
 void HttpClient::Poll() {
