@@ -921,6 +921,17 @@ Json MatchJson(const MatchPlan& plan, const std::vector<Team>& teams, int matchI
     return match;
 }
 
+// The backend's answer around a result.
+Json SuccessDocument(Json result) {
+    return {{"status", 200}, {"message", "success"}, {"result", std::move(result)}};
+}
+
+// A listing of the one demo day.
+Json DayListing(Json matches) {
+    Json day = {{"date", kIsoDay}, {"matches", std::move(matches)}};
+    return SuccessDocument(Json::array({std::move(day)}));
+}
+
 void WriteCompetition(const fs::path& out, const std::string& comp,
                       const std::vector<MatchPlan>& plans, const std::vector<Team>& teams) {
     Json matches = Json::array();
@@ -933,18 +944,7 @@ void WriteCompetition(const fs::path& out, const std::string& comp,
         };
         WriteText(out / comp / "matches" / (plans[i].id + ".json"), ToText(details));
     }
-    Json day = {
-        {"date", kIsoDay},
-        {"matches", std::move(matches)},
-    };
-    Json result = Json::array();
-    result.push_back(std::move(day));
-    Json listing = {
-        {"status", 200},
-        {"message", "success"},
-        {"result", std::move(result)},
-    };
-    WriteText(out / comp / "listing.json", ToText(listing));
+    WriteText(out / comp / "listing.json", ToText(DayListing(std::move(matches))));
 }
 
 std::vector<MatchPlan> DemoDay() {
@@ -1111,12 +1111,8 @@ void WriteFilterDocuments(const fs::path& out, const std::vector<FilterPlan>& fi
         Json result = {
             {category, std::move(list)},
         };
-        Json doc = {
-            {"status", 200},
-            {"message", "success"},
-            {"result", std::move(result)},
-        };
-        WriteText(out / "filters" / (std::string(category) + ".json"), ToText(doc));
+        WriteText(out / "filters" / (std::string(category) + ".json"),
+                  ToText(SuccessDocument(std::move(result))));
     }
 }
 
@@ -1235,18 +1231,7 @@ int main(int argc, char** argv) {
     const std::vector<MatchPlan> demo = DemoDay();
     WriteCompetition(out, "demo", demo, teams);
     WriteCompetition(out, "upcoming", UpcomingDay(), teams);
-    Json emptyDay = {
-        {"date", kIsoDay},
-        {"matches", Json::array()},
-    };
-    Json emptyResult = Json::array();
-    emptyResult.push_back(std::move(emptyDay));
-    Json empty = {
-        {"status", 200},
-        {"message", "success"},
-        {"result", std::move(emptyResult)},
-    };
-    WriteText(out / "empty" / "listing.json", ToText(empty));
+    WriteText(out / "empty" / "listing.json", ToText(DayListing(Json::array())));
 
     const std::vector<FilterPlan> filters = Filters();
     for (const FilterPlan& f : filters) {
