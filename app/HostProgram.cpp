@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "SampleBackend.h"
@@ -21,7 +22,6 @@
 #include "app/Script.h"
 #include "app/Window.h"
 #include "platform/data/Files.h"
-#include "platform/data/Json.h"
 #include "platform/data/RunSettings.h"
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
@@ -39,95 +39,71 @@ void OnSignal(int) {
     interrupted = true;
 }
 
-// Up to three decimals, without trailing zeros: "12.5", "-0.125", "540".
-std::string FormatDumpNumber(float v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(v));
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') {
-        s.pop_back();
+using json = nlohmann::ordered_json;
+
+// Up to three decimals: 12.5, -0.125, 540; null where the value is not a number.
+json DumpNumber(float v) {
+    if (!std::isfinite(v)) {
+        return nullptr;
     }
-    if (!s.empty() && s.back() == '.') {
-        s.pop_back();
+    const double rounded = std::round(static_cast<double>(v) * 1000) / 1000;
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) {
+        return static_cast<std::int64_t>(rounded);
     }
-    return s == "-0" ? "0" : s;
+    return rounded;
 }
 
-void AppendNumbers(std::string& out, std::initializer_list<float> values) {
-    out += "[";
-    bool first = true;
+json DumpNumbers(std::initializer_list<float> values) {
+    json list = json::array();
     for (float v : values) {
-        if (!first) {
-            out += ", ";
-        }
-        first = false;
-        out += std::isfinite(v) ? FormatDumpNumber(v) : std::string("null");
+        list.push_back(DumpNumber(v));
     }
-    out += "]";
+    return list;
 }
 
-void DumpObject(const SceneObject& object, std::string& out, bool& first) {
-    if (!first) {
-        out += ",\n";
-    }
-    first = false;
-    out += "{\"path\": ";
-    AppendJsonString(out, object.Path());
-    out += ", \"active\": ";
-    out += object.ActiveInHierarchy() ? "true" : "false";
-    out += ", \"components\": [";
-    bool firstComponent = true;
+void DumpObject(const SceneObject& object, json& objects) {
+    json entry = {{"path", object.Path()}, {"active", object.ActiveInHierarchy()}};
+    json& components = entry["components"] = json::array();
     for (auto& c : object.Components()) {
-        if (c->IsDestroyed()) {
-            continue;
+        if (!c->IsDestroyed()) {
+            components.push_back(c->TypeName());
         }
-        if (!firstComponent) {
-            out += ", ";
-        }
-        firstComponent = false;
-        AppendJsonString(out, c->TypeName());
     }
-    out += "]";
-    auto numbers = [&out](std::initializer_list<float> values) { AppendNumbers(out, values); };
     if (auto* rect = object.Get<UiRect>()) {
         // Where it is drawn: screen pixels, origin bottom left.
         const ScreenRect r = rect->WorldRect();
-        out += ", \"rect\": ";
-        numbers({r.x, r.y, r.width, r.height});
+        entry["rect"] = DumpNumbers({r.x, r.y, r.width, r.height});
     } else {
         const glm::vec3 p = object.WorldPosition();
         const glm::vec3 s = object.WorldScale();
-        out += ", \"position\": ";
-        numbers({p.x, p.y, p.z});
-        out += ", \"size\": ";
-        numbers({s.x, s.y, s.z});
+        entry["position"] = DumpNumbers({p.x, p.y, p.z});
+        entry["size"] = DumpNumbers({s.x, s.y, s.z});
     }
     if (auto* label = object.Get<TextLabel>()) {
-        out += ", \"text\": ";
-        AppendJsonString(out, label->text);
+        entry["text"] = label->text;
     }
-    out += "}";
+    objects.push_back(std::move(entry));
     for (auto& child : object.Children()) {
         if (!child->IsDestroyed()) {
-            DumpObject(*child, out, first);
+            DumpObject(*child, objects);
         }
     }
 }
 
 // The simulated phone as its camera sees the room now, sway included: where it is, which way
 // it faces and how far it tilts, and its rotation for anyone who needs it exactly.
-void DumpDevice(const ArSimulation& ar, std::string& out) {
+json DumpDevice(const ArSimulation& ar) {
     const ArPose pose = ar.DevicePose();
     const glm::vec3 forward = pose.rotation * glm::vec3(0, 0, 1);
     const float yaw = glm::degrees(std::atan2(forward.x, forward.z));
     const float pitch = glm::degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
-    out += "\"device\": {\"position\": ";
-    AppendNumbers(out, {pose.position.x, pose.position.y, pose.position.z});
-    out += ", \"yawRight\": " + FormatDumpNumber(yaw);
-    out += ", \"pitchUp\": " + FormatDumpNumber(pitch);
-    out += ", \"rotation\": ";
-    AppendNumbers(out, {pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z});
-    out += "},\n";
+    return {
+        {"position", DumpNumbers({pose.position.x, pose.position.y, pose.position.z})},
+        {"yawRight", DumpNumber(yaw)},
+        {"pitchUp", DumpNumber(pitch)},
+        {"rotation",
+         DumpNumbers({pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z})},
+    };
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -224,28 +200,18 @@ bool ParseScreenSize(const std::string& text, int& width, int& height) {
 }
 
 std::string DumpScenes(const Engine& engine) {
-    std::string out = "{\"time\": " + std::to_string(engine.Time().realTime) + ",\n\"scenes\": [";
-    bool first = true;
-    for (auto& name : engine.LoadedSceneNames()) {
-        if (!first) {
-            out += ", ";
-        }
-        first = false;
-        AppendJsonString(out, name);
-    }
-    out += "],\n";
+    json dump = {{"time", engine.Time().realTime}, {"scenes", engine.LoadedSceneNames()}};
     if (const ArSimulation* ar = ArSimulation::Of(engine)) {
-        DumpDevice(*ar, out);
+        dump["device"] = DumpDevice(*ar);
     }
-    out += "\"objects\": [\n";
-    first = true;
+    json& objects = dump["objects"] = json::array();
     for (auto* root : engine.Roots()) {
         if (!root->IsDestroyed()) {
-            DumpObject(*root, out, first);
+            DumpObject(*root, objects);
         }
     }
-    out += "\n]}\n";
-    return out;
+    // Texts from the scenes are not always valid UTF-8; they are dumped with replacements.
+    return dump.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options) {

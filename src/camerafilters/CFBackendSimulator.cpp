@@ -7,6 +7,7 @@
 #include "platform/devices/Gallery.h"
 #include "platform/engine/Log.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/DownloadedPicture.h"
 #include "shell/ErrorMessagePanel.h"
 
 using KLOCameraFilterData::CameraFilterRoot;
@@ -187,29 +188,25 @@ Routine CFBackendSimulator::LoadFiltersFromBackend() {
             if (TexturePtr icon = LoadCached(f->icon_id, f->CachedIconPath)) {
                 f->FilterIcon = std::move(icon);
             } else {
-                std::shared_ptr<HttpRequest> request = http ? http->GetTexture(f->icon) : nullptr;
+                std::shared_ptr<HttpRequest> request = http ? http->Get(f->icon) : nullptr;
                 if (stopped) {
                     co_await WaitNextFrame{};  // a stopped pass ends here
                 }
                 co_await request;
-                DownLoadImageTexture(request, *f, true);
+                DownLoadImageTexture(request, *f, true, 0, 0);
             }
             if (TexturePtr overlay = LoadCached(f->overlay_image_id, f->CachedImagePath)) {
                 AdvanceProgress();
                 f->FilterImage = std::move(overlay);
             } else {
                 // An overlay is shown at most as large as the screen.
-                std::shared_ptr<HttpRequest> request =
-                    http ? http->GetTexture(f->overlay_image,
-                                            {.timeoutSeconds = std::nullopt,
-                                             .pictureWidth = GetEngine().ScreenWidth(),
-                                             .pictureHeight = GetEngine().ScreenHeight()})
-                         : nullptr;
+                std::shared_ptr<HttpRequest> request = http ? http->Get(f->overlay_image) : nullptr;
                 if (stopped) {
                     co_await WaitNextFrame{};
                 }
                 co_await request;
-                DownLoadImageTexture(request, *f, false);
+                DownLoadImageTexture(request, *f, false, GetEngine().ScreenWidth(),
+                                     GetEngine().ScreenHeight());
             }
         }
         HandToScroller(c, list);
@@ -261,7 +258,8 @@ TexturePtr CFBackendSimulator::LoadCached(const std::string& id, const std::stri
 }
 
 void CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>& uwr,
-                                              Filter& filterobject, bool isicon) {
+                                              Filter& filterobject, bool isicon, int fitWidth,
+                                              int fitHeight) {
     if (Failed(uwr)) {
         Log::Info("filter image request failed: " + Why(uwr));
         CategoryWebRequestFailed();
@@ -270,15 +268,22 @@ void CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>
     if (!uwr->IsDone()) {
         return;
     }
+    // A picture that cannot be decoded fails its category like a failed request.
+    DecodeResult picture = DecodeDownloadedPicture(uwr->Url(), uwr->Text(), fitWidth, fitHeight);
+    if (!picture.Ok()) {
+        Log::Info("filter image request failed: " + uwr->Url() +
+                  ": picture not usable: " + picture.error);
+        CategoryWebRequestFailed();
+        return;
+    }
     if (!isicon) {
         AdvanceProgress();
     }
-    ImageWebrequestSucceded(uwr, filterobject, isicon);
+    ImageWebrequestSucceded(std::move(picture.texture), filterobject, isicon);
 }
 
-void CFBackendSimulator::ImageWebrequestSucceded(const std::shared_ptr<HttpRequest>& uwr,
-                                                 Filter& filterobject, bool isicon) {
-    TexturePtr texture = uwr->Texture();
+void CFBackendSimulator::ImageWebrequestSucceded(TexturePtr texture, Filter& filterobject,
+                                                 bool isicon) {
     if (isicon) {
         filterobject.FilterIcon = texture;
         if (texture && !filterobject.CachedIconPath.empty()) {

@@ -44,10 +44,12 @@ public:
     void DownloadFilters();
     Routine LoadFiltersFromBackend();
     void CreateCachePath(KLOCameraFilterData::Filter& filter);
+    // A fit side of 0 leaves that side unbounded.
     void DownLoadImageTexture(const std::shared_ptr<HttpRequest>& uwr,
-                              KLOCameraFilterData::Filter& filterobject, bool isicon);
-    void ImageWebrequestSucceded(const std::shared_ptr<HttpRequest>& uwr,
-                                 KLOCameraFilterData::Filter& filterobject, bool isicon);
+                              KLOCameraFilterData::Filter& filterobject, bool isicon, int fitWidth,
+                              int fitHeight);
+    void ImageWebrequestSucceded(TexturePtr texture, KLOCameraFilterData::Filter& filterobject,
+                                 bool isicon);
     void CategoryWebRequestFailed();
 
     void RemapReferences(const CloneMap& map) override;

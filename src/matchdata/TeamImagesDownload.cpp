@@ -7,6 +7,7 @@
 #include "matchui/MatchMenuItem.h"
 #include "platform/engine/Log.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/DownloadedPicture.h"
 
 using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
@@ -81,19 +82,23 @@ std::shared_ptr<HttpRequest> TeamImagesDownload::Fetch(const TexturePtr& field,
         Log::Info("no HTTP client for " + url);
         return nullptr;
     }
-    return http->GetTexture(url, {.timeoutSeconds = std::nullopt,
-                                  .pictureWidth = kPictureSide,
-                                  .pictureHeight = kPictureSide});
+    return http->Get(url);
 }
 
 void TeamImagesDownload::Store(const std::shared_ptr<HttpRequest>& request, TexturePtr& field) {
     if (!request) {
         return;
     }
-    if (request->Outcome() == HttpOutcome::Success && request->Texture()) {
-        field = request->Texture();
-    } else {
+    if (request->Outcome() != HttpOutcome::Success) {
         Log::Info(request->Error());
+        return;
+    }
+    DecodeResult picture =
+        DecodeDownloadedPicture(request->Url(), request->Text(), kPictureSide, kPictureSide);
+    if (picture.Ok()) {
+        field = std::move(picture.texture);
+    } else {
+        Log::Info("picture not usable: " + picture.error);
     }
 }
 

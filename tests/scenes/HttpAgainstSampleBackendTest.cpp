@@ -5,6 +5,7 @@
 
 #include "SampleBackend.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/DownloadedPicture.h"
 
 namespace {
 
@@ -80,11 +81,12 @@ TEST(HttpAgainstSampleBackend, PicturesDecodeAndNonPicturesFail) {
     ASSERT_NE(key, std::string::npos);
     const auto start = text.find("http", key);
     const auto end = text.find('"', start);
-    auto flag = Finish(client, client.GetTexture(text.substr(start, end - start)));
+    auto flag = Finish(client, client.Get(text.substr(start, end - start)));
     ASSERT_EQ(flag->Outcome(), HttpOutcome::Success) << flag->Error();
-    ASSERT_TRUE(flag->Texture());
-    EXPECT_GT(flag->Texture()->Width(), 0);
-    auto notPicture = Finish(client, client.GetTexture(backend.BaseUrl() + "filters/trophy.json"));
-    EXPECT_EQ(notPicture->Outcome(), HttpOutcome::ConnectionError);
-    EXPECT_FALSE(notPicture->Texture());
+    const DecodeResult flagPicture = DecodeDownloadedPicture(flag->Url(), flag->Text(), 0, 0);
+    ASSERT_TRUE(flagPicture.Ok()) << flagPicture.error;
+    EXPECT_GT(flagPicture.texture->Width(), 0);
+    auto notPicture = Finish(client, client.Get(backend.BaseUrl() + "filters/trophy.json"));
+    EXPECT_EQ(notPicture->Outcome(), HttpOutcome::Success);
+    EXPECT_FALSE(DecodeDownloadedPicture(notPicture->Url(), notPicture->Text(), 0, 0).Ok());
 }

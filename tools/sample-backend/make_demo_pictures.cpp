@@ -7,6 +7,7 @@
 // again reproduces the committed files.
 #include <png.h>
 #include <turbojpeg.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -282,130 +283,11 @@ void WriteJpeg(const fs::path& path, const Canvas& canvas) {
     WriteText(path, data);
 }
 
-// A small ordered JSON tree, written with two-space indentation.
-struct Json {
-    enum class Kind { String, Number, Bool, Array, Object } kind = Kind::Object;
-    std::string text;
-    long number = 0;
-    bool flag = false;
-    std::vector<Json> items;
-    // Keys and values side by side: a pair would need Json complete here.
-    std::vector<std::string> keys;
-    std::vector<Json> values;
-
-    static Json Str(std::string s) {
-        Json j;
-        j.kind = Kind::String;
-        j.text = std::move(s);
-        return j;
-    }
-    static Json Num(long n) {
-        Json j;
-        j.kind = Kind::Number;
-        j.number = n;
-        return j;
-    }
-    static Json Bool(bool b) {
-        Json j;
-        j.kind = Kind::Bool;
-        j.flag = b;
-        return j;
-    }
-    static Json Arr() {
-        Json j;
-        j.kind = Kind::Array;
-        return j;
-    }
-    static Json Obj() { return Json{}; }
-    Json& Set(std::string key, Json value) {
-        keys.push_back(std::move(key));
-        values.push_back(std::move(value));
-        return *this;
-    }
-    Json& Set(std::string key, std::string value) {
-        return Set(std::move(key), Str(std::move(value)));
-    }
-    Json& Set(std::string key, const char* value) { return Set(std::move(key), Str(value)); }
-    Json& Push(Json value) {
-        items.push_back(std::move(value));
-        return *this;
-    }
-};
-
-void Quote(const std::string& s, std::string& out) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
-void Dump(const Json& j, std::string& out, int depth) {
-    const std::string pad(static_cast<std::size_t>(depth + 1) * 2, ' ');
-    const std::string close(static_cast<std::size_t>(depth) * 2, ' ');
-    switch (j.kind) {
-        case Json::Kind::String:
-            Quote(j.text, out);
-            break;
-        case Json::Kind::Number:
-            out += std::to_string(j.number);
-            break;
-        case Json::Kind::Bool:
-            out += j.flag ? "true" : "false";
-            break;
-        case Json::Kind::Array:
-            if (j.items.empty()) {
-                out += "[]";
-                break;
-            }
-            out += "[\n";
-            for (std::size_t i = 0; i < j.items.size(); ++i) {
-                out += pad;
-                Dump(j.items[i], out, depth + 1);
-                out += i + 1 < j.items.size() ? ",\n" : "\n";
-            }
-            out += close + "]";
-            break;
-        case Json::Kind::Object:
-            if (j.keys.empty()) {
-                out += "{}";
-                break;
-            }
-            out += "{\n";
-            for (std::size_t i = 0; i < j.keys.size(); ++i) {
-                out += pad;
-                Quote(j.keys[i], out);
-                out += ": ";
-                Dump(j.values[i], out, depth + 1);
-                out += i + 1 < j.keys.size() ? ",\n" : "\n";
-            }
-            out += close + "}";
-            break;
-    }
-}
+// Key order as written, so that the generated files read like the backend's.
+using Json = nlohmann::ordered_json;
 
 std::string ToText(const Json& j) {
-    std::string out;
-    Dump(j, out, 0);
-    return out + "\n";
+    return j.dump(2) + "\n";
 }
 
 // A fixed pseudo-random sequence (SplitMix64), so every run writes the same files.
@@ -947,35 +829,37 @@ Json TeamJson(const TeamLine& line, int score, bool withPlayers) {
         exclusions += p.exclusions;
         shots += p.shots;
     }
-    Json team;
-    team.Set("team_name", line.team->name)
-        .Set("rounded_flag", "{{base}}flags/" + line.team->code + "_round.png")
-        .Set("background_flag", "{{base}}flags/" + line.team->code + "_bg.jpg")
-        .Set("score", std::to_string(score))
-        .Set("no_of_yellow_cards", std::to_string(yellow))
-        .Set("no_of_2mins_elimimnations", std::to_string(twoMin))
-        .Set("no_of_red_cards", std::to_string(red))
-        .Set("no_of_exclusions", std::to_string(exclusions))
-        .Set("no_of_7m_total_shots", std::to_string(line.sevenMetres))
-        .Set("no_of_total_shots", std::to_string(shots));
+    Json team = {
+        {"team_name", line.team->name},
+        {"rounded_flag", "{{base}}flags/" + line.team->code + "_round.png"},
+        {"background_flag", "{{base}}flags/" + line.team->code + "_bg.jpg"},
+        {"score", std::to_string(score)},
+        {"no_of_yellow_cards", std::to_string(yellow)},
+        {"no_of_2mins_elimimnations", std::to_string(twoMin)},
+        {"no_of_red_cards", std::to_string(red)},
+        {"no_of_exclusions", std::to_string(exclusions)},
+        {"no_of_7m_total_shots", std::to_string(line.sevenMetres)},
+        {"no_of_total_shots", std::to_string(shots)},
+    };
     if (withPlayers) {
-        Json players = Json::Arr();
+        Json players = Json::array();
         for (const PlayerLine& p : line.players) {
-            Json player;
-            player.Set("player_name", p.name)
-                .Set("player_number", p.number)
-                .Set("no_of_yellow_cards", std::to_string(p.yellow))
-                .Set("no_of_2mins_eliminations", std::to_string(p.twoMin))
-                .Set("no_of_red_cards", std::to_string(p.red))
-                .Set("no_of_exclusions", std::to_string(p.exclusions))
-                .Set("all_shots_percentage", Percentage(p.goals, p.shots))
-                .Set("score", std::to_string(p.goals))
-                .Set("total_shots", std::to_string(p.shots))
-                .Set("player_img_hq", p.photo)
-                .Set("position", p.position);
-            players.Push(std::move(player));
+            Json player = {
+                {"player_name", p.name},
+                {"player_number", p.number},
+                {"no_of_yellow_cards", std::to_string(p.yellow)},
+                {"no_of_2mins_eliminations", std::to_string(p.twoMin)},
+                {"no_of_red_cards", std::to_string(p.red)},
+                {"no_of_exclusions", std::to_string(p.exclusions)},
+                {"all_shots_percentage", Percentage(p.goals, p.shots)},
+                {"score", std::to_string(p.goals)},
+                {"total_shots", std::to_string(p.shots)},
+                {"player_img_hq", p.photo},
+                {"position", p.position},
+            };
+            players.push_back(std::move(player));
         }
-        team.Set("players_statistics", std::move(players));
+        team["players_statistics"] = std::move(players);
     }
     return team;
 }
@@ -1005,57 +889,62 @@ Json MatchJson(const MatchPlan& plan, const std::vector<Team>& teams, int matchI
     const TeamLine b =
         MakeTeam(away, indexOf(away), plan.awayPlayers, plan.awayScore, played, random);
     const auto& refs = kReferees[matchIndex % std::size(kReferees)];
-    Json referees = Json::Arr();
-    referees.Push(Json::Str(refs[0])).Push(Json::Str(refs[1]));
+    Json referees = Json::array({refs[0], refs[1]});
+
     std::string winner;
     if (plan.status == Status::Finished) {
         winner = plan.homeScore > plan.awayScore ? home.name : away.name;
     }
-    Json match;
-    match.Set("match_id", plan.id)
-        .Set("match_media_album_id", plan.status == Status::Finished ? "ALB" + plan.id : "")
-        .Set("live_streaming_url", "")
-        .Set("number", plan.number)
-        .Set("match_date", std::string(kDay) + " " + plan.time + ":00")
-        .Set("local_time", plan.time)
-        .Set("gmt_time", GmtTime(plan.time))
-        .Set("match_status", StatusText(plan.status))
-        .Set("match_status_key", StatusKey(plan.status))
-        .Set("round_name", "Preliminary Round")
-        .Set("group_name", plan.group)
-        .Set("match_period", plan.period)
-        .Set("venue_name", plan.venue)
-        .Set("city", plan.city)
-        .Set("is_players_voting_active", Json::Bool(plan.status == Status::Finished))
-        .Set("referees_names", std::move(referees))
-        .Set("team_a",
-             TeamJson(a, plan.status == Status::NotStarted ? 0 : plan.homeScore, withPlayers))
-        .Set("team_b",
-             TeamJson(b, plan.status == Status::NotStarted ? 0 : plan.awayScore, withPlayers))
-        .Set("team_winner", winner);
+    Json match = {
+        {"match_id", plan.id},
+        {"match_media_album_id", plan.status == Status::Finished ? "ALB" + plan.id : ""},
+        {"live_streaming_url", ""},
+        {"number", plan.number},
+        {"match_date", std::string(kDay) + " " + plan.time + ":00"},
+        {"local_time", plan.time},
+        {"gmt_time", GmtTime(plan.time)},
+        {"match_status", StatusText(plan.status)},
+        {"match_status_key", StatusKey(plan.status)},
+        {"round_name", "Preliminary Round"},
+        {"group_name", plan.group},
+        {"match_period", plan.period},
+        {"venue_name", plan.venue},
+        {"city", plan.city},
+        {"is_players_voting_active", plan.status == Status::Finished},
+        {"referees_names", std::move(referees)},
+        {"team_a",
+         TeamJson(a, plan.status == Status::NotStarted ? 0 : plan.homeScore, withPlayers)},
+        {"team_b",
+         TeamJson(b, plan.status == Status::NotStarted ? 0 : plan.awayScore, withPlayers)},
+        {"team_winner", winner},
+    };
     return match;
+}
+
+// The backend's answer around a result.
+Json SuccessDocument(Json result) {
+    return {{"status", 200}, {"message", "success"}, {"result", std::move(result)}};
+}
+
+// A listing of the one demo day.
+Json DayListing(Json matches) {
+    Json day = {{"date", kIsoDay}, {"matches", std::move(matches)}};
+    return SuccessDocument(Json::array({std::move(day)}));
 }
 
 void WriteCompetition(const fs::path& out, const std::string& comp,
                       const std::vector<MatchPlan>& plans, const std::vector<Team>& teams) {
-    Json matches = Json::Arr();
+    Json matches = Json::array();
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        matches.Push(MatchJson(plans[i], teams, static_cast<int>(i), false));
-        Json details;
-        details.Set("status", Json::Num(200))
-            .Set("result", MatchJson(plans[i], teams, static_cast<int>(i), true))
-            .Set("message", "success");
+        matches.push_back(MatchJson(plans[i], teams, static_cast<int>(i), false));
+        Json details = {
+            {"status", 200},
+            {"result", MatchJson(plans[i], teams, static_cast<int>(i), true)},
+            {"message", "success"},
+        };
         WriteText(out / comp / "matches" / (plans[i].id + ".json"), ToText(details));
     }
-    Json day;
-    day.Set("date", kIsoDay).Set("matches", std::move(matches));
-    Json result = Json::Arr();
-    result.Push(std::move(day));
-    Json listing;
-    listing.Set("status", Json::Num(200))
-        .Set("message", "success")
-        .Set("result", std::move(result));
-    WriteText(out / comp / "listing.json", ToText(listing));
+    WriteText(out / comp / "listing.json", ToText(DayListing(std::move(matches))));
 }
 
 std::vector<MatchPlan> DemoDay() {
@@ -1206,25 +1095,24 @@ void WriteFilterPictures(const fs::path& out, const FilterPlan& f) {
 
 void WriteFilterDocuments(const fs::path& out, const std::vector<FilterPlan>& filters) {
     for (const char* category : {"trophy", "t_shirts", "super_star"}) {
-        Json list = Json::Arr();
+        Json list = Json::array();
         for (const FilterPlan& f : filters) {
             if (f.category != category) {
                 continue;
             }
-            Json filter;
-            filter.Set("icon", "{{base}}filters/icons/" + f.id + ".png")
-                .Set("overlay_image", "{{base}}filters/overlays/" + f.id + ".png")
-                .Set("icon_id", f.id + "_icon")
-                .Set("overlay_image_id", f.id + "_overlay");
-            list.Push(std::move(filter));
+            Json filter = {
+                {"icon", "{{base}}filters/icons/" + f.id + ".png"},
+                {"overlay_image", "{{base}}filters/overlays/" + f.id + ".png"},
+                {"icon_id", f.id + "_icon"},
+                {"overlay_image_id", f.id + "_overlay"},
+            };
+            list.push_back(std::move(filter));
         }
-        Json result;
-        result.Set(category, std::move(list));
-        Json doc;
-        doc.Set("status", Json::Num(200))
-            .Set("message", "success")
-            .Set("result", std::move(result));
-        WriteText(out / "filters" / (std::string(category) + ".json"), ToText(doc));
+        Json result = {
+            {category, std::move(list)},
+        };
+        WriteText(out / "filters" / (std::string(category) + ".json"),
+                  ToText(SuccessDocument(std::move(result))));
     }
 }
 
@@ -1343,15 +1231,7 @@ int main(int argc, char** argv) {
     const std::vector<MatchPlan> demo = DemoDay();
     WriteCompetition(out, "demo", demo, teams);
     WriteCompetition(out, "upcoming", UpcomingDay(), teams);
-    Json emptyDay;
-    emptyDay.Set("date", kIsoDay).Set("matches", Json::Arr());
-    Json emptyResult = Json::Arr();
-    emptyResult.Push(std::move(emptyDay));
-    Json empty;
-    empty.Set("status", Json::Num(200))
-        .Set("message", "success")
-        .Set("result", std::move(emptyResult));
-    WriteText(out / "empty" / "listing.json", ToText(empty));
+    WriteText(out / "empty" / "listing.json", ToText(DayListing(Json::array())));
 
     const std::vector<FilterPlan> filters = Filters();
     for (const FilterPlan& f : filters) {

@@ -14,27 +14,12 @@
 
 namespace {
 
-constexpr std::int64_t kMillisPerDay = 86'400'000;
+namespace chrono = std::chrono;
 
-// ---- Calendar arithmetic (proleptic Gregorian) -------------------------------------------------
-
-constexpr bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-constexpr int DaysInMonth(int year, int month) {
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a civil date.
-constexpr std::int64_t DaysFromCivil(int year, int month, int day) {
-    const int y = month <= 2 ? year - 1 : year;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
+// A civil date from fields already in range; ok() tells whether the day exists in its month.
+constexpr chrono::year_month_day CivilDate(int year, int month, int day) {
+    return chrono::year{year} / chrono::month{static_cast<unsigned>(month)} /
+           chrono::day{static_cast<unsigned>(day)};
 }
 
 // ---- Process-wide settings ---------------------------------------------------------------------
@@ -283,8 +268,8 @@ bool ScanDayFirst(Scanner& in, DateFields& f) {
 
 bool FieldsAreValid(const DateFields& f) {
     return f.year >= 1 && f.year <= 9999 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
-           f.day <= DaysInMonth(f.year, f.month) && f.hour <= 23 && f.minute <= 59 &&
-           f.second <= 59;
+           f.day <= 31 && CivilDate(f.year, f.month, f.day).ok() && f.hour <= 23 &&
+           f.minute <= 59 && f.second <= 59;
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -307,9 +292,11 @@ std::optional<DateTime> ParseMatchDate(std::string_view text, ZonelessAs zoneles
     if (!scanned || !in.AtEnd() || !FieldsAreValid(f)) {
         return std::nullopt;
     }
-    const std::int64_t wall = DaysFromCivil(f.year, f.month, f.day) * kMillisPerDay +
-                              ((std::int64_t{f.hour} * 60 + f.minute) * 60 + f.second) * 1000 +
-                              f.millis;
+    const auto wallTime = chrono::sys_days{CivilDate(f.year, f.month, f.day)} +
+                          chrono::hours{f.hour} + chrono::minutes{f.minute} +
+                          chrono::seconds{f.second} + chrono::milliseconds{f.millis};
+    const std::int64_t wall =
+        chrono::duration_cast<chrono::milliseconds>(wallTime.time_since_epoch()).count();
     if (f.hasZone) {
         return DateTime::FromUnixMillis(wall - std::int64_t{f.offsetMinutes} * 60'000);
     }

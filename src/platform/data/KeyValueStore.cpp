@@ -193,7 +193,7 @@ bool KeyValueStore::OpenAt(const fs::path& path) {
             return false;
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyMilliseconds);
+        sqlite3_busy_timeout(db, 0);  // a lock fails the call at once instead of waiting
         Readiness readiness = Prepare();
         if (readiness == Readiness::Failed && IsDamage(sqlite3_errcode(db))) {
             readiness = Readiness::Damaged;

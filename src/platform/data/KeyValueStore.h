@@ -10,7 +10,8 @@
 //    (another program's of the same name), is moved aside to "<file>.corrupt" (with its -wal
 //    and -shm files) and a new, empty store takes its place: the entries only save downloads,
 //    so losing them costs a download and nothing else;
-//  - a store another process keeps locked longer than kBusyMilliseconds fails that one call;
+//  - a store another connection keeps locked fails that one call at once: the store runs on the
+//    main thread, and waiting for a lock would stall a frame;
 //  - a store that cannot be opened at all (an unwritable folder) answers every call with
 //    "no such key" / false, and is tried again at most once per kRetrySeconds.
 // Keys are 1 to kMaxKeyBytes bytes without NUL; any other key is refused.
@@ -30,7 +31,6 @@ class KeyValueStore {
 public:
     static constexpr const char* kFileName = "klo-store.db";
     static constexpr std::size_t kMaxKeyBytes = 1024;
-    static constexpr int kBusyMilliseconds = 200;
     static constexpr double kRetrySeconds = 5;
 
     // The store in the data folder of the run (AppFolders), as it is set at first use.

@@ -1,22 +1,12 @@
 #include "platform/data/RunSettings.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/net/Url.h"
 
 namespace {
 
 std::string& BaseUrl() {
     static std::string url = RunSettings::kDefaultBackendBaseUrl;
     return url;
-}
-
-bool StartsWithScheme(std::string_view url, std::string_view scheme) {
-    if (url.size() <= scheme.size()) {
-        return false;
-    }
-    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
 }
 
 }  // namespace
@@ -30,11 +20,7 @@ bool RunSettings::SetBackendBaseUrl(std::string_view url) {
         BaseUrl() = kDefaultBackendBaseUrl;
         return true;
     }
-    const bool web = StartsWithScheme(url, "http://") || StartsWithScheme(url, "https://");
-    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-    });
-    if (!web || !clean) {
+    if (!WebUrlProblem(url).empty()) {
         return false;
     }
     std::string value(url);

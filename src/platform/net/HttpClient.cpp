@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -12,42 +11,10 @@
 
 #include "platform/engine/Log.h"
 #include "platform/net/CurlTransport.h"
+#include "platform/net/Url.h"
 #include "platform/net/internal/HttpClientCore.h"
-#include "platform/render/ImageCodec.h"
 
 namespace {
-
-constexpr std::size_t kMaxUrlLength = 8192;
-
-// Why a URL is not fetched, or empty when it may go to the transport. The transport is also
-// restricted to http and https; this keeps every other scheme away from it entirely.
-std::string UrlProblem(std::string_view url) {
-    if (url.empty()) {
-        return "empty URL";
-    }
-    if (url.size() > kMaxUrlLength) {
-        return "URL longer than " + std::to_string(kMaxUrlLength) + " characters";
-    }
-    for (const char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f) {
-            return "URL contains a space or control character";
-        }
-    }
-    const std::size_t schemeEnd = url.find("://");
-    std::string scheme(url.substr(0, schemeEnd == std::string_view::npos ? 0 : schemeEnd));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https") {
-        std::string shown(url.substr(0, 100));
-        return "only http and https URLs are fetched, not \"" + shown + "\"";
-    }
-    const std::string_view rest = url.substr(schemeEnd + 3);
-    if (rest.empty() || rest.find_first_of("/?#") == 0) {
-        return "URL without a host: \"" + std::string(url.substr(0, 100)) + "\"";
-    }
-    return {};
-}
 
 std::string SecondsText(double seconds) {
     std::ostringstream text;
@@ -90,12 +57,9 @@ HttpClientCore::~HttpClientCore() {
     }
 }
 
-std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, bool picture,
-                                                   const RequestOptions& options) {
-    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url), picture));
-    request->pictureWidth = std::max(options.pictureWidth, 0);
-    request->pictureHeight = std::max(options.pictureHeight, 0);
-    if (std::string problem = UrlProblem(request->url); !problem.empty()) {
+std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const RequestOptions& options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+    if (std::string problem = WebUrlProblem(request->url); !problem.empty()) {
         request->error = std::move(problem);
         request->outcome = HttpOutcome::ConnectionError;
         return request;
@@ -168,29 +132,6 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
         if (request.status >= 400) {
             request.error = "HTTP status " + std::to_string(request.status);
             outcome = HttpOutcome::ProtocolError;
-        } else if (request.picture) {
-            // One URL at one size is one picture: a later request shares the one still held.
-            PictureMemory& memory = PictureMemory::Process();
-            const std::string id = request.url + " " + std::to_string(request.pictureWidth) + "x" +
-                                   std::to_string(request.pictureHeight);
-            DecodeResult decoded{memory.Find(id), {}};
-            if (!decoded.Ok()) {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(request.body.data());
-                DecodeLimits limits;
-                limits.fitWidth = request.pictureWidth;
-                limits.fitHeight = request.pictureHeight;
-                decoded = DecodeImage(std::span(bytes, request.body.size()), limits);
-                if (decoded.Ok()) {
-                    memory.Remember(id, decoded.texture);
-                }
-            }
-            if (decoded.Ok()) {
-                request.texture = std::move(decoded.texture);
-                request.body = std::string();  // the texture holds the picture now
-            } else {
-                request.error = "picture not usable: " + decoded.error;
-                outcome = HttpOutcome::ConnectionError;
-            }
         }
     }
     request.outcome = outcome;
@@ -207,11 +148,7 @@ HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport, HttpSettings se
 HttpClient::~HttpClient() = default;
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
-    return core->Start(std::move(url), false, options);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetTexture(std::string url, RequestOptions options) {
-    return core->Start(std::move(url), true, options);
+    return core->Start(std::move(url), options);
 }
 
 void HttpClient::Poll() {

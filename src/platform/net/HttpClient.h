@@ -1,8 +1,9 @@
-// HTTP GETs for the main thread: text bodies and decoded pictures, polled by the frame loop.
+// HTTP GETs for the main thread, polled by the frame loop. Bodies are handed over as bytes:
+// pictures are decoded by the caller (DecodeDownloadedPicture).
 //
 //   HttpClient client;                                   // libcurl underneath
 //   auto listing = client.Get(url, {.timeoutSeconds = 3});
-//   auto flag = client.GetTexture(flagUrl);
+//   auto flag = client.Get(flagUrl);
 //   // every frame: client.Poll(); routines resume when their request IsDone()
 //
 // Rules every transport shares:
@@ -10,11 +11,6 @@
 //   never reaches the transport. Up to 5 redirects are followed, to http or https only.
 // - A body over kMaxBodyBytes is a connection error; it is never buffered whole.
 // - An HTTP status of 400 or above is a protocol error whose body is kept.
-// - A picture that is not a PNG or JPEG, is damaged, is larger than 8192 pixels on a side, or
-//   finds no room in the picture memory is a connection error with the decoder's reason;
-//   Status() still tells what the server sent. A picture is kept no larger than the size the
-//   request gives, and requests for one URL at one size share one decoded picture while any
-//   holder keeps it.
 // - A transfer that does not connect within HttpSettings::connectTimeoutSeconds, or receives
 //   nothing for idleTimeoutSeconds, is a connection error and writes its own log line, so a
 //   server that accepts and never answers cannot keep a screen waiting for ever.
@@ -36,10 +32,6 @@ struct RequestOptions {
     // Limit for the whole transfer; none (or a value that is not positive) means no time-out.
     // Running out of time is a connection error.
     std::optional<double> timeoutSeconds;
-    // GetTexture: the largest the picture is ever shown at; a larger one is scaled down to fit,
-    // aspect kept (0: no bound on that side).
-    int pictureWidth = 0;
-    int pictureHeight = 0;
 };
 
 // Time-outs of every request of a client (zero or less: none). Real time over libcurl; the
@@ -61,10 +53,6 @@ public:
 
     // The caller keeps the handle for as long as it wants the result.
     [[nodiscard]] std::shared_ptr<HttpRequest> Get(std::string url, RequestOptions options = {});
-    // Like Get, and on success the body is decoded into Texture().
-    [[nodiscard]] std::shared_ptr<HttpRequest> GetTexture(std::string url,
-                                                          RequestOptions options = {});
-
     // Once per frame: advances every transfer without blocking and finishes the requests whose
     // transfers ended.
     void Poll();

@@ -2,8 +2,7 @@
 
 #include "platform/net/internal/HttpClientCore.h"
 
-HttpRequest::HttpRequest(std::string requestUrl, bool isPicture)
-    : url(std::move(requestUrl)), picture(isPicture) {}
+HttpRequest::HttpRequest(std::string requestUrl) : url(std::move(requestUrl)) {}
 
 HttpRequest::~HttpRequest() {
     if (!IsDone()) {

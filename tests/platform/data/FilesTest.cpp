@@ -260,7 +260,7 @@ TEST(RunSettings, TheBackendBaseUrlIsAWebUrlEndingInASlash) {
     EXPECT_TRUE(RunSettings::SetBackendBaseUrl("HTTP://10.0.0.2:9000/"));
     EXPECT_EQ(RunSettings::BackendBaseUrl(), "HTTP://10.0.0.2:9000/");
     for (const char* bad : {"ftp://host/", "file:///etc/", "http://", "host:8080/", "http://a b/",
-                            "http://host/\n"}) {
+                            "http://host/\n", "http://host:99999/", "http://[::1/"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(RunSettings::SetBackendBaseUrl(bad));
         EXPECT_EQ(RunSettings::BackendBaseUrl(), "HTTP://10.0.0.2:9000/") << "left as it was";

@@ -203,7 +203,35 @@ TEST_F(KeyValueStoreTest, AnEntriesTableOfOurShapeIsKept) {
     EXPECT_FALSE(fs::exists(file.string() + ".corrupt"));
 }
 
-TEST_F(KeyValueStoreTest, ALockedStoreFailsTheWriteAndRecovers) {
+// The default file system of SQLite with its sleeps counted: a connection that waits for a lock
+// sleeps through it, so a count of zero shows the store never waited.
+class SleepCountingFiles {
+public:
+    SleepCountingFiles() {
+        base = sqlite3_vfs_find(nullptr);
+        counting = *base;
+        counting.zName = "klo-sleep-counting";
+        counting.xSleep = [](sqlite3_vfs*, int microseconds) {
+            ++sleeps;
+            return microseconds;
+        };
+        sqlite3_vfs_register(&counting, 1);
+        sleeps = 0;
+    }
+    ~SleepCountingFiles() {
+        sqlite3_vfs_unregister(&counting);
+        sqlite3_vfs_register(base, 1);
+    }
+    static int Sleeps() { return sleeps; }
+
+private:
+    static inline int sleeps = 0;
+    sqlite3_vfs* base = nullptr;
+    sqlite3_vfs counting{};
+};
+
+TEST_F(KeyValueStoreTest, ALockedStoreFailsTheWriteAtOnceAndRecovers) {
+    SleepCountingFiles files;
     KeyValueStore store(file);
     ASSERT_TRUE(store.SetInt("before", 1));
     sqlite3* other = nullptr;
@@ -211,8 +239,12 @@ TEST_F(KeyValueStoreTest, ALockedStoreFailsTheWriteAndRecovers) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     EXPECT_FALSE(store.SetInt("during", 1));
+    EXPECT_EQ(SleepCountingFiles::Sleeps(), 0) << "the store waited for the lock";
     EXPECT_TRUE(Log::Contains("storing a key failed"));
     EXPECT_TRUE(store.HasKey("before")) << "reading goes on beside the writer";
+    EXPECT_FALSE(store.DeleteKey("before"));
+    EXPECT_EQ(SleepCountingFiles::Sleeps(), 0) << "the store waited for the lock";
+    EXPECT_TRUE(Log::Contains("deleting a key failed"));
 
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);

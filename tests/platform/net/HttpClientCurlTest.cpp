@@ -19,6 +19,7 @@
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetTestSupport.h"
+#include "platform/render/DownloadedPicture.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/TestPictures.h"
 
@@ -259,7 +260,6 @@ TEST_F(HttpClientCurlTest, FetchesATextBody) {
     EXPECT_EQ(request->Status(), 200);
     EXPECT_EQ(request->Text(), "hello, world");
     EXPECT_TRUE(request->Error().empty());
-    EXPECT_EQ(request->Texture(), nullptr);
     EXPECT_EQ(client->PendingCount(), 0u);
 }
 
@@ -275,41 +275,43 @@ TEST_F(HttpClientCurlTest, ErrorStatusesAreProtocolErrorsWithTheirBody) {
     }
 }
 
-TEST_F(HttpClientCurlTest, DecodesPngAndJpegPictures) {
-    auto png = client->GetTexture(Url("/png"));
-    auto jpeg = client->GetTexture(Url("/jpeg"));
+// Picture bytes arrive intact, and the caller's decode gives the picture the server sent.
+TEST_F(HttpClientCurlTest, PngAndJpegPicturesArriveDecodable) {
+    auto png = client->Get(Url("/png"));
+    auto jpeg = client->Get(Url("/jpeg"));
     ASSERT_TRUE(Settle(*client, {png, jpeg}));
 
     ASSERT_EQ(png->Outcome(), HttpOutcome::Success) << png->Error();
-    ASSERT_NE(png->Texture(), nullptr);
-    EXPECT_EQ(png->Texture()->Width(), 13);
-    EXPECT_EQ(png->Texture()->Pixels(), picture.Pixels());
+    const DecodeResult pngPicture = DecodeDownloadedPicture(png->Url(), png->Text(), 0, 0);
+    ASSERT_TRUE(pngPicture.Ok()) << pngPicture.error;
+    EXPECT_EQ(pngPicture.texture->Width(), 13);
+    EXPECT_EQ(pngPicture.texture->Pixels(), picture.Pixels());
 
     ASSERT_EQ(jpeg->Outcome(), HttpOutcome::Success) << jpeg->Error();
-    ASSERT_NE(jpeg->Texture(), nullptr);
+    const DecodeResult jpegPicture = DecodeDownloadedPicture(jpeg->Url(), jpeg->Text(), 0, 0);
+    ASSERT_TRUE(jpegPicture.Ok()) << jpegPicture.error;
     const DecodeResult local = DecodeImage(EncodeJpeg(picture, 85));
     ASSERT_TRUE(local.Ok());
-    EXPECT_EQ(jpeg->Texture()->Pixels(), local.texture->Pixels());
+    EXPECT_EQ(jpegPicture.texture->Pixels(), local.texture->Pixels());
 }
 
 TEST_F(HttpClientCurlTest, UnusablePicturesFail) {
     struct Case {
         const char* path;
-        HttpOutcome outcome;
         const char* errorPart;
     };
     const Case cases[] = {
-        {"/huge-png", HttpOutcome::ConnectionError, "100000 x 100000 is outside the limit"},
-        {"/not-a-picture", HttpOutcome::ConnectionError, "not a PNG or JPEG"},
-        {"/status/404", HttpOutcome::ProtocolError, "HTTP status 404"},
+        {"/huge-png", "100000 x 100000 is outside the limit"},
+        {"/not-a-picture", "not a PNG or JPEG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        auto request = client->GetTexture(Url(c.path));
+        auto request = client->Get(Url(c.path));
         ASSERT_TRUE(Settle(*client, request));
-        EXPECT_EQ(request->Outcome(), c.outcome);
-        EXPECT_EQ(request->Texture(), nullptr);
-        EXPECT_NE(request->Error().find(c.errorPart), std::string::npos) << request->Error();
+        ASSERT_EQ(request->Outcome(), HttpOutcome::Success) << "the transfer itself succeeds";
+        const DecodeResult decoded = DecodeDownloadedPicture(request->Url(), request->Text(), 0, 0);
+        EXPECT_FALSE(decoded.Ok());
+        EXPECT_NE(decoded.error.find(c.errorPart), std::string::npos) << decoded.error;
     }
 }
 

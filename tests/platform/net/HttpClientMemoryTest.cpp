@@ -9,16 +9,10 @@
 #include "platform/engine/Log.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/MemoryTransport.h"
-#include "platform/render/ImageCodec.h"
-#include "platform/render/TestPictures.h"
 
 namespace {
 
 constexpr char kUrl[] = "http://backend.test/1/matches/7";
-
-std::string AsText(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
 
 class HttpClientMemoryTest : public ::testing::Test {
 protected:
@@ -132,6 +126,9 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
         "http://backend.test/with space",
         "http://backend.test/\r\nHost: other",
         "http://backend.test/\x7f",
+        "http://backend.test:99999/port-out-of-range",
+        "http://[::1/unclosed-address",
+        "http://user@/no-host",
     };
     for (const char* url : refused) {
         SCOPED_TRACE(url);
@@ -141,8 +138,6 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
         EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
         EXPECT_FALSE(request->Error().empty());
         EXPECT_EQ(request->Url(), url);
-        auto picture = client->GetTexture(url);
-        EXPECT_EQ(picture->Outcome(), HttpOutcome::ConnectionError);
     }
     EXPECT_EQ(client->PendingCount(), 0u);
     EXPECT_TRUE(transport->StartedUrls().empty());
@@ -159,64 +154,6 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
     auto tooLong = client->Get("http://backend.test/" + std::string(9000, 'a'));
     EXPECT_EQ(tooLong->Outcome(), HttpOutcome::ConnectionError);
     EXPECT_EQ(transport->StartedUrls().size(), 3u);
-}
-
-TEST_F(HttpClientMemoryTest, PicturesAreDecodedOrFail) {
-    const Texture original = testpictures::PatternTexture(9, 4);
-    transport->Respond("http://cdn.test/flag.png", 200, AsText(EncodePng(original)));
-    transport->Respond("http://cdn.test/damaged.png", 200,
-                       AsText(EncodePng(original)).substr(0, 40));
-    transport->Respond("http://cdn.test/page", 200, "<html>moved</html>");
-    transport->Respond("http://cdn.test/missing.png", 404, "no such picture");
-
-    auto flag = client->GetTexture("http://cdn.test/flag.png");
-    auto damaged = client->GetTexture("http://cdn.test/damaged.png");
-    auto page = client->GetTexture("http://cdn.test/page");
-    auto missing = client->GetTexture("http://cdn.test/missing.png");
-    client->Poll();
-
-    ASSERT_EQ(flag->Outcome(), HttpOutcome::Success);
-    ASSERT_NE(flag->Texture(), nullptr);
-    EXPECT_EQ(flag->Texture()->Pixels(), original.Pixels());
-    EXPECT_EQ(flag->Texture()->Width(), 9);
-
-    for (const auto& failed : {damaged, page}) {
-        SCOPED_TRACE(failed->Url());
-        EXPECT_EQ(failed->Outcome(), HttpOutcome::ConnectionError);
-        EXPECT_EQ(failed->Texture(), nullptr);
-        EXPECT_EQ(failed->Status(), 200);
-        EXPECT_NE(failed->Error().find("picture not usable"), std::string::npos) << failed->Error();
-    }
-    EXPECT_EQ(missing->Outcome(), HttpOutcome::ProtocolError);
-    EXPECT_EQ(missing->Texture(), nullptr);
-    EXPECT_EQ(missing->Text(), "no such picture");
-
-    // A text request never decodes, whatever the body holds.
-    auto asText = client->Get("http://cdn.test/flag.png");
-    client->Poll();
-    EXPECT_EQ(asText->Outcome(), HttpOutcome::Success);
-    EXPECT_EQ(asText->Texture(), nullptr);
-    EXPECT_EQ(asText->Text(), AsText(EncodePng(original)));
-}
-
-// A picture is kept at the size it is shown at, and requests for one URL at one size share one
-// decoded picture while it is held.
-TEST_F(HttpClientMemoryTest, PicturesKeepTheirShownSizeAndAreShared) {
-    const std::string url = "http://cdn.test/flags/fra.png";
-    transport->Respond(url, 200, AsText(EncodePng(testpictures::SmoothTexture(1000, 400))));
-    const RequestOptions flag{
-        .timeoutSeconds = std::nullopt, .pictureWidth = 512, .pictureHeight = 512};
-    auto first = client->GetTexture(url, flag);
-    auto second = client->GetTexture(url, flag);
-    auto whole = client->GetTexture(url);
-    client->Poll();
-    ASSERT_TRUE(first->Texture() && second->Texture() && whole->Texture());
-    EXPECT_EQ(first->Texture()->Width(), 512);
-    EXPECT_EQ(first->Texture()->Height(), 205);
-    EXPECT_EQ(first->Texture(), second->Texture()) << "one decoded picture for both";
-    EXPECT_EQ(whole->Texture()->Width(), 1000);
-    EXPECT_NE(whole->Texture(), first->Texture());
-    EXPECT_EQ(transport->StartedUrls().size(), 3u) << "every request still goes out";
 }
 
 TEST_F(HttpClientMemoryTest, DroppingAPendingRequestCancelsItsTransfer) {

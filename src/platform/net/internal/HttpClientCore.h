@@ -15,8 +15,7 @@ public:
     HttpClientCore& operator=(const HttpClientCore&) = delete;
     ~HttpClientCore();
 
-    std::shared_ptr<HttpRequest> Start(std::string url, bool picture,
-                                       const RequestOptions& options);
+    std::shared_ptr<HttpRequest> Start(std::string url, const RequestOptions& options);
     void Poll();
     bool WaitForActivity(int maxMilliseconds);
     std::size_t PendingCount() const { return pending.size(); }
