@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/engine/RunContext.h"
+
 namespace {
 
 constexpr std::int64_t kMillisPerDay = 86'400'000;
@@ -37,7 +39,7 @@ constexpr std::int64_t DaysFromCivil(int year, int month, int day) {
     return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
 }
 
-// ---- Process-wide settings ---------------------------------------------------------------------
+// ---- Settings of the run ------------------------------------------------------------------------
 
 struct Settings {
     std::mutex mutex;
@@ -50,8 +52,7 @@ struct Settings {
 };
 
 Settings& TheSettings() {
-    static Settings settings;
-    return settings;
+    return RunContext::Current().Slot<Settings>();
 }
 
 // Callers hold the mutex.

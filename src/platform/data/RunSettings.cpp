@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/engine/RunContext.h"
+
 namespace {
 
+struct BackendAddress {
+    std::string url = RunSettings::kDefaultBackendBaseUrl;
+};
+
 std::string& BaseUrl() {
-    static std::string url = RunSettings::kDefaultBackendBaseUrl;
-    return url;
+    return RunContext::Current().Slot<BackendAddress>().url;
 }
 
 bool StartsWithScheme(std::string_view url, std::string_view scheme) {
