@@ -11,9 +11,9 @@ Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
 }  // namespace
 
 DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport> transport,
-                             HttpSettings httpSettings)
+                             HttpSettings httpSettings, std::shared_ptr<RunContext> context)
     : virtualTime(theVirtualTime),
-      engine(PickClock(theVirtualTime, realClock, virtualClock)),
+      engine(PickClock(theVirtualTime, realClock, virtualClock), std::move(context)),
       input(engine),
       http(transport ? HttpClient(transport, httpSettings) : HttpClient(httpSettings)),
       waitForRequests(!transport) {

@@ -31,8 +31,10 @@
 
 class DesktopSystem {
 public:
+    // The engine takes `context` (the run's settings, filled by the host) or a fresh one.
     explicit DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport = nullptr,
-                           HttpSettings httpSettings = {});
+                           HttpSettings httpSettings = {},
+                           std::shared_ptr<RunContext> context = nullptr);
     ~DesktopSystem();
     DesktopSystem(const DesktopSystem&) = delete;
     DesktopSystem& operator=(const DesktopSystem&) = delete;

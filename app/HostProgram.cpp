@@ -355,6 +355,14 @@ int RunHost(const HostOptions& options) {
         }
     }
 
+    // The run's settings go into the context the engine will run in (the caller's, when one is
+    // in use); it is current from here on so that the log file also holds what the embedded
+    // backend says while it starts.
+    auto context = RunContext::InUse()
+                       ? std::shared_ptr<RunContext>(std::shared_ptr<void>(), RunContext::InUse())
+                       : std::make_shared<RunContext>();
+    RunContext::Use contextInUse(*context);
+
     std::ofstream logFile;
     int sink = 0;
     if (!options.logFile.empty()) {
@@ -408,7 +416,7 @@ int RunHost(const HostOptions& options) {
         return 2;
     }
 
-    DesktopSystem system(options.virtualTime);
+    DesktopSystem system(options.virtualTime, nullptr, {}, context);
     Engine& engine = system.engine;
     if (options.virtualTime) {
         engine.AddFrameStartHook(

@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 #include "support/Touching.h"
 
 struct ArRig {
@@ -67,31 +68,13 @@ inline Button& ScreenButton(SceneBuilder& scene, const char* name) {
     return object.Add<Button>();
 }
 
-class ArTest : public ::testing::Test {
+class ArTest : public ::testing::Test, public SceneHarness {
 protected:
     ArTest() {
-        Log::Clear();
         engine.SetScreenSize(1080, 1920);
         ar.Install(engine);
     }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            Step();
-        }
-        return done();
-    }
-    void Load(SceneBuilderFunction build) {
-        engine.Scenes().Register("test", std::move(build));
-        engine.LoadScene("test");
-        Step();
-    }
     // Holds the device still at its resting pose, turned and tilted as asked.
     void Hold(float yawDegrees, float pitchDownDegrees) {
         ar.sway = 0;
@@ -110,8 +93,6 @@ protected:
         Step();
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     ArSimulation ar;
 };

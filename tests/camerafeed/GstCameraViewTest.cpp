@@ -1,7 +1,7 @@
 // The camera view over the desktop's GStreamer cameras.
 #include "camerafeed/CameraViewScene.h"
-#include "platform/data/TempFolder.h"
 #include "platform/devices/TestVideo.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "capture/Cptureimage.h"
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
-#include "platform/data/TempFolder.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/desktop/DesktopGallery.h"
 #include "platform/engine/Log.h"
@@ -29,6 +28,7 @@
 #include "platform/net/MemoryTransport.h"
 #include "platform/render/ImageCodec.h"
 #include "shell/ErrorMessagePanel.h"
+#include "support/TempFolder.h"
 
 namespace filtertest {
 

@@ -28,7 +28,6 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
-#include "platform/data/TempFolder.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/ShareSheet.h"
 #include "platform/devices/desktop/DesktopGallery.h"
@@ -42,6 +41,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/ui/Ui.h"
+#include "support/TempFolder.h"
 
 inline constexpr Rgba kPictureColour{200, 40, 40, 255};
 inline constexpr Rgba kFrameColour{20, 40, 220, 255};

@@ -9,13 +9,13 @@
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
-#include "platform/data/TempFolder.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/desktop/DesktopGallery.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -26,6 +26,7 @@
 #include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "support/FreshRunContext.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,7 @@ enum class Sees {
     Stuck,           // the progress panel, for good
 };
 
-class CatalogueFaults : public ::testing::Test {
+class CatalogueFaults : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
         Log::Clear();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/TempFolder.h"
+#include "support/TempFolder.h"
 
 // The demo data copied into <folder>/data, so that a test can replace files in it.
 std::filesystem::path CopyDemoData(const TempFolder& folder);

@@ -12,6 +12,7 @@
 #include "matchui/MatchMenuItem.h"
 #include "platform/data/Dates.h"
 #include "platform/input/Input.h"
+#include "support/FreshRunContext.h"
 
 using namespace statstest;
 
@@ -104,15 +105,11 @@ std::vector<MatchStatsPtr> Matches(int count, const std::string& status = "Runni
     return out;
 }
 
-// Pins the display culture and time zone for one test and gives the environment's back after.
-struct PinnedDates {
+// Pins the display culture and time zone in a run context of the test's own.
+struct PinnedDates : FreshRunContext {
     PinnedDates(const char* culture, const char* zone) {
         EXPECT_TRUE(SetCurrentCulture(culture));
         EXPECT_TRUE(SetTimeZone(zone));
-    }
-    ~PinnedDates() {
-        SetCurrentCulture("");
-        SetTimeZone("");
     }
 };
 

@@ -30,13 +30,11 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
-class MiniGameTest : public ::testing::Test {
+class MiniGameTest : public ::testing::Test, public SceneHarness {
 protected:
-    MiniGameTest() {
-        Log::Clear();
-        world.Install(engine);
-    }
+    MiniGameTest() { world.Install(engine); }
 
     void Load(std::function<void(SceneBuilder&)> extra = nullptr) {
         engine.Scenes().Register("game", [this, extra](SceneBuilder& scene) {
@@ -45,24 +43,8 @@ protected:
                 extra(scene);
             }
         });
-        engine.LoadScene("game");
-        Step();
+        SceneHarness::Load("game");
     }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            Step();
-        }
-        return done();
-    }
-    // Whole frames of 1/60 s.
-    void StepSeconds(double seconds) { Step(static_cast<int>(std::lround(seconds * 60))); }
 
     HandBall* LoadedBall() const {
         for (auto* ball : engine.FindAll<HandBall>(false)) {
@@ -94,8 +76,6 @@ protected:
 
     int numberOfShots = 5;
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     PhysicsWorld world;
 

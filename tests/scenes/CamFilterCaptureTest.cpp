@@ -21,11 +21,12 @@
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
-#include "platform/data/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/ui/Ui.h"
+#include "support/FreshRunContext.h"
 #include "support/ScreenProbe.h"
+#include "support/TempFolder.h"
 #include "support/Touching.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ std::vector<DesktopCamera> StillCameras() {
     return cameras;
 }
 
-class CamFilterCapture : public ::testing::Test {
+class CamFilterCapture : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
         Log::Clear();

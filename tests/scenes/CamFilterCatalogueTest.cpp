@@ -18,10 +18,11 @@
 #include "camerafilters/ScrollSanp.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
-#include "platform/data/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/ui/Ui.h"
+#include "support/FreshRunContext.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ TexturePtr DecodedFile(const fs::path& path) {
     return bytes ? DecodeImage(*bytes).texture : nullptr;
 }
 
-class CamFilterCatalogue : public ::testing::Test {
+class CamFilterCatalogue : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
         Log::Clear();

@@ -13,11 +13,12 @@
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
-#include "platform/data/TempFolder.h"
 #include "platform/devices/TestVideo.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "support/FreshRunContext.h"
 #include "support/ScreenProbe.h"
+#include "support/TempFolder.h"
 #include "support/Touching.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +107,7 @@ bool Upright(const Texture& t, int& checked) {
     return up > 0 && down == 0;
 }
 
-class CamFilterColourBars : public ::testing::Test {
+class CamFilterColourBars : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
         Log::Clear();

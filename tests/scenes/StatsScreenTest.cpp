@@ -21,6 +21,7 @@
 #include "shell/AppStatesPublisher.h"
 #include "shell/DatatAcrossScenes.h"
 #include "shell/LoadingScreenManager.h"
+#include "support/FreshRunContext.h"
 
 using KLOAppStates::AppStates;
 
@@ -58,15 +59,12 @@ std::string Describe(Rgba c) {
            ", " + std::to_string(c.a) + ")";
 }
 
-// The display culture and time zone the expected dates are written in; given back after.
-struct PinnedDates {
+// The display culture and time zone the expected dates are written in, in a run context of
+// the test's own.
+struct PinnedDates : FreshRunContext {
     PinnedDates() {
         SetCurrentCulture("pt-BR");
         SetTimeZone("America/Sao_Paulo");
-    }
-    ~PinnedDates() {
-        SetCurrentCulture("");
-        SetTimeZone("");
     }
 };
 

@@ -7,10 +7,10 @@
 
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
-#include "platform/data/TempFolder.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "support/SceneHarness.h"
 
 using ::testing::Contains;
 using ::testing::IsEmpty;
@@ -48,26 +49,11 @@ protected:
     void OnDestroy() override { call(); }
 };
 
-class SingletonTest : public ::testing::Test {
+class SingletonTest : public ::testing::Test, public SceneHarness {
 protected:
     void SetUp() override {
-        Log::Clear();
         engine.Scenes().Register("Empty", [](SceneBuilder& s) { s.Object("Nothing"); });
     }
-    void Step() {
-        clock.Advance(1.0 / 60);
-        engine.Step();
-    }
-    void Load(const std::string& name, SceneBuilderFunction build = nullptr) {
-        if (build) {
-            engine.Scenes().Register(name, std::move(build));
-        }
-        engine.LoadScene(name);
-        Step();
-    }
-
-    VirtualClock clock;
-    Engine engine{clock};
 };
 
 TEST_F(SingletonTest, InstanceCreatesAnObjectNamedAfterTheTypeWhenThereIsNone) {

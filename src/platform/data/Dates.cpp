@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/engine/RunContext.h"
+
 namespace {
 
 namespace chrono = std::chrono;
@@ -22,7 +24,7 @@ constexpr chrono::year_month_day CivilDate(int year, int month, int day) {
            chrono::day{static_cast<unsigned>(day)};
 }
 
-// ---- Process-wide settings ---------------------------------------------------------------------
+// ---- Settings of the run ------------------------------------------------------------------------
 
 struct Settings {
     std::mutex mutex;
@@ -35,8 +37,7 @@ struct Settings {
 };
 
 Settings& TheSettings() {
-    static Settings settings;
-    return settings;
+    return RunContext::Current().Slot<Settings>();
 }
 
 // Callers hold the mutex.

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/RunContext.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,7 @@ struct FolderSettings {
 };
 
 FolderSettings& Settings() {
-    static FolderSettings settings;
-    return settings;
+    return RunContext::Current().Slot<FolderSettings>();
 }
 
 std::string WithoutTrailingSeparators(std::string text) {

@@ -2,11 +2,16 @@
 
 #include "platform/net/Url.h"
 
+#include "platform/engine/RunContext.h"
+
 namespace {
 
+struct BackendAddress {
+    std::string url = RunSettings::kDefaultBackendBaseUrl;
+};
+
 std::string& BaseUrl() {
-    static std::string url = RunSettings::kDefaultBackendBaseUrl;
-    return url;
+    return RunContext::Current().Slot<BackendAddress>().url;
 }
 
 }  // namespace

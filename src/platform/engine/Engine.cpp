@@ -28,7 +28,15 @@ std::string_view RunPlatformName(RunPlatform platform) {
     return "editor";
 }
 
-Engine::Engine(Clock& theClock) : clock(theClock), scheduler(time) {
+Engine::Engine(Clock& theClock, std::shared_ptr<RunContext> context)
+    : runContext(context ? std::move(context)
+                 : RunContext::InUse()
+                     ? std::shared_ptr<RunContext>(std::shared_ptr<void>(), RunContext::InUse())
+                     : std::make_shared<RunContext>()),
+      runContextInUse(*runContext),
+      clock(theClock),
+      scheduler(time) {
+    Provide<RunContext>(runContext.get());
     current = std::make_unique<Scene>();
     keptAlive = std::make_unique<Scene>();
     keptAlive->name = "KeepAlive";

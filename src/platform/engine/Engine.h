@@ -1,4 +1,5 @@
-// The engine: owns the loaded scenes, steps the frame loop and holds the settings of the run.
+// The engine: owns the loaded scenes, steps the frame loop and holds the settings of the run
+// (with the run's context, RunContext.h).
 //
 // One frame (Step), in this order:
 //   1. time advances from the clock (scaled time by the time scale)
@@ -34,6 +35,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/RunContext.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
@@ -45,7 +47,10 @@ std::string_view RunPlatformName(RunPlatform platform);
 
 class Engine {
 public:
-    explicit Engine(Clock& clock);
+    // Without a context the engine joins the one in use (a test's or host's, shared by the runs
+    // it starts) or makes a fresh one. Either way it is provided as a service and is the current
+    // one while the engine lives.
+    explicit Engine(Clock& clock, std::shared_ptr<RunContext> context = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -188,6 +193,9 @@ private:
     Scene& SceneFor(SceneObject* parent);
     SceneObject* FindPathIn(const Scene& scene, std::string_view path) const;
 
+    // First, so that they outlive everything that may log or draw while the engine ends.
+    std::shared_ptr<RunContext> runContext;
+    RunContext::Use runContextInUse;
     Clock& clock;
     FrameTime time;
     double lastClock = 0;

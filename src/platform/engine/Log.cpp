@@ -1,5 +1,7 @@
 #include "platform/engine/Log.h"
 
+#include "platform/engine/RunContext.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -15,8 +17,7 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState state;
-    return state;
+    return RunContext::Current().Slot<LogState>();
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/engine/RunContext.h"
 #include "platform/render/ScreenCapture.h"
 
 namespace {
 
+struct ActiveSlot {
+    std::weak_ptr<RenderTarget> target;
+};
+
 std::weak_ptr<RenderTarget>& ActiveTarget() {
-    static std::weak_ptr<RenderTarget> active;
-    return active;
+    return RunContext::Current().Slot<ActiveSlot>().target;
 }
 
 int Clamped(int side) {

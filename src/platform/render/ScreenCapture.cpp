@@ -1,9 +1,18 @@
 #include "platform/render/ScreenCapture.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/RunContext.h"
+
+namespace {
+
+struct Picture {
+    Texture texture{1080, 1920, Rgba{0, 0, 0, 255}};
+};
+
+}  // namespace
 
 Texture& ScreenPicture::Current() {
-    static Texture picture(1080, 1920, Rgba{0, 0, 0, 255});
+    Texture& picture = RunContext::Current().Slot<Picture>().texture;
     if (const Engine* engine = Engine::Current()) {
         if (picture.Width() != engine->ScreenWidth() ||
             picture.Height() != engine->ScreenHeight()) {

@@ -14,6 +14,7 @@
 #include "app/HostProgram.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/Log.h"
+#include "support/FreshRunContext.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ struct KloRun {
             code = *exit;
             return;
         }
+        FreshRunContext run;
         const int sink = Log::AddSink([this](const LogLine& line) { Note(line.text); });
         code = RunHost(options);
         Log::RemoveSink(sink);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/FreshRunContext.h"
+
 namespace {
 
 // The expected instants come from the C library, not from the code under test.
@@ -25,17 +27,12 @@ std::string Show(std::optional<DateTime> when) {
     return when ? std::to_string(when->UnixMillis()) : "rejected";
 }
 
-// Pins the process-wide settings for each test and puts the defaults back afterwards.
-class DatesTest : public ::testing::Test {
+// Pins the settings in a run context of the test's own.
+class DatesTest : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SetTimeZone("America/Sao_Paulo"));
         ASSERT_TRUE(SetCurrentCulture("pt-BR"));
-    }
-    void TearDown() override {
-        SetTimeZone("");
-        SetCurrentCulture("");
-        SetNowForTests({});
     }
 };
 

@@ -16,7 +16,8 @@
 
 #include "platform/data/FifoWatch.h"
 #include "platform/data/RunSettings.h"
-#include "platform/data/TempFolder.h"
+#include "support/FreshRunContext.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,8 @@ private:
     std::optional<std::string> previous;
 };
 
-class FoldersTest : public ::testing::Test {
+class FoldersTest : public ::testing::Test, public FreshRunContext {
 protected:
-    void TearDown() override {
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-    }
     TempFolder temp;
 };
 
@@ -254,6 +250,7 @@ TEST_F(FoldersTest, SetFoldersAreCleanAbsoluteAndCreatedWhenAskedFor) {
 }
 
 TEST(RunSettings, TheBackendBaseUrlIsAWebUrlEndingInASlash) {
+    FreshRunContext run;
     EXPECT_EQ(RunSettings::BackendBaseUrl(), "http://127.0.0.1:8080/");
     EXPECT_TRUE(RunSettings::SetBackendBaseUrl("https://api.example/klo"));
     EXPECT_EQ(RunSettings::BackendBaseUrl(), "https://api.example/klo/");

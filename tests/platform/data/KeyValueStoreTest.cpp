@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "platform/data/Files.h"
-#include "platform/data/TempFolder.h"
 #include "platform/engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "platform/data/Files.h"
-#include "platform/data/TempFolder.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/data/TempFolder.h"
 #include "platform/devices/TestVideo.h"
 #include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/data/Files.h"
-#include "platform/data/TempFolder.h"
 #include "platform/engine/Log.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/data/TempFolder.h"
 #include "platform/devices/desktop/GstCamera.h"
+#include "support/TempFolder.h"
 
 class GstRegistryInTempFolder : public ::testing::Environment {
 public:

@@ -1,0 +1,29 @@
+#include "platform/engine/RunContext.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<RunContext*> inUse{nullptr};
+
+}  // namespace
+
+RunContext& RunContext::Current() {
+    if (RunContext* context = inUse.load()) {
+        return *context;
+    }
+    static RunContext fallback;
+    return fallback;
+}
+
+RunContext* RunContext::InUse() {
+    return inUse.load();
+}
+
+RunContext::Use::Use(RunContext& context) : previous(inUse.exchange(&context)), mine(&context) {}
+
+RunContext::Use::~Use() {
+    // Contexts end in reverse order; one that ends out of order leaves the newer one in place.
+    RunContext* expected = mine;
+    inUse.compare_exchange_strong(expected, previous);
+}
