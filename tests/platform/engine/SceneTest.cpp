@@ -28,12 +28,6 @@ public:
     Ref<SceneObject> outside;
     Event<> fired;
     void Hear() { trace->push_back(Object().Path() + "#" + label); }
-    void RemapReferences(const CloneMap& map) override {
-        map.Remap(target);
-        map.Remap(partner);
-        map.Remap(outside);
-        fired.RemapOwners(map);
-    }
 };
 
 // Not copyable, so it cannot be cloned.
