@@ -60,10 +60,3 @@ void ARDeviceSupport::Log(const std::string& message) {
         m_LogText->text += message + "\n";
     }
 }
-
-void ARDeviceSupport::RemapReferences(const CloneMap& map) {
-    map.Remap(m_Session);
-    map.Remap(m_SessionOrigin);
-    map.Remap(m_UXManager);
-    map.Remap(m_LogText);
-}

@@ -26,8 +26,6 @@ public:
     // Written on a ready device just before the log panel goes; never seen.
     static constexpr const char* kReadyMarker = "AR ready.";
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnActivate() override;
 

@@ -25,6 +25,6 @@ protected:
 private:
     void Apply();
     float opacity = 1;
-    std::vector<std::pair<Ref<ImageElement>, float>> images;  // with their own alpha
-    std::vector<std::pair<Ref<TextLabel>, float>> labels;
+    HeldList<std::pair<Ref<ImageElement>, float>> images;  // with their own alpha
+    HeldList<std::pair<Ref<TextLabel>, float>> labels;
 };

@@ -130,12 +130,3 @@ void Tap2Place::OnReset() {
     }
     reset = true;
 }
-
-void Tap2Place::RemapReferences(const CloneMap& map) {
-    map.Remap(m_PlacedObject);
-    map.Remap(ResetButton);
-    map.Remap(referencePointManager);
-    map.Remap(planeManager);
-    map.Remap(m_RaycastManager);
-    sceneplaced.RemapOwners(map);
-}

@@ -38,7 +38,6 @@ public:
     SceneObject* spawnedObject() const { return spawned.Get(); }
 
     void OnReset();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -76,11 +76,3 @@ void UXManager::OnReset() {
         m_MoveDeviceAnimation->SetTrigger(k_FadeOnAnim);
     }
 }
-
-void UXManager::RemapReferences(const CloneMap& map) {
-    map.Remap(m_CameraManager);
-    map.Remap(ResetButton);
-    map.Remap(m_PlaneManager);
-    map.Remap(m_MoveDeviceAnimation);
-    map.Remap(m_TapToPlaceAnimation);
-}

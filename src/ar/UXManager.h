@@ -39,7 +39,6 @@ public:
     void PlacedObject();
     void OnReset();
     bool PlanesFound() const;
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnActivate() override;

@@ -325,8 +325,3 @@ void CFBackendSimulator::HandToScroller(std::int32_t category, const FilterListP
         Log::Info("filter category " + std::to_string(category) + " has no strip");
     }
 }
-
-void CFBackendSimulator::RemapReferences(const CloneMap& map) {
-    map.Remap(CategoryScroller);
-    map.Remap(progresssPanel);
-}

@@ -26,7 +26,7 @@ class CFBackendSimulator final : public Component {
 public:
     std::vector<std::string> TestingCategoriesLinks;
     std::vector<std::string> LiveCategoriesLinks;
-    std::vector<Ref<ScrollSanp>> CategoryScroller;
+    RefList<ScrollSanp> CategoryScroller;
     bool LiveEnvironment = false;
     std::shared_ptr<KLOCameraFilterData::CameraFilterRoot> RequestsResult;
     std::int32_t totalNumberOffilters = 0;
@@ -51,8 +51,6 @@ public:
     void ImageWebrequestSucceded(TexturePtr texture, KLOCameraFilterData::Filter& filterobject,
                                  bool isicon);
     void CategoryWebRequestFailed();
-
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

@@ -20,8 +20,6 @@ public:
     void OnUpdateProgressBar();
     void SetMaxValue(std::int32_t maxvalue);
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(ProgressBarImage); }
-
 protected:
     void OnFirstFrame() override;
 

@@ -58,10 +58,3 @@ void CategoriesSnapMenu::ShowPicture(std::int32_t id) {
         CategoryImage->sprite = filterCategories[id].CategoryImage;
     }
 }
-
-void CategoriesSnapMenu::RemapReferences(const CloneMap& map) {
-    map.Remap(CategoryImage);
-    for (auto& category : filterCategories) {
-        map.Remap(category.ScrollableObject);
-    }
-}

@@ -11,7 +11,7 @@
 class CategoriesSnapMenu final : public Component {
 public:
     Ref<ImageElement> CategoryImage;
-    std::vector<FilterCategory> filterCategories;
+    HeldList<FilterCategory> filterCategories;
     std::int32_t upperBound = 0;
     std::int32_t lowerBound = 0;
     std::int32_t currentCategory = 0;
@@ -20,8 +20,6 @@ public:
     void PreviousCategory();
     // Shows category id without changing the picture; an id without a category is ignored.
     void ActivateCurrentCategory(std::int32_t id);
-
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

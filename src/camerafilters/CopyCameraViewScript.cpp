@@ -21,12 +21,3 @@ void CopyCameraViewScript::OnFrame() {
         Object().localRotation = OriginalCamView->localRotation;
     }
 }
-
-void CopyCameraViewScript::RemapReferences(const CloneMap& map) {
-    map.Remap(OriginalCamView);
-    map.Remap(CameraToggle);
-    map.Remap(originalFitter);
-    map.Remap(copyingFitter);
-    map.Remap(originalRaw);
-    map.Remap(copyingRaw);
-}

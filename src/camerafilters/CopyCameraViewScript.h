@@ -19,7 +19,6 @@ public:
     Ref<RawImageElement> copyingRaw;
 
     int ExecutionOrder() const override { return kExecutionOrder; }
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

@@ -29,9 +29,3 @@ void FilterPanelHandelr::OnScrollerChanged(TexturePtr filter) {
         filterImage->colour = Colour{1, 1, 1, 1};
     }
 }
-
-void FilterPanelHandelr::RemapReferences(const CloneMap& map) {
-    map.Remap(loadingFeedback);
-    map.Remap(CameraView);
-    map.Remap(filterImage);
-}

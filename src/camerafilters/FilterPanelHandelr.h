@@ -14,7 +14,6 @@ public:
     Ref<RawImageElement> filterImage;
 
     void OnScrollerChanged(TexturePtr filter);
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -103,12 +103,3 @@ void FilterSnapButton::ResizeIconPerCategory(std::int32_t category) {
 void FilterSnapButton::AdjustIconRectSize(UiRect& iconrect, float delta) {
     iconrect.size = {delta, delta};
 }
-
-void FilterSnapButton::RemapReferences(const CloneMap& map) {
-    map.Remap(FilterIcon);
-    map.Remap(ScrollSnapParent);
-    map.Remap(loadingFedbackAnim);
-    map.Remap(thisButton);
-    map.Remap(CaptureController);
-    map.Remap(ButtonImage);
-}

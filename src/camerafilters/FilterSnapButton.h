@@ -32,8 +32,6 @@ public:
     void ResizeIconPerCategory(std::int32_t category);
     void AdjustIconRectSize(UiRect& iconrect, float delta);
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnFirstFrame() override;
 };

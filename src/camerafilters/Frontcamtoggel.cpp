@@ -205,13 +205,3 @@ void Frontcamtoggel::OnDestroy() {
         selectedCamTexture.reset();
     }
 }
-
-void Frontcamtoggel::RemapReferences(const CloneMap& map) {
-    map.Remap(ARCanvasScaler);
-    map.Remap(CamFeed);
-    map.Remap(DisplayView);
-    map.Remap(Fitter);
-    map.Remap(FrontCamtgl);
-    EnableBlackPanel.RemapOwners(map);
-    DisableBlackPanel.RemapOwners(map);
-}

@@ -49,8 +49,6 @@ public:
     // Stops the feed when the scene is left (scene data calls it).
     void OnUnload();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -86,9 +86,3 @@ void PinchZoom::ResetZoom() {
         CamViewtarget->Object().localScale = glm::vec3(1.0f);
     }
 }
-
-void PinchZoom::RemapReferences(const CloneMap& map) {
-    map.Remap(CamViewtarget);
-    OnZoomStarted.RemapOwners(map);
-    OnZoomEnded.RemapOwners(map);
-}

@@ -23,8 +23,6 @@ public:
     // Called with the front/back toggle's state: zoom is for the front camera only.
     void OnFrontCam(bool ison);
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnFrame() override;
     void OnDeactivate() override;

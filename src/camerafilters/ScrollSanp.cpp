@@ -291,13 +291,3 @@ bool ScrollSanp::ValidIndex(std::int32_t idx) const {
 FilterSnapButton* ScrollSanp::ButtonAt(std::int32_t idx) const {
     return ValidIndex(idx) ? captureButtons[idx].Get() : nullptr;
 }
-
-void ScrollSanp::RemapReferences(const CloneMap& map) {
-    map.Remap(ContentPanel);
-    map.Remap(Center2Compare);
-    map.Remap(ScrollRectPanel);
-    map.Remap(ScrollerIconTemplate);
-    map.Remap(ScrollButtonsParent);
-    map.Remap(content);
-    map.Remap(captureButtons);
-}

@@ -28,13 +28,13 @@ public:
     std::int32_t CategoryID = 0;
     Ref<SceneObject> ScrollerIconTemplate;
     Ref<SceneObject> ScrollButtonsParent;
-    std::vector<Ref<UiRect>> content;
+    RefList<UiRect> content;
     std::vector<float> rectDistances;
     std::vector<float> rectDistancesRepos;
     bool isDragging = false;
     std::int32_t idOfRectWithMinDistance = 0;
     std::int32_t idOfPreviousRect = 0;
-    std::vector<Ref<FilterSnapButton>> captureButtons;
+    RefList<FilterSnapButton> captureButtons;
     glm::vec3 originalScale{0.0f};
     glm::vec3 newScale{2.0f, 2.0f, 2.0f};
     bool targetingNearestButton = true;
@@ -56,8 +56,6 @@ public:
     // Rounds to the nearest integer, halves to the even neighbour (2.5 to 2, 3.5 to 4).
     static float RoundHalfToEven(double value);
     static bool IsFilterValid(const KLOCameraFilterData::FilterPtr& filter);
-
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnActivate() override;

@@ -17,8 +17,6 @@ public:
 
     void ApplyUVTransformation();
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(Cam); }
-
 protected:
     void OnFirstFrame() override;
 };

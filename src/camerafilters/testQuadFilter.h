@@ -30,8 +30,6 @@ public:
     void ApplyBackFitting();
     void ApplyOrientation();
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(Cam); }
-
 protected:
     void OnFirstFrame() override { CameraRelativeScaling(); }
 };

@@ -41,8 +41,3 @@ void BackFromCameraFilters::QuitApp() {
     // scene going); nothing else holds assets to release here.
     engine.Unload();
 }
-
-void BackFromCameraFilters::RemapReferences(const CloneMap& map) {
-    map.Remap(closeButton);
-    OnQuit.RemapOwners(map);
-}

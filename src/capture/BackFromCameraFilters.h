@@ -17,8 +17,6 @@ public:
     void QuitApp();
     void EnableGoBack();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnActivate() override;
     void OnFirstFrame() override;

@@ -170,15 +170,3 @@ void Cptureimage::OnSaveFailed() {
     Show(SavingPopUp, false);
     Show(SaveFailedPopUp, true);
 }
-
-void Cptureimage::RemapReferences(const CloneMap& map) {
-    map.Remap(FilterDim);
-    map.Remap(PermessionSettings);
-    map.Remap(Blinking);
-    map.Remap(RCam);
-    map.Remap(ReviewImage);
-    map.Remap(CameraSnapAudio);
-    map.Remap(ButtonSound);
-    map.Remap(SavingPopUp);
-    map.Remap(SaveFailedPopUp);
-}

@@ -56,8 +56,6 @@ public:
     void OnOpenSettings();
     void OnSaveFailed();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;

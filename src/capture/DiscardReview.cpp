@@ -30,8 +30,3 @@ void DiscardReview::OnDeactivate() {
         ExitButton->SetActive(true);
     }
 }
-
-void DiscardReview::RemapReferences(const CloneMap& map) {
-    map.Remap(ExitButton);
-    map.Remap(SavingPopUp);
-}

@@ -9,8 +9,6 @@ public:
     Ref<SceneObject> ExitButton;
     Ref<SceneObject> SavingPopUp;
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnActivate() override;
     void OnFrame() override;

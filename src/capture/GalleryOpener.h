@@ -16,8 +16,6 @@ public:
 
     void OnClick();
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(openGalleryButton); }
-
 protected:
     void OnFirstFrame() override;
 };

@@ -25,8 +25,6 @@ public:
     // The file at `imagepath` with the hashtag text and no subject.
     void ShareImage(const std::string& imagepath);
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(ShareButton); }
-
 protected:
     void OnFirstFrame() override;
 

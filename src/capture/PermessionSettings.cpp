@@ -25,9 +25,3 @@ void PermessionSettings::OpenPermessionSettings() {
         PermessionMessage->SetActive(false);
     }
 }
-
-void PermessionSettings::RemapReferences(const CloneMap& map) {
-    map.Remap(PermessionMessage);
-    map.Remap(savingObject);
-    map.Remap(OpenSettings);
-}

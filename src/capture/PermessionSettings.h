@@ -14,8 +14,6 @@ public:
 
     void OpenPermessionSettings();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnFirstFrame() override;
 };

@@ -38,8 +38,3 @@ void PhotoOverlay::Follow() {
         surface->visible = shown;
     }
 }
-
-void PhotoOverlay::RemapReferences(const CloneMap& map) {
-    map.Remap(Overlay);
-    map.Remap(Cam);
-}

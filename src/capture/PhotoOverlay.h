@@ -28,8 +28,6 @@ public:
     // Takes over the overlay image's current picture and colour.
     void Follow();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnFirstFrame() override;
     void OnLateFrame() override { Follow(); }

@@ -11,8 +11,6 @@ public:
     TexturePtr IOSShare;
     Ref<ImageElement> shareButtonSprite;
 
-    void RemapReferences(const CloneMap& map) override { map.Remap(shareButtonSprite); }
-
 protected:
     void OnActivate() override;
 };

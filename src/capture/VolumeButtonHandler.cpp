@@ -20,8 +20,3 @@ void VolumeButtonHandler::VolumeChanged(const std::string&) {
     }
     captureController->CaptureOnclick();
 }
-
-void VolumeButtonHandler::RemapReferences(const CloneMap& map) {
-    map.Remap(ImageReview);
-    map.Remap(captureController);
-}

@@ -17,8 +17,6 @@ public:
     // The host message; its text is not looked at.
     void VolumeChanged(const std::string& empty);
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnFirstFrame() override;
 };

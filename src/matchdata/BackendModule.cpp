@@ -346,12 +346,3 @@ void BackendModule::ReportUnreadable(const std::string& url, const char* what) {
         UnreadableResponse->SetActive(true);
     }
 }
-
-void BackendModule::RemapReferences(const CloneMap& map) {
-    map.Remap(NoMatchesToDesplay);
-    map.Remap(MatchNotStarted);
-    map.Remap(Indecator);
-    map.Remap(Logtext);
-    map.Remap(UnreadableResponse);
-    NoInternetCOnnection.RemapOwners(map);
-}

@@ -54,8 +54,6 @@ public:
     void MatchlistRequestFaild();
     void DisplayNoMatchesMessage();
 
-    void RemapReferences(const CloneMap& map) override;
-
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;

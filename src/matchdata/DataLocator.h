@@ -20,11 +20,6 @@ public:
     static inline KLOStatsData::MatchList matchesList;
     static inline KLOStatsData::MatchStatsPtr SelectedMatch;
 
-    void RemapReferences(const CloneMap& map) override {
-        BroadcastMatchData.RemapOwners(map);
-        BroadcastMatchListData.RemapOwners(map);
-    }
-
 protected:
     void OnFirstFrame() override;
 };

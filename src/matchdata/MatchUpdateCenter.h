@@ -14,7 +14,7 @@ public:
     KLOStatsData::MatchIdEvent UpdateLiveMatchData;
     KLOStatsData::MatchStatsPtr TobeUpdated;
     RoutineHandle timerRoutine;
-    std::vector<Ref<MatchMenuItem>> menuitems;
+    RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
     bool canUpdate = false;
 

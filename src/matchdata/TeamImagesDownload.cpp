@@ -275,8 +275,3 @@ void TeamImagesDownload::onDoneLoadingPlayersData() {
     }
     Publish(AppStates::MatchStats);
 }
-
-void TeamImagesDownload::RemapReferences(const CloneMap& map) {
-    map.Remap(MatchDisplay);
-    map.Remap(SomethingWentwrong);
-}

@@ -23,7 +23,7 @@ public:
     Event<> loadingPlayersData;
     Event<> doneLoadingPlayersData;
     KLOStatsData::MatchStatsPtr matchStats;
-    std::vector<Ref<MatchMenuItem>> menuitems;
+    RefList<MatchMenuItem> menuitems;
     std::array<KLOStatsData::TeamStatsPtr, 2> teams;
     Ref<LoadingScreenManager> loadingScreen;
     Ref<AppStateSetter> stateSetter;
@@ -41,7 +41,6 @@ public:
     void onLoadingPlayersData();
     void onDoneLoadingPlayersData();
     void MatchImagesLoaded();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

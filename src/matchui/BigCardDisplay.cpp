@@ -60,13 +60,3 @@ void BigCardDisplay::OnCloseClicked() {
         BigDisplay->SetActive(false);
     }
 }
-
-void BigCardDisplay::RemapReferences(const CloneMap& map) {
-    for (auto* label : {&RC, &YC, &BC, &ellim2min, &totalshots, &effeciency, &playerPosition,
-                        &playerName, &playerNumber}) {
-        map.Remap(*label);
-    }
-    map.Remap(CardMeshRendrer);
-    map.Remap(BigCardAnimator);
-    map.Remap(BigDisplay);
-}

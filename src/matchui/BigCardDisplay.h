@@ -22,7 +22,6 @@ public:
 
     void OnDisplayPlayrData(const KLOStatsData::PlayerStatsPtr& player);
     void OnCloseClicked();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

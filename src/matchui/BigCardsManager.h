@@ -8,7 +8,7 @@
 
 class BigCardsManager final : public Component {
 public:
-    std::vector<Ref<BigCardDisplay>> DisplayCards;
+    RefList<BigCardDisplay> DisplayCards;
     // Class-wide, so a small card reaches the manager without holding it; lives for the process.
     static inline CallbackSlot<KLOStatsData::Teams, const KLOStatsData::PlayerStatsPtr&>
         DisplayPlayerData;
@@ -16,7 +16,6 @@ public:
 
     void OnDisplayPlayerData(KLOStatsData::Teams pteam, const KLOStatsData::PlayerStatsPtr& pstats);
     void onAssignBCardsBG(const TexturePtr& teama, const TexturePtr& teamb);
-    void RemapReferences(const CloneMap& map) override { map.Remap(DisplayCards); }
 
 protected:
     void OnFirstFrame() override;

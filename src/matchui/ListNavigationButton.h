@@ -9,5 +9,4 @@ public:
 
     bool OnTap(const PointerEvent&) override;
     bool OnPress(const PointerEvent&) override { return true; }
-    void RemapReferences(const CloneMap& map) override { OnClickEvent.RemapOwners(map); }
 };

@@ -105,13 +105,3 @@ void MatchDataDisplay::OnUnDoAction() {
         SomeThingWentWrong->SetActive(false);
     }
 }
-
-void MatchDataDisplay::RemapReferences(const CloneMap& map) {
-    for (auto* label :
-         {&TAScore, &TAYC, &TARC, &TABC, &TATotalShots, &TA2MinEllim, &TA7MTotalShots, &TBScore,
-          &TBYC, &TBRC, &TBBC, &TBTotalShots, &TB2MinEllim, &TB7MTotalShots}) {
-        map.Remap(*label);
-    }
-    map.Remap(MatchDiplay);
-    map.Remap(SomeThingWentWrong);
-}

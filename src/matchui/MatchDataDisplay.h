@@ -19,7 +19,7 @@ public:
     Ref<TextLabel> TBScore, TBYC, TBRC, TBBC, TBTotalShots, TB2MinEllim, TB7MTotalShots;
     MaterialPtr FlagB;
     KLOStatsData::MatchStatsPtr curntMatch;
-    std::vector<Ref<MatchMenuItem>> menuitems;
+    RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
 
     void OnSetMatchData(const KLOStatsData::MatchStatsPtr& match);
@@ -27,7 +27,6 @@ public:
     void UpdateDisplayData(const KLOStatsData::MatchStatsPtr& match);
     void OnDoAction() {}
     void OnUnDoAction();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -121,10 +121,3 @@ void MatchListingMenu::PreviousPage() {
     }
     AssignMatchesData(curntPage);
 }
-
-void MatchListingMenu::RemapReferences(const CloneMap& map) {
-    map.Remap(MenuItems);
-    map.Remap(PagingControls);
-    DisableHeaders.RemapOwners(map);
-    EnableHeaders.RemapOwners(map);
-}

@@ -13,7 +13,7 @@
 class MatchListingMenu final : public Component {
 public:
     std::string RetrievededMatchesStatus;
-    std::vector<Ref<MatchMenuItem>> MenuItems;
+    RefList<MatchMenuItem> MenuItems;
     Event<> DisableHeaders;
     Event<> EnableHeaders;
     KLOStatsData::MatchList allMatches;
@@ -23,7 +23,7 @@ public:
     std::vector<KLOStatsData::MatchStatsPtr> filteredMatches;
     Ref<AppStateSubscriber> stateSubscriber;
     // The next and previous controls: on screen only while the list shows a match.
-    std::vector<Ref<SceneObject>> PagingControls;
+    RefList<SceneObject> PagingControls;
 
     void NextPage();
     void PreviousPage();
@@ -35,7 +35,6 @@ public:
     // A live record replaced a listed one: a list on screen shows it at once.
     void OnMatchRefreshed(const KLOStatsData::MatchStatsPtr& match);
     bool Shown() const { return shown; }
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -60,12 +60,3 @@ bool MatchMenuItem::OnTap(const PointerEvent&) {
     }
     return true;
 }
-
-void MatchMenuItem::RemapReferences(const CloneMap& map) {
-    for (auto* label : {&Status, &Venue, &TeamAname, &TeamAScore, &TeamBname, &TeamBScore}) {
-        map.Remap(*label);
-    }
-    map.Remap(FlagA);
-    map.Remap(FlagB);
-    SetMatchData.RemapOwners(map);
-}

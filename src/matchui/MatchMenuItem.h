@@ -23,7 +23,6 @@ public:
     void DisplayData();
     bool OnTap(const PointerEvent&) override;
     bool OnPress(const PointerEvent&) override { return true; }
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

@@ -54,9 +54,3 @@ bool PlayerCard::OnTap(const PointerEvent&) {
     }
     return true;
 }
-
-void PlayerCard::RemapReferences(const CloneMap& map) {
-    map.Remap(PlayerName);
-    map.Remap(PlayerNumber);
-    map.Remap(playercard);
-}

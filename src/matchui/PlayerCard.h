@@ -21,7 +21,6 @@ public:
 
     bool OnTap(const PointerEvent&) override;
     bool OnPress(const PointerEvent&) override { return true; }
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

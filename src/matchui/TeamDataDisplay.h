@@ -14,9 +14,9 @@ class DataLocator;
 class TeamDataDisplay final : public Component {
 public:
     KLOStatsData::Teams ThisTeam = KLOStatsData::Teams::TA;
-    std::vector<Ref<PlayerCard>> MainPlayers;
+    RefList<PlayerCard> MainPlayers;
     KLOStatsData::TeamStatsPtr thisteamstats;
-    std::vector<Ref<MatchMenuItem>> menuitems;
+    RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
     Ref<DataLocator> dataLocator;
 
@@ -26,7 +26,6 @@ public:
     void SetPlayerStats(const std::vector<KLOStatsData::PlayerStatsPtr>& stats,
                         const TexturePtr& bgflagtex);
     void UpdatePlayerStats(const std::vector<KLOStatsData::PlayerStatsPtr>& newstats);
-    void RemapReferences(const CloneMap& map) override { map.Remap(MainPlayers); }
 
 protected:
     void OnActivate() override;

@@ -23,8 +23,3 @@ void GoalKeeperSpeed::OnGameStarted() {
 void GoalKeeperSpeed::OnGoalScored() {
     animationSpeed += 1;
 }
-
-void GoalKeeperSpeed::RemapReferences(const CloneMap& map) {
-    map.Remap(goalKeeperAnim);
-    map.Remap(gameManager);
-}

@@ -16,7 +16,6 @@ public:
 
     void OnGameStarted();
     void OnGoalScored();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

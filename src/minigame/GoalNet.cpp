@@ -40,9 +40,3 @@ void GoalNet::OnTriggerEnter(Collider& other) {
     }
     CallLater(kDeafSeconds, [this] { EnableCollider(); });
 }
-
-void GoalNet::RemapReferences(const CloneMap& map) {
-    map.Remap(goalCollider);
-    map.Remap(gameManager);
-    GoalScored.RemapOwners(map);
-}

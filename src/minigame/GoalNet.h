@@ -19,7 +19,6 @@ public:
     void OnGameStarted();
     void EnableCollider();
     void OnTriggerEnter(Collider& other) override;
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

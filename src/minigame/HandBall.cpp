@@ -97,11 +97,3 @@ void HandBall::OnCollision(Collider& other) {
         miniGameSoundSystem->BallHitsGoalKeeper.Invoke();
     }
 }
-
-void HandBall::RemapReferences(const CloneMap& map) {
-    map.Remap(ballRigidBody);
-    map.Remap(shootingModule);
-    map.Remap(strengthBarController);
-    map.Remap(parentTransform);
-    map.Remap(miniGameSoundSystem);
-}

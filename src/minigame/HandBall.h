@@ -33,7 +33,6 @@ public:
     bool OnPress(const PointerEvent& event) override;
     bool OnRelease(const PointerEvent& event) override;
     void OnCollision(Collider& other) override;
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnActivate() override;

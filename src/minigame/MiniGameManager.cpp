@@ -16,8 +16,3 @@ void MiniGameManager::OnGameStarted() {
 void MiniGameManager::OnGameEnded() {
     currentState = GameStates::MiniGameStates::Ended;
 }
-
-void MiniGameManager::RemapReferences(const CloneMap& map) {
-    GameStarted.RemapOwners(map);
-    GameEnded.RemapOwners(map);
-}

@@ -13,7 +13,6 @@ public:
     GameStates::MiniGameStates currentState = GameStates::MiniGameStates::Started;
 
     void editorStartGame();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -47,18 +47,3 @@ void MiniGameSoundSystem::OnMuteSFX(bool on) {
     }
     Log::Info(muteAll ? "True" : "False");
 }
-
-void MiniGameSoundSystem::RemapReferences(const CloneMap& map) {
-    map.Remap(ButtonsAudio);
-    map.Remap(CrowdAmbience);
-    map.Remap(BallTick);
-    map.Remap(BallCollidesWithField);
-    map.Remap(BallCollideswithGoalKeeper);
-    map.Remap(GoalCheering);
-    map.Remap(GameOverTribute);
-    map.Remap(FieldScaleWhoosh);
-    PlayBallTickSound.RemapOwners(map);
-    BallHitsField.RemapOwners(map);
-    BallHitsGoalKeeper.RemapOwners(map);
-    MuteSfx.RemapOwners(map);
-}

@@ -30,7 +30,6 @@ public:
     void OnGoalScored();
     void OnGameEnded();
     void OnMuteSFX(bool on);
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

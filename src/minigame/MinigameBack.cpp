@@ -36,9 +36,3 @@ void MinigameBack::MinigameQuit() {
         GetEngine().Unload();
     }
 }
-
-void MinigameBack::RemapReferences(const CloneMap& map) {
-    map.Remap(IngameUI);
-    map.Remap(PausePanel);
-    map.Remap(PauseButton);
-}

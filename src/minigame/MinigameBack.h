@@ -13,7 +13,6 @@ public:
     Ref<SceneObject> PauseButton;
 
     void MinigameQuit();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFrame() override;

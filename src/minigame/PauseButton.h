@@ -11,7 +11,6 @@ public:
     float defaultScale = 1;
 
     void OnClickPauseGame();
-    void RemapReferences(const CloneMap& map) override { map.Remap(pauseButton); }
 
 protected:
     void OnActivate() override;

@@ -113,15 +113,3 @@ void ScoringModule::OnGameEnded() {
     }
     score = 0;
 }
-
-void ScoringModule::RemapReferences(const CloneMap& map) {
-    map.Remap(GamePanel);
-    map.Remap(GameOverPanel);
-    map.Remap(ScoreText);
-    map.Remap(ShotsText);
-    map.Remap(NumberOfBallsText);
-    map.Remap(GameOverGoalsText);
-    map.Remap(GameOverEffeciencyText);
-    UpdatePlayedShots.RemapOwners(map);
-    UpdateAvailableBalls.RemapOwners(map);
-}

@@ -39,7 +39,6 @@ public:
     void OnUpdateAvailableBalls();
     // Percent of `newscore` goals over the board's shots, rounded half to even.
     std::int32_t CalculateEffecincy(std::int32_t newscore) const;
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

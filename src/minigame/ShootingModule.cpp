@@ -70,10 +70,3 @@ void ShootingModule::OnBallshooted() {
 void ShootingModule::InitilizeShooting() {
     currentBallIndex = 0;
 }
-
-void ShootingModule::RemapReferences(const CloneMap& map) {
-    map.Remap(BallPos);
-    map.Remap(BallTemplate);
-    map.Remap(handBalls);
-    BallShooted.RemapOwners(map);
-}

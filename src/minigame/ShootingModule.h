@@ -18,7 +18,7 @@ public:
     Ref<SceneObject> BallTemplate;  // carries a HandBall, a Body and a collider on layer "Ball"
     std::int32_t NumberOfShots = 5;
     Event<> BallShooted;
-    std::vector<Ref<SceneObject>> handBalls;
+    RefList<SceneObject> handBalls;
     std::int32_t currentBallIndex = 0;
     Ref<MiniGameManager> gameManager;
     Ref<ScoringModule> scoringModule;
@@ -28,7 +28,6 @@ public:
     void LoadNextBall();
     void InitilizeShooting();
     void OnBallshooted();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

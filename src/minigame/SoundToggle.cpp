@@ -27,9 +27,3 @@ void SoundToggle::OnValueChanged(bool ison) {
     }
     Log::Info(std::string("toggle status ") + (ison ? "True" : "False"));
 }
-
-void SoundToggle::RemapReferences(const CloneMap& map) {
-    map.Remap(SoundRoll);
-    map.Remap(soundToggle);
-    map.Remap(soundSystem);
-}

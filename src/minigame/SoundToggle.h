@@ -20,7 +20,6 @@ public:
     static constexpr float kOffX = 18;
 
     void OnValueChanged(bool ison);
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

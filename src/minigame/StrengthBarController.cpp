@@ -47,9 +47,3 @@ void StrengthBarController::SetKnob(float y) {
         rect->anchoredPosition = {0.0f, y};
     }
 }
-
-void StrengthBarController::RemapReferences(const CloneMap& map) {
-    map.Remap(StrengthBar);
-    map.Remap(StrengthIndecator);
-    UpdateStrengthBar.RemapOwners(map);
-}

@@ -18,7 +18,6 @@ public:
     void InitializeBar();
     void UpdateStrengthIndecator(float strength);
     static float Map(float value, float from1, float to1, float from2, float to2);
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnFirstFrame() override;

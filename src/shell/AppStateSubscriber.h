@@ -13,9 +13,4 @@ public:
     Event<> UnDoAction;
 
     void OnAppStatePublished(KLOAppStates::AppStates newstate);
-
-    void RemapReferences(const CloneMap& map) override {
-        DoAction.RemapOwners(map);
-        UnDoAction.RemapOwners(map);
-    }
 };

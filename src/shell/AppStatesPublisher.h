@@ -13,7 +13,7 @@ public:
     KLOAppStates::AppStates currentState = KLOAppStates::AppStates::LoadingScreen;
     KLOAppStates::AppStatesEvent SetCurrentAppState;
     KLOAppStates::AppStatesEvent publishCurrentAppState;
-    std::vector<Ref<AppStateSubscriber>> Subscribers;
+    RefList<AppStateSubscriber> Subscribers;
 
     void initPublisher();
     void OnSetCurrentAppState(KLOAppStates::AppStates newstate);

@@ -93,9 +93,3 @@ void BackButtonManager::Show(const Ref<SceneObject>& object, bool visible) {
         object->SetActive(visible);
     }
 }
-
-void BackButtonManager::RemapReferences(const CloneMap& map) {
-    map.Remap(Backbutton);
-    map.Remap(IOSBAck);
-    map.Remap(stateSubscriber);
-}

@@ -16,7 +16,6 @@ public:
     void OnUndoAction();
     void MatchListingHandle();
     void MatchStatsHandle();
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

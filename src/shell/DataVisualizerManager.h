@@ -9,8 +9,4 @@ public:
     Ref<SceneObject> NoIntrnetMaessage;
 
     void OnNoInternetConnection();
-    void RemapReferences(const CloneMap& map) override {
-        map.Remap(DataMenues);
-        map.Remap(NoIntrnetMaessage);
-    }
 };

@@ -6,7 +6,6 @@
 class DisplayNativeMessage final : public Component {
 public:
     Ref<TextLabel> LogScreen;
-    void RemapReferences(const CloneMap& map) override { map.Remap(LogScreen); }
 
 protected:
     void OnFirstFrame() override;

@@ -10,7 +10,6 @@ public:
     Ref<SceneObject> MessagePanel;
 
     void OnSomthingWentWrong();
-    void RemapReferences(const CloneMap& map) override { map.Remap(MessagePanel); }
 
 protected:
     void OnFirstFrame() override;

@@ -36,10 +36,3 @@ void LoadingScreenManager::UpdateProgress(std::int32_t progress, const std::stri
     }
     ProgressUpdated.Invoke(progress, loadingtext);
 }
-
-void LoadingScreenManager::RemapReferences(const CloneMap& map) {
-    map.Remap(LoadingScreen);
-    map.Remap(ProgressText);
-    map.Remap(LoadingText);
-    map.Remap(stateSubscriber);
-}

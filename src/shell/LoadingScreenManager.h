@@ -21,7 +21,6 @@ public:
     void OnDoAction();
     void OnUnDoAction();
     void UpdateProgress(std::int32_t progress, const std::string& loadingtext);
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnCreate() override;

@@ -8,5 +8,4 @@ public:
     Event<> OnSplashScreenEnded;
 
     void EndSplashScreen();
-    void RemapReferences(const CloneMap& map) override { OnSplashScreenEnded.RemapOwners(map); }
 };

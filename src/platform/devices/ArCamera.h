@@ -20,7 +20,6 @@ public:
 
     // After the origin has moved the camera, before everyone else's frame step.
     int ExecutionOrder() const override { return -99; }
-    void RemapReferences(const CloneMap& map) override { frameReceived.RemapOwners(map); }
 
 protected:
     void OnFrame() override;

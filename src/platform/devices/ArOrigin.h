@@ -14,7 +14,6 @@ public:
     // A pose in session space, in world space (and back).
     ArPose ToWorld(const ArPose& sessionPose) const;
     ArPose ToSession(const ArPose& worldPose) const;
-    void RemapReferences(const CloneMap& map) override { map.Remap(CameraObject); }
 
 protected:
     void OnActivate() override { Follow(); }

@@ -32,7 +32,6 @@ public:
     // left), nearest first; true when there is at least one. Planes are hit from above only.
     bool Raycast(const glm::vec2& screenPoint, std::vector<ArRaycastHit>& hits,
                  ArTrackableKind kind = ArTrackableKind::PlaneWithinPolygon) const;
-    void RemapReferences(const CloneMap& map) override { map.Remap(RayCamera); }
 
 private:
     const Camera* RayFrom() const;

@@ -21,7 +21,6 @@ public:
     bool DetectsHorizontal() const;
 
     int ExecutionOrder() const override { return -98; }
-    void RemapReferences(const CloneMap& map) override { planesChanged.RemapOwners(map); }
 
 protected:
     void OnFrame() override;

@@ -11,13 +11,12 @@
 
 class ActivateObjects final : public Component {
 public:
-    std::vector<Ref<SceneObject>> Targets;
+    RefList<SceneObject> Targets;
     bool OnStart = true;
 
     void ActivateAll();
     void DeactivateAll();
     int ExecutionOrder() const override { return -50; }
-    void RemapReferences(const CloneMap& map) override { map.Remap(Targets); }
 
 protected:
     void OnFirstFrame() override;
@@ -28,7 +27,6 @@ class DelayedEvent final : public Component {
 public:
     double Seconds = 1;
     Event<> Elapsed;
-    void RemapReferences(const CloneMap& map) override { Elapsed.RemapOwners(map); }
 
 protected:
     void OnActivate() override;

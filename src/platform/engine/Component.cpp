@@ -4,6 +4,8 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <typeinfo>
 
 #include "platform/engine/Engine.h"
@@ -105,4 +107,98 @@ void Component::HandleMessage(std::string_view operation, const std::string& tex
             return;
         }
     }
+}
+
+// ---- reference holders ----
+
+namespace {
+thread_local ComponentConstruction* constructing = nullptr;
+}  // namespace
+
+void ReferenceHolder::Enrol() {
+    if (constructing) {
+        constructing->enrolled.push_back(this);
+        pending = true;
+    }
+}
+
+void ReferenceHolder::Withdraw() {
+    auto drop = [this](std::vector<ReferenceHolder*>& list) {
+        // Members go in reverse order of construction: search from the back.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            if (*it == this) {
+                list.erase(std::next(it).base());
+                return true;
+            }
+        }
+        return false;
+    };
+    if (enrolledWith) {
+        drop(enrolledWith->references);
+        enrolledWith = nullptr;
+    }
+    for (auto* c = constructing; pending && c; c = c->outer) {
+        if (drop(c->enrolled)) {
+            pending = false;
+        }
+    }
+    pending = false;
+}
+
+ComponentConstruction::ComponentConstruction() : outer(constructing) {
+    constructing = this;
+}
+
+ComponentConstruction::~ComponentConstruction() {
+    Release();
+}
+
+namespace {
+// Where `holder` lies in `storage`, or -1 outside it.
+std::ptrdiff_t OffsetIn(const ReferenceHolder* holder, const void* storage, std::size_t size) {
+    const auto* begin = static_cast<const unsigned char*>(storage);
+    const auto* at = reinterpret_cast<const unsigned char*>(holder);
+    std::less<const unsigned char*> before;
+    if (before(at, begin) || !before(at, begin + size)) {
+        return -1;
+    }
+    return at - begin;
+}
+}  // namespace
+
+void ComponentConstruction::Claim(Component& component, const void* storage, std::size_t size) {
+    for (auto* holder : enrolled) {
+        holder->pending = false;
+        if (OffsetIn(holder, storage, size) >= 0) {
+            holder->enrolledWith = &component;
+            component.references.push_back(holder);
+        }
+    }
+    enrolled.clear();
+    Release();
+}
+
+std::vector<std::ptrdiff_t> ComponentConstruction::OffsetsWithin(const void* storage,
+                                                                 std::size_t size) {
+    std::vector<std::ptrdiff_t> offsets;
+    for (auto* holder : enrolled) {
+        holder->pending = false;
+        if (auto offset = OffsetIn(holder, storage, size); offset >= 0) {
+            offsets.push_back(offset);
+        }
+    }
+    enrolled.clear();
+    Release();
+    return offsets;
+}
+
+void ComponentConstruction::Release() {
+    if (constructing != this) {
+        return;
+    }
+    for (auto* holder : enrolled) {
+        holder->pending = false;
+    }
+    enrolled.clear();
+    constructing = outer;
 }

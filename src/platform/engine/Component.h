@@ -29,7 +29,6 @@
 
 class SceneObject;
 class Engine;
-class CloneMap;
 
 // A class name without namespaces or template arguments' namespaces: "BackendModule".
 std::string DemangledTypeName(const std::type_info& type);
@@ -101,8 +100,9 @@ public:
     virtual bool OnDrag(const PointerEvent&) { return false; }
     virtual bool OnEndDrag(const PointerEvent&) { return false; }
 
-    // After cloning: point references at the clone's own objects and components.
-    virtual void RemapReferences(const CloneMap&) {}
+    // The reference holders in this component (fields, events, callback slots), in the order
+    // they were constructed; a clone remaps them all.
+    const std::vector<ReferenceHolder*>& References() const { return references; }
 
 protected:
     virtual void OnCreate() {}
@@ -116,6 +116,8 @@ protected:
 private:
     friend class Engine;
     friend class SceneObject;
+    friend class ReferenceHolder;
+    friend class ComponentConstruction;
     using Cloner = std::shared_ptr<Component> (*)(const Component&);
     using Operation = std::function<void(Component&, const std::string&)>;
 
@@ -128,50 +130,14 @@ private:
     bool started = false;
     bool destroyed = false;
     std::vector<std::pair<std::string, Operation>> operations;
+    std::vector<ReferenceHolder*> references;
 };
 
-// Old-to-new mapping of one clone operation, for RemapReferences.
-class CloneMap {
-public:
-    void AddObject(const SceneObject* from, const std::shared_ptr<SceneObject>& to) {
-        objects[from] = to;
-    }
-    void AddComponent(const Component* from, const std::shared_ptr<Component>& to) {
-        components[from] = to;
-    }
-    std::shared_ptr<Component> Find(const Component* from) const {
-        auto it = components.find(from);
-        return it == components.end() ? nullptr : it->second;
-    }
-    std::shared_ptr<SceneObject> Find(const SceneObject* from) const {
-        auto it = objects.find(from);
-        return it == objects.end() ? nullptr : it->second;
-    }
-    // A reference into the cloned hierarchy moves to the clone; any other stays as it is.
-    template <class T>
-    void Remap(Ref<T>& ref) const {
-        T* target = ref.Get();
-        if (!target) {
-            return;
-        }
-        if constexpr (std::is_base_of_v<Component, T>) {
-            if (auto to = Find(static_cast<const Component*>(target))) {
-                ref = Ref<T>(std::dynamic_pointer_cast<T>(to));
-            }
-        } else {
-            if (auto to = Find(static_cast<const SceneObject*>(target))) {
-                ref = Ref<T>(to);
-            }
-        }
-    }
-    template <class T>
-    void Remap(std::vector<Ref<T>>& refs) const {
-        for (auto& r : refs) {
-            Remap(r);
-        }
-    }
-
-private:
-    std::unordered_map<const SceneObject*, std::shared_ptr<SceneObject>> objects;
-    std::unordered_map<const Component*, std::shared_ptr<Component>> components;
-};
+// Constructs a component so that the reference holders in it enrol with it.
+template <class T, class... A>
+std::shared_ptr<T> ConstructComponent(A&&... args) {
+    ComponentConstruction construction;
+    auto component = std::make_shared<T>(std::forward<A>(args)...);
+    construction.Claim(*component, component.get(), sizeof(T));
+    return component;
+}

@@ -120,18 +120,17 @@ void Engine::ProcessSceneLoad() {
             batch.push_back(c);
         }
     }
-    std::sort(batch.begin(), batch.end(), ComesFirst);
-    for (auto& c : batch) {
-        Activate(*c);
-    }
+    ActivateInOrder(batch);
     Log::Info("scene loaded: " + name);
 }
 
 // ---- objects ----
 
-Scene& Engine::SceneFor(SceneObject* parent) {
-    (void)parent;
-    return *current;
+Scene& Engine::SceneFor(const SceneObject* object) {
+    while (object && object->parent) {
+        object = object->parent;
+    }
+    return object && object->scene ? *object->scene : *current;
 }
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
@@ -186,32 +185,35 @@ void Engine::Deactivate(Component& c) {
     c.OnDeactivate();
 }
 
-namespace {
-void Collect(SceneObject& object, std::vector<std::shared_ptr<Component>>& out, bool active) {
-    if (object.ActiveInHierarchy() != active) {
-        return;
-    }
-    for (auto& c : object.Components()) {
-        out.push_back(c);
-    }
-    for (auto& child : object.Children()) {
-        Collect(*child, out, active);
-    }
-}
-}  // namespace
-
-void Engine::ActivateTree(SceneObject& root) {
-    std::vector<std::shared_ptr<Component>> batch;
-    Collect(root, batch, true);
+void Engine::ActivateInOrder(std::vector<std::shared_ptr<Component>>& batch) {
     std::sort(batch.begin(), batch.end(), ComesFirst);
     for (auto& c : batch) {
         Activate(*c);
     }
 }
 
+namespace {
+// The components of the part of the tree whose activity is `active`.
+std::vector<std::shared_ptr<Component>> Collect(SceneObject& root, bool active) {
+    std::vector<std::shared_ptr<Component>> out;
+    WalkTree(root, [&](SceneObject& o) {
+        if (o.ActiveInHierarchy() != active) {
+            return WalkStep::Over;
+        }
+        out.insert(out.end(), o.Components().begin(), o.Components().end());
+        return WalkStep::Into;
+    });
+    return out;
+}
+}  // namespace
+
+void Engine::ActivateTree(SceneObject& root) {
+    auto batch = Collect(root, true);
+    ActivateInOrder(batch);
+}
+
 void Engine::DeactivateTree(SceneObject& root) {
-    std::vector<std::shared_ptr<Component>> batch;
-    Collect(root, batch, false);
+    auto batch = Collect(root, false);
     for (auto& c : batch) {
         if (c->owner && !c->owner->ActiveInHierarchy()) {
             Deactivate(*c);
@@ -268,21 +270,19 @@ SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent) {
     auto copy = CloneTree(original, map);
     // Register the copied components in scene order, then fix their references.
     std::vector<std::shared_ptr<Component>> added;
-    std::function<void(SceneObject&)> registerTree = [&](SceneObject& o) {
+    WalkTree(*copy, [&](SceneObject& o) {
         for (auto& c : o.components) {
             c->owner = &o;
             c->sequence = nextSequence++;
             components.push_back(c);
             added.push_back(c);
         }
-        for (auto& child : o.children) {
-            registerTree(*child);
-        }
-    };
-    registerTree(*copy);
+    });
     orderDirty = true;
     for (auto& c : added) {
-        c->RemapReferences(map);
+        for (auto* holder : c->references) {
+            holder->RemapTargets(map);
+        }
     }
     if (parent) {
         copy->parent = parent;
@@ -347,27 +347,16 @@ void Engine::DestroyNow(SceneObject& object) {
     auto keep = object.shared_from_this();
     std::vector<std::shared_ptr<Component>> all;
     std::vector<std::shared_ptr<SceneObject>> objects;
-    std::function<void(SceneObject&)> gather = [&](SceneObject& o) {
+    WalkTree(object, [&](SceneObject& o) {
         objects.push_back(o.shared_from_this());
-        for (auto& c : o.components) {
-            all.push_back(c);
-        }
-        for (auto& child : o.children) {
-            gather(*child);
-        }
-    };
-    gather(object);
+        all.insert(all.end(), o.components.begin(), o.components.end());
+    });
+    // Every component of the tree is deactivated before the first one is destroyed.
     for (auto& c : all) {
         Deactivate(*c);
     }
     for (auto& c : all) {
-        if (!c->destroyed) {
-            c->destroyed = true;
-            scheduler.StopAllOf(c.get());
-            if (c->created) {
-                c->OnDestroy();
-            }
-        }
+        EndComponent(*c, true);
     }
     for (auto& o : objects) {
         o->destroyed = true;
@@ -386,19 +375,13 @@ void Engine::DestroyRoots(Scene& scene) {
     }
     if (!scene.roots.empty()) {
         Log::Error("objects created while tearing down scene \"" + scene.name + "\" were dropped");
-        std::function<void(SceneObject&)> drop = [&](SceneObject& o) {
-            o.destroyed = true;
-            for (auto& c : o.components) {
-                c->destroyed = true;
-                c->activated = false;
-                scheduler.StopAllOf(c.get());
-            }
-            for (auto& child : o.children) {
-                drop(*child);
-            }
-        };
         for (auto& root : scene.roots) {
-            drop(*root);
+            WalkTree(*root, [&](SceneObject& o) {
+                o.destroyed = true;
+                for (auto& c : o.components) {
+                    EndComponent(*c, false);
+                }
+            });
             root->scene = nullptr;
         }
         scene.roots.clear();
@@ -407,17 +390,29 @@ void Engine::DestroyRoots(Scene& scene) {
     orderDirty = true;
 }
 
+// The end of a component: deactivated, its routines stopped, destroyed. Without `notify` it
+// hears of none of it (a teardown that must not run any more scene code).
+void Engine::EndComponent(Component& c, bool notify) {
+    if (c.destroyed) {
+        return;
+    }
+    if (notify) {
+        Deactivate(c);
+    }
+    c.activated = false;
+    c.destroyed = true;
+    scheduler.StopAllOf(&c);
+    if (notify && c.created) {
+        c.OnDestroy();
+    }
+}
+
 void Engine::DestroyComponentNow(Component& c) {
     if (c.destroyed) {
         return;
     }
     auto keep = c.shared_from_this();
-    Deactivate(c);
-    c.destroyed = true;
-    scheduler.StopAllOf(&c);
-    if (c.created) {
-        c.OnDestroy();
-    }
+    EndComponent(c, true);
     if (c.owner) {
         auto& list = c.owner->components;
         list.erase(std::remove(list.begin(), list.end(), keep), list.end());
@@ -460,22 +455,19 @@ SceneObject* Engine::FindPath(std::string_view path) const {
 }
 
 SceneObject* Engine::FindActiveObject(std::string_view name) const {
-    std::function<SceneObject*(SceneObject&)> search = [&](SceneObject& o) -> SceneObject* {
-        if (!o.ActiveInHierarchy()) {
-            return nullptr;
-        }
-        if (o.name == name) {
-            return &o;
-        }
-        for (auto& child : o.children) {
-            if (auto* found = search(*child)) {
-                return found;
-            }
-        }
-        return nullptr;
-    };
+    SceneObject* found = nullptr;
     for (auto* root : Roots()) {
-        if (auto* found = search(*root)) {
+        WalkTree(*root, [&](SceneObject& o) {
+            if (!o.ActiveInHierarchy()) {
+                return WalkStep::Over;
+            }
+            if (o.name == name) {
+                found = &o;
+                return WalkStep::Stop;
+            }
+            return WalkStep::Into;
+        });
+        if (found) {
             return found;
         }
     }

@@ -179,6 +179,8 @@ private:
     void Activate(Component& component);
     void Deactivate(Component& component);
     void OnEnabledChanged(Component& component);
+    void ActivateInOrder(std::vector<std::shared_ptr<Component>>& batch);
+    void EndComponent(Component& component, bool notify);
     void DestroyNow(SceneObject& object);
     void DestroyComponentNow(Component& component);
     void DestroyRoots(Scene& scene);
@@ -190,7 +192,8 @@ private:
     void UnloadNow();
     std::shared_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
     void Detach(SceneObject& object);
-    Scene& SceneFor(SceneObject* parent);
+    // The scene whose root list holds `object`'s root; the current scene for none.
+    Scene& SceneFor(const SceneObject* object);
     SceneObject* FindPathIn(const Scene& scene, std::string_view path) const;
 
     // First, so that they outlive everything that may log or draw while the engine ends.

@@ -25,22 +25,26 @@
 #include "platform/engine/Component.h"
 
 template <class... Args>
-class Event {
+class Event : public ReferenceHolder {
 public:
     using Function = std::function<void(Args...)>;
 
     Event() = default;
     // A copy (the field of a cloned component) has its own list: removing a listener from one
     // leaves the other as it was.
-    Event(const Event& other) : list(CopyOf(other.list)) {}
+    Event(const Event& other) : ReferenceHolder(other), list(CopyOf(other.list)) {}
     Event& operator=(const Event& other) {
         if (this != &other) {
             list = CopyOf(other.list);
         }
         return *this;
     }
-    Event(Event&&) noexcept = default;
-    Event& operator=(Event&&) noexcept = default;
+    Event(Event&& other) noexcept : ReferenceHolder(other), list(std::move(other.list)) {}
+    Event& operator=(Event&& other) noexcept {
+        list = std::move(other.list);
+        return *this;
+    }
+    ~Event() override = default;
 
     // A listener without owner: it lives as long as the event (tests, host code).
     void Add(Function fn) { Push(nullptr, {}, std::move(fn), nullptr); }
@@ -138,7 +142,7 @@ public:
     }
 
     // In a cloned component: listeners that belong to a cloned owner move to the clone's copy.
-    void RemapOwners(const CloneMap& map) {
+    void RemapTargets(const CloneMap& map) override {
         if (!list) {
             return;
         }
@@ -155,6 +159,14 @@ public:
             moved->ownerKey = to.get();
             moved->fn = e->rebind(*to);
             e = moved;
+        }
+    }
+    // The owners of the listeners that would still be called.
+    void CollectTargets(std::vector<ReferenceTarget>& out) const override {
+        for (auto& e : Entries()) {
+            if (!e->removed && e->ownerKey && !e->owner.expired()) {
+                out.push_back({nullptr, e->ownerKey});
+            }
         }
     }
 
@@ -239,33 +251,39 @@ private:
 
 // A single callback slot: setting it replaces what it held.
 template <class... Args>
-class CallbackSlot {
+class CallbackSlot final : public ReferenceHolder {
 public:
     using Function = std::function<void(Args...)>;
 
+    CallbackSlot() = default;
+    CallbackSlot(const CallbackSlot& other) = default;
+    CallbackSlot& operator=(const CallbackSlot& other) = default;
+    ~CallbackSlot() override = default;
+
     void Set(Function fn) {
-        owner.reset();
-        hasOwner = false;
+        Reset();
         function = std::move(fn);
     }
     template <class T>
     requires std::is_base_of_v<Component, T>
     void Set(T& target, void (T::*method)(Args...)) {
         owner = target.weak_from_this();
-        hasOwner = true;
-        function = [t = &target, method](Args... args) { (t->*method)(args...); };
+        ownerKey = &target;
+        function = Bind(target, method);
+        rebind = [method](Component& to) -> Function { return Bind(static_cast<T&>(to), method); };
     }
     void Reset() {
         function = nullptr;
+        rebind = nullptr;
         owner.reset();
-        hasOwner = false;
+        ownerKey = nullptr;
     }
     // Set and its owner, if any, still alive.
     explicit operator bool() const {
         if (!function) {
             return false;
         }
-        if (!hasOwner) {
+        if (!ownerKey) {
             return true;
         }
         auto o = owner.lock();
@@ -281,8 +299,31 @@ public:
         return true;
     }
 
+    // In a cloned component: a method of a cloned owner moves to the owner's copy.
+    void RemapTargets(const CloneMap& map) override {
+        if (!ownerKey || !rebind || owner.expired()) {
+            return;
+        }
+        if (auto to = map.Find(ownerKey)) {
+            owner = to;
+            ownerKey = to.get();
+            function = rebind(*to);
+        }
+    }
+    void CollectTargets(std::vector<ReferenceTarget>& out) const override {
+        if (*this && ownerKey) {
+            out.push_back({nullptr, ownerKey});
+        }
+    }
+
 private:
+    template <class T>
+    static Function Bind(T& target, void (T::*method)(Args...)) {
+        return [t = &target, method](Args... args) { (t->*method)(args...); };
+    }
+
     Function function;
+    std::function<Function(Component&)> rebind;
     std::weak_ptr<Component> owner;
-    bool hasOwner = false;
+    const Component* ownerKey = nullptr;
 };

@@ -44,7 +44,6 @@ RoutineHandle Scheduler::Start(Routine routine, const std::shared_ptr<Component>
         return {};
     }
     state->scheduler = this;
-    state->owner = owner;
     state->ownerKey = owner.get();
     state->handle.promise().state = state.get();
     routines.push_back(state);

@@ -123,7 +123,6 @@ private:
 struct RoutineState {
     Routine::Handle handle;
     Scheduler* scheduler = nullptr;
-    std::weak_ptr<Component> owner;
     const Component* ownerKey = nullptr;  // identity only; never dereferenced
     WaitKind kind = WaitKind::None;
     double until = 0;

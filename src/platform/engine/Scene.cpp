@@ -18,11 +18,3 @@ const SceneBuilderFunction* SceneRegistry::Find(const std::string& name) const {
     auto it = builders.find(name);
     return it == builders.end() ? nullptr : &it->second;
 }
-
-std::vector<std::string> SceneRegistry::Names() const {
-    std::vector<std::string> names;
-    for (auto& [name, builder] : builders) {
-        names.push_back(name);
-    }
-    return names;
-}

@@ -39,7 +39,6 @@ public:
     void Register(std::string name, SceneBuilderFunction builder);
     bool Has(const std::string& name) const { return builders.count(name) > 0; }
     const SceneBuilderFunction* Find(const std::string& name) const;
-    std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, SceneBuilderFunction> builders;

@@ -55,6 +55,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     }
     const glm::mat4 world = WorldMatrix();
     const bool wasActive = ActiveInHierarchy();
+    Scene& home = engine->SceneFor(this);  // a new root stays in the scene it was in
     auto self = shared_from_this();
     engine->Detach(*this);
     if (newParent) {
@@ -62,9 +63,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
         scene = nullptr;
         newParent->children.push_back(self);
     } else {
-        Scene& target = engine->SceneFor(nullptr);
-        scene = &target;
-        target.roots.push_back(self);
+        scene = &home;
+        home.roots.push_back(self);
     }
     if (keepWorld) {
         glm::mat4 local = parent ? glm::inverse(parent->WorldMatrix()) * world : world;

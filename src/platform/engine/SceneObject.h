@@ -17,7 +17,35 @@
 #include "platform/engine/Component.h"
 
 class Engine;
+class SceneObject;
 struct Scene;
+
+// What a tree walk does after visiting an object.
+enum class WalkStep { Into, Over, Stop };  // its children next; skip them; end the walk
+
+// Visits `root` and its descendants depth first, each object before its children, in child
+// order. `visit` returns a WalkStep (or nothing: into the children). False when stopped.
+template <class Object, class Visit>
+requires std::is_same_v<std::remove_const_t<Object>, SceneObject>
+bool WalkTree(Object& root, Visit&& visit) {
+    WalkStep step = WalkStep::Into;
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, Object&>>) {
+        visit(root);
+    } else {
+        step = visit(root);
+    }
+    if (step == WalkStep::Stop) {
+        return false;
+    }
+    if (step == WalkStep::Into) {
+        for (auto& child : root.Children()) {
+            if (!WalkTree(static_cast<Object&>(*child), visit)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
 public:
@@ -75,11 +103,11 @@ public:
     template <class T, class... A>
     T& Add(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto component = std::make_shared<T>(std::forward<A>(args)...);
+        auto component = ConstructComponent<T>(std::forward<A>(args)...);
         T& ref = *component;
         if constexpr (std::is_copy_constructible_v<T>) {
             Attach(component, [](const Component& c) -> std::shared_ptr<Component> {
-                return std::make_shared<T>(static_cast<const T&>(c));
+                return ConstructComponent<T>(static_cast<const T&>(c));
             });
         } else {
             Attach(component, nullptr);
@@ -123,15 +151,15 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !ActiveInHierarchy()) {
-            return;
-        }
-        for (auto* t : GetAll<T>()) {
-            out.push_back(t);
-        }
-        for (auto& child : children) {
-            child->CollectInChildren<T>(out, includeInactive);
-        }
+        WalkTree(*this, [&](const SceneObject& o) {
+            if (!includeInactive && !o.ActiveInHierarchy()) {
+                return WalkStep::Over;
+            }
+            for (auto* t : o.GetAll<T>()) {
+                out.push_back(t);
+            }
+            return WalkStep::Into;
+        });
     }
 
     Engine* engine;

@@ -19,7 +19,6 @@ public:
 
     // The object whose collider (or drawn solid) is under the screen point, or null.
     SceneObject* Pick(float x, float y) const;
-    void RemapReferences(const CloneMap& map) override { map.Remap(EventCamera); }
 
 protected:
     void OnActivate() override;

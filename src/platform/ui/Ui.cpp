@@ -199,12 +199,6 @@ void ScrollView::OnLateFrame() {
     velocity *= static_cast<float>(std::pow(decelerationRate, dt));
 }
 
-void ScrollView::RemapReferences(const CloneMap& map) {
-    map.Remap(content);
-    onBeginDrag.RemapOwners(map);
-    onEndDrag.RemapOwners(map);
-}
-
 float CanvasScaler::ScaleFactor() const {
     if (mode == Mode::ConstantPixelSize) {
         return scaleFactor;

@@ -106,7 +106,6 @@ public:
     bool OnTap(const PointerEvent&) override;
     bool OnPress(const PointerEvent&) override { return true; }
     bool OnRelease(const PointerEvent&) override { return true; }
-    void RemapReferences(const CloneMap& map) override { onClick.RemapOwners(map); }
 };
 
 class Toggle final : public Component {
@@ -121,7 +120,6 @@ public:
     bool OnTap(const PointerEvent&) override;
     bool OnPress(const PointerEvent&) override { return true; }
     bool OnRelease(const PointerEvent&) override { return true; }
-    void RemapReferences(const CloneMap& map) override { onValueChanged.RemapOwners(map); }
 
 private:
     bool isOn = false;
@@ -147,7 +145,6 @@ public:
     bool OnBeginDrag(const PointerEvent& e) override;
     bool OnDrag(const PointerEvent& e) override;
     bool OnEndDrag(const PointerEvent& e) override;
-    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnLateFrame() override;

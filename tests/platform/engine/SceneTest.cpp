@@ -28,12 +28,6 @@ public:
     Ref<SceneObject> outside;
     Event<> fired;
     void Hear() { trace->push_back(Object().Path() + "#" + label); }
-    void RemapReferences(const CloneMap& map) override {
-        map.Remap(target);
-        map.Remap(partner);
-        map.Remap(outside);
-        fired.RemapOwners(map);
-    }
 };
 
 // Not copyable, so it cannot be cloned.
@@ -107,6 +101,100 @@ TEST_F(SceneTest, ACloneCopiesComponentsAndMovesReferencesIntoTheCopy) {
     Step();
     EXPECT_THAT(Take(), ElementsAre("probe:first", "probe:first", "probe:frame", "probe:frame",
                                     "probe:lateframe", "probe:lateframe"));
+}
+
+// A record of scene data that holds a reference.
+struct Slot {
+    std::string name;
+    Ref<SceneObject> shows;
+};
+
+// Holds a reference of every other kind: lists, records, a callback slot; its constructor
+// makes a temporary reference, which belongs to nobody.
+class Lists : public Component {
+public:
+    Lists() {
+        Ref<SceneObject> scratch;
+        (void)scratch;
+        parts.reserve(4);
+    }
+    RefList<SceneObject> parts;
+    HeldList<Slot> slots;
+    CallbackSlot<> done;
+    Ref<Lists> self;
+    int calls = 0;
+    void Done() { ++calls; }
+};
+
+TEST_F(SceneTest, EveryReferenceFieldEnrolsWithItsComponentAndNothingElseDoes) {
+    SceneObject& object = engine.CreateObject("Holder");
+    auto& lists = object.Add<Lists>();
+    lists.parts.push_back(object);
+    lists.slots.push_back({"one", object});
+    const std::vector<const void*> fields{&lists.parts, &lists.slots, &lists.done, &lists.self};
+    std::vector<const void*> enrolled;
+    for (auto* holder : lists.References()) {
+        enrolled.push_back(dynamic_cast<const void*>(holder));
+    }
+    EXPECT_EQ(enrolled, fields) << "in declaration order; list elements and temporaries not";
+
+    Ref<SceneObject> local(object);  // outside any component's construction
+    EXPECT_EQ(lists.References().size(), fields.size());
+}
+
+TEST_F(SceneTest, ACloneMovesListsRecordsAndCallbackSlotsIntoTheCopy) {
+    SceneObject& world = engine.CreateObject("World");
+    SceneObject& card = engine.CreateObject("Card");
+    SceneObject& face = card.Child("Face");
+    auto& lists = card.Add<Lists>();
+    auto& inner = face.Add<Lists>();
+    lists.parts = {face, world};
+    lists.slots.push_back({"face", face});
+    lists.slots.push_back({"world", world});
+    lists.done.Set(inner, &Lists::Done);
+    lists.self = lists;
+
+    SceneObject& copy = engine.Clone(card);
+    auto* copyLists = copy.Get<Lists>();
+    SceneObject* copyFace = copy.Find("Face");
+    ASSERT_NE(copyLists, nullptr);
+    ASSERT_NE(copyFace, nullptr);
+    ASSERT_EQ(copyLists->parts.size(), 2u);
+    EXPECT_EQ(copyLists->parts[0].Get(), copyFace);
+    EXPECT_EQ(copyLists->parts[1].Get(), &world);
+    ASSERT_EQ(copyLists->slots.size(), 2u);
+    EXPECT_EQ(copyLists->slots[0].name, "face");
+    EXPECT_EQ(copyLists->slots[0].shows.Get(), copyFace);
+    EXPECT_EQ(copyLists->slots[1].shows.Get(), &world);
+    EXPECT_EQ(copyLists->self.Get(), copyLists);
+    EXPECT_EQ(lists.parts[0].Get(), &face) << "the original keeps its own";
+    EXPECT_EQ(lists.slots[0].shows.Get(), &face);
+
+    EXPECT_TRUE(copyLists->done.Invoke());
+    EXPECT_EQ(copyFace->Get<Lists>()->calls, 1) << "the slot calls the copy's owner";
+    EXPECT_EQ(inner.calls, 0);
+    EXPECT_EQ(copyLists->References().size(), lists.References().size());
+}
+
+TEST_F(SceneTest, AKeptAliveObjectMovedToTheRootStaysKeptAlive) {
+    SceneObject* child = nullptr;
+    Load("A", [&](SceneBuilder& s) {
+        SceneObject& kept = s.Object("Kept");
+        child = &kept.Child("Child");
+        AddProbe(*child, "child");
+    });
+    engine.KeepAlive(*engine.FindPath("Kept"));
+    child->SetParent(nullptr);
+    EXPECT_TRUE(child->KeptAlive()) << "a root of the scene it was in";
+    Load("B", [](SceneBuilder& s) { s.Object("New"); });
+    EXPECT_EQ(engine.FindPath("Child"), child);
+    EXPECT_THAT(Take(), ::testing::Not(::testing::Contains("child:destroy")));
+
+    // An object of the current scene moved to the root stays in the current scene.
+    SceneObject& plain = engine.FindPath("New")->Child("Plain");
+    plain.SetParent(nullptr);
+    EXPECT_FALSE(plain.KeptAlive());
+    EXPECT_EQ(engine.FindPath("Plain"), &plain);
 }
 
 TEST_F(SceneTest, ACloneOfAnInactiveTemplateStaysInactiveAndUncreated) {
