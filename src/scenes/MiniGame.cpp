@@ -9,6 +9,7 @@
 // shots leave slightly above the horizontal; a full-strength shot (impulse 2 on 0.16 kg) reaches
 // the goal mouth in flight, weaker ones land on the field and bounce and roll on, and a short
 // hold stops short of the goal.
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "ar/ARDeviceSupport.h"
@@ -94,6 +95,27 @@ SceneObject& Block(SceneObject& parent, const char* name, glm::vec3 position, gl
     return block;
 }
 
+// A drawn part of a figure, not colliding; its scale is its size.
+SceneObject& Part(SceneObject& parent, const char* name, RenderedSurface::Shape shape,
+                  glm::vec3 position, glm::vec3 size, glm::vec4 colour) {
+    SceneObject& part = parent.Child(name);
+    part.localPosition = position;
+    part.localScale = size;
+    auto material = std::make_shared<Material>(name);
+    material->colour = colour;
+    auto& surface = part.Add<RenderedSurface>();
+    surface.shape = shape;
+    surface.materials = {material};
+    return part;
+}
+
+// A flat area lying on the floor: `size` is its x and z extent.
+SceneObject& Flat(SceneObject& parent, const char* name, glm::vec3 position, glm::vec2 size,
+                  glm::vec4 colour) {
+    return Part(parent, name, RenderedSurface::Shape::Plane, position, {size.x, 1.0f, size.y},
+                colour);
+}
+
 // Bounciness multiplies between ball and floor: 0.88 x 0.88 keeps 0.77 of the speed, so a
 // dropped ball rebounds to about 0.6 of its height.
 constexpr float kBallBounce = 0.88f;
@@ -162,9 +184,32 @@ void BuildMiniGame(SceneBuilder& scene) {
     // the back, both sides and the top, so a ball can only come in through the mouth: between
     // the posts and below the bar. Its trigger volume fills the inside of the nets.
     SceneObject& placed = scene.Object("PlacedObject");
+    // The field: a box to collide with, drawn as a flat court on the floor with white lines.
     SceneObject& field = Block(placed, "Field", {0.0f, -0.05f, 0.6f}, {2.4f, 0.1f, 3.6f},
                                {0.15f, 0.55f, 0.25f, 1.0f});
     field.SetLayer(Layers::Index("Field"));
+    field.Get<RenderedSurface>()->visible = false;
+    Flat(placed, "FieldSurface", {0.0f, 0.002f, 0.6f}, {2.4f, 3.6f}, {0.15f, 0.55f, 0.25f, 1.0f});
+    const glm::vec4 kLine{0.95f, 0.95f, 0.95f, 1.0f};
+    constexpr float kLineWidth = 0.04f;
+    struct Line {
+        const char* name;
+        glm::vec2 centre, size;  // x and z, metres
+    };
+    const Line lines[] = {
+        {"LeftLine", {-1.18f, 0.6f}, {kLineWidth, 3.6f}},
+        {"RightLine", {1.18f, 0.6f}, {kLineWidth, 3.6f}},
+        {"EndLine", {0.0f, 2.38f}, {2.4f, kLineWidth}},
+        {"NearLine", {0.0f, -1.18f}, {2.4f, kLineWidth}},
+        {"GoalLine", {0.0f, 1.8f}, {2.4f, kLineWidth}},
+        {"AreaFront", {0.0f, 0.9f}, {2.2f, kLineWidth}},
+        {"AreaLeft", {-1.1f, 1.35f}, {kLineWidth, 0.9f}},
+        {"AreaRight", {1.1f, 1.35f}, {kLineWidth, 0.9f}},
+        {"PenaltyMark", {0.0f, 0.45f}, {0.2f, kLineWidth}},
+    };
+    for (const Line& line : lines) {
+        Flat(placed, line.name, {line.centre.x, 0.004f, line.centre.y}, line.size, kLine);
+    }
     Surface(field, kFloorBounce, kFloorFriction);
     // The real floor around the field: not drawn (the camera picture shows it), but a ball that
     // leaves the field rolls on it instead of falling away.
@@ -228,10 +273,36 @@ void BuildMiniGame(SceneBuilder& scene) {
     netObject.Add<BoxCollider>().isTrigger = true;
     auto& goalNet = netObject.Add<GoalNet>();
 
-    SceneObject& keeper = Block(placed, "GoalKeeper", {0.0f, 0.45f, 1.6f}, {0.36f, 0.9f, 0.2f},
-                                {0.9f, 0.2f, 0.2f, 1.0f});
+    // The keeper collides as a box and is drawn as a figure inside it: legs, body, raised
+    // shoulders with arms hanging a little outwards and gloves, a head.
+    SceneObject& keeper = placed.Child("GoalKeeper");
+    keeper.localPosition = {0.0f, 0.45f, 1.6f};
+    keeper.Add<BoxCollider>().size = {0.36f, 0.9f, 0.2f};
     keeper.SetLayer(Layers::Index("GoalKeeper"));
     Surface(keeper, 0.6f, 0.5f);
+    const glm::vec4 kKeeperColour{0.9f, 0.2f, 0.2f, 1.0f};
+    const glm::vec4 kShorts{0.25f, 0.08f, 0.08f, 1.0f};
+    const glm::vec4 kSkin{0.93f, 0.75f, 0.6f, 1.0f};
+    const glm::vec4 kGloves{0.95f, 0.9f, 0.3f, 1.0f};
+    const auto cylinder = RenderedSurface::Shape::Cylinder;
+    const auto sphere = RenderedSurface::Shape::Sphere;
+    Part(keeper, "LeftLeg", cylinder, {-0.065f, -0.25f, 0.0f}, {0.09f, 0.4f, 0.09f}, kShorts);
+    Part(keeper, "RightLeg", cylinder, {0.065f, -0.25f, 0.0f}, {0.09f, 0.4f, 0.09f}, kShorts);
+    Part(keeper, "Body", RenderedSurface::Shape::Box, {0.0f, 0.115f, 0.0f}, {0.24f, 0.36f, 0.16f},
+         kKeeperColour);
+    Part(keeper, "Head", sphere, {0.0f, 0.37f, 0.0f}, glm::vec3(0.15f), kSkin);
+    for (const float side : {-1.0f, 1.0f}) {
+        const float slant = glm::radians(12.0f);
+        const float length = 0.34f;
+        const glm::vec3 shoulder{side * 0.15f, 0.27f, 0.0f};
+        const glm::vec3 down{side * std::sin(slant), -std::cos(slant), 0.0f};
+        SceneObject& arm =
+            Part(keeper, side < 0 ? "LeftArm" : "RightArm", cylinder,
+                 shoulder + down * (length / 2), {0.065f, length, 0.065f}, kKeeperColour);
+        arm.localRotation = glm::angleAxis(side * slant, glm::vec3(0, 0, 1));
+        Part(keeper, side < 0 ? "LeftGlove" : "RightGlove", sphere, shoulder + down * length,
+             glm::vec3(0.08f), kGloves);
+    }
     // Moved by its animation, it pushes a ball with its own speed rather than shoving it along.
     keeper.Add<Body>().isKinematic = true;
     keeper.Add<Animator>().speed = 0;  // still until a game starts

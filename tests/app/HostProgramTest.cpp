@@ -417,7 +417,10 @@ TEST(RunHost, AScriptedPlayerWalksAndTurnsToFaceAFieldPlacedOffCentreAndScores) 
     ASSERT_TRUE(placed && straight && end);
     const json* anchor = nullptr;
     for (const json& o : (*placed)["objects"]) {
-        if (o["path"].get<std::string>().starts_with("SessionOrigin/Anchor")) {
+        // The anchor itself, not the placed content under it.
+        const std::string path = o["path"].get<std::string>();
+        if (path.starts_with("SessionOrigin/Anchor") &&
+            path.find('/', std::string("SessionOrigin/").size()) == std::string::npos) {
             anchor = &o;
         }
     }

@@ -23,6 +23,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
+#include "support/ScreenProbe.h"
 
 namespace {
 
@@ -646,3 +647,112 @@ TEST(MiniGame, TheBackKeyPausesAFlyingBallAndTheNextBallAsThePauseButtonDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room's door as the light leaves it, facing the device; nothing else in the room is near.
+constexpr Rgba kDoor{85, 53, 28, 255};
+constexpr int kDoorTolerance = 14;
+// The floor's outline is drawn unlit.
+constexpr Rgba kOutline{51, 242, 255, 255};
+const ScreenRect kWholeScreen{0, 0, 1080, 1920};
+
+ScreenRect DoorOnScreen(const Engine& engine) {
+    const ScreenProbe screen(engine);
+    EXPECT_TRUE(screen.Ready());
+    return screen.Ready() ? screen.BoxOf(kDoor, kWholeScreen, kDoorTolerance) : ScreenRect{};
+}
+
+}  // namespace
+
+TEST(MiniGame, TheRoomBehindMovesWithThePhone) {
+    struct Case {
+        const char* name;
+        glm::vec3 move;
+        float yawRight, pitchUp;
+        // How the door's left edge and bottom edge go on the screen (-1, 0 or +1), and whether
+        // it covers more of it.
+        int left, bottom;
+        bool larger;
+    };
+    const Case cases[] = {
+        {"turning right moves it left", {0, 0, 0}, 6, 0, -1, 0, false},
+        {"turning left moves it right", {0, 0, 0}, -6, 0, +1, 0, false},
+        {"tilting up moves it down and shows more of it", {0, 0, 0}, 0, 6, 0, -1, true},
+        {"a step right moves it left", {0.3f, 0, 0}, 0, 0, -1, 0, false},
+        // Nearer, more of it shows below the top of the screen; its sides lean with the tilt.
+        {"a step forward makes it larger", {0, 0, 1.0f}, 0, 0, 2, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniGameRun run;
+        // The camera follows the phone once the session tracks.
+        ASSERT_TRUE(run.system.StepUntil([&] { return run.system.ar.Tracking(); }, 120));
+        run.Hold(0);
+        const ScreenRect before = DoorOnScreen(run.engine());
+        ASSERT_GT(before.width, 50) << "the door shows ahead before anything is placed";
+        run.system.ar.MoveDevice(c.move);
+        run.system.ar.TurnDevice(c.yawRight, c.pitchUp);
+        run.system.StepFrames(2);
+        const ScreenRect after = DoorOnScreen(run.engine());
+        ASSERT_GT(after.width, 50);
+        const auto way = [](float from, float to) {
+            // Turning a tilted phone leans the door's edges a little too.
+            return std::abs(to - from) < 25 ? 0 : (to > from ? 1 : -1);
+        };
+        if (c.left != 2) {
+            EXPECT_EQ(way(before.x, after.x), c.left) << before << " -> " << after;
+        }
+        EXPECT_EQ(way(before.y, after.y), c.bottom) << before << " -> " << after;
+        const float area = before.width * before.height, grown = after.width * after.height;
+        EXPECT_EQ(grown > 1.15f * area, c.larger) << before << " -> " << after;
+    }
+}
+
+TEST(MiniGame, TheFloorOutlineShowsOnceTheFloorIsFoundUntilTheFieldIsPlaced) {
+    MiniGameRun run;
+    run.Hold(0);
+    run.system.StepFrames(30);
+    ASSERT_FALSE(run.FloorTracked()) << "a phone held still finds no floor";
+    EXPECT_EQ(ScreenProbe(run.engine()).Count(kOutline, kWholeScreen), 0);
+
+    run.system.ar.MoveDevice({0.2f, 0, 0}, 0.5);
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.FloorTracked(); }, 120));
+    run.Hold(0);
+    EXPECT_GT(ScreenProbe(run.engine()).Count(kOutline, kWholeScreen), 200);
+
+    run.Touch(540, 960);
+    ASSERT_TRUE(run.Active("Canvas/StartButton"));
+    EXPECT_EQ(ScreenProbe(run.engine()).Count(kOutline, kWholeScreen), 0);
+}
+
+TEST(MiniGame, TheKeeperHidesTheNetBehindItAndTheNetShowsBesideIt) {
+    MiniGameRun run;
+    run.PlaceAndStart();
+    run.Hold(0);
+    const Camera* camera = Camera::Main(run.engine());
+    ASSERT_NE(camera, nullptr);
+    SceneObject* body = run.engine().FindAll<GoalKeeperSpeed>()[0]->Object().Find("Body");
+    ASSERT_NE(body, nullptr);
+    const auto at = camera->WorldToScreenPoint(body->WorldPosition());
+    ASSERT_TRUE(at.has_value());
+    const ScreenProbe screen(run.engine());
+    ASSERT_TRUE(screen.Ready());
+    // Across the middle of the body only its red shows, no cord of the net behind it.
+    long red = 0, cords = 0, besideCords = 0;
+    const auto cord = [](Rgba p) { return p.r > 170 && p.g > 170 && p.b > 170; };
+    for (int y = static_cast<int>(at->y) - 40; y < static_cast<int>(at->y) + 40; ++y) {
+        for (int x = static_cast<int>(at->x) - 30; x < static_cast<int>(at->x) + 30; ++x) {
+            const Rgba p = screen.At(x, y);
+            red += p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b;
+            cords += cord(p);
+        }
+        // Between the keeper's glove and the post the back net is seen.
+        for (int x = static_cast<int>(at->x) + 130; x < static_cast<int>(at->x) + 200; ++x) {
+            besideCords += cord(screen.At(x, y));
+        }
+    }
+    EXPECT_EQ(red, 80 * 60);
+    EXPECT_EQ(cords, 0);
+    EXPECT_GT(besideCords, 20);
+}

@@ -10,6 +10,11 @@
 // plane detection finds the floor: a horizontal polygon of several metres in front of it, which
 // a touch in the middle of the screen lands on. Poses are in session space: the local space of
 // the AR origin's object.
+//
+// In place of a phone's camera picture it is also the backdrop of the device's camera: a room
+// around the device (a tiled floor, plain walls, a door and windows ahead, a ceiling), seen
+// from the device's pose, and the floor's outline once detection has found it and while it
+// still looks for planes.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +23,12 @@
 #include <vector>
 
 #include "platform/devices/ArFramework.h"
+#include "platform/render/Backdrop.h"
+#include "platform/render/Texture.h"
 
 class Engine;
 
-class ArSimulation final : public ArFramework {
+class ArSimulation final : public ArFramework, public Backdrop {
 public:
     ArSimulation();
     ~ArSimulation() override;
@@ -80,6 +87,17 @@ public:
     // One frame of the device (the installed hook calls it with the frame's real time).
     void Advance(double realSeconds);
 
+    // The room and, while plane detection runs, the floor's outline, for the device's camera
+    // only (a camera on the AR origin's object with the AR camera component).
+    std::span<const BackdropPiece> Behind(const Camera& camera) override;
+    // The room in session space: the floor at y 0 from kRoomMin to kRoomMax, walls kRoomHeight
+    // high; the door and a window are in the wall ahead (+z).
+    static constexpr glm::vec2 kRoomMin{-4.0f, -3.0f};
+    static constexpr glm::vec2 kRoomMax{4.0f, 6.0f};
+    static constexpr float kRoomHeight = 2.7f;
+    static constexpr glm::vec4 kDoorColour{0.45f, 0.28f, 0.15f, 1.0f};
+    static constexpr glm::vec4 kOutlineColour{0.2f, 0.95f, 1.0f, 1.0f};
+
 private:
     struct Motion {
         glm::vec3 move{0.0f};
@@ -109,4 +127,7 @@ private:
     bool floorFound = false;
     ArPlane floor;
     std::uint64_t nextId = 1;
+    Texture floorTiles;
+    std::vector<BackdropPiece> room;    // in session space, made once
+    std::vector<BackdropPiece> pieces;  // this frame's, in world space; kept to reuse its storage
 };

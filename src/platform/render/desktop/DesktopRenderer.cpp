@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/render/Backdrop.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
 
@@ -203,11 +204,15 @@ const GlMesh* DesktopRenderer::MeshFor(const RenderedSurface& surface) {
         }
         return &it->second;
     }
-    const int kind = static_cast<int>(surface.shape);
+    return MeshForShape(surface.shape);
+}
+
+const GlMesh* DesktopRenderer::MeshForShape(RenderedSurface::Shape shape) {
+    const int kind = static_cast<int>(shape);
     auto it = solids.find(kind);
     if (it == solids.end()) {
         GlMeshData data;
-        switch (surface.shape) {
+        switch (shape) {
             case RenderedSurface::Shape::Quad:
                 data = GlMeshData::Quad();
                 break;
@@ -224,6 +229,7 @@ const GlMesh* DesktopRenderer::MeshFor(const RenderedSurface& surface) {
                 data = GlMeshData::Plane();
                 break;
             case RenderedSurface::Shape::Net:
+                data = GlMeshData::Net(20, 10);
                 break;
         }
         it = solids.emplace(kind, GlMesh(Device(), data)).first;
@@ -233,7 +239,35 @@ const GlMesh* DesktopRenderer::MeshFor(const RenderedSurface& surface) {
 
 void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target) {
     const SceneObject& eye = camera.Object();
+    GlCamera view;
+    view.position = eye.WorldPosition();
+    view.rotation = eye.WorldRotation();
+    view.fieldOfView = camera.fieldOfView;
+    view.nearPlane = camera.nearPlane;
+    view.farPlane = camera.farPlane;
+    GlLight light;
+    light.direction = {0.35f, -1.0f, 0.6f};
+    light.colour = glm::vec3(0.8f);
+    light.ambient = glm::vec3(0.35f);
+
+    // What the device's camera sees first; the content then lies over it wherever it is.
     draws.clear();
+    if (Backdrop* backdrop = engine.Get<Backdrop>()) {
+        for (const BackdropPiece& piece : backdrop->Behind(camera)) {
+            GlMeshDraw draw;
+            draw.mesh = MeshForShape(piece.shape);
+            draw.model = piece.model;
+            draw.colour = piece.colour;
+            draw.texture = Upload(piece.texture);
+            draw.lit = piece.lit;
+            draws.push_back(draw);
+        }
+    }
+    if (!draws.empty()) {
+        meshes->Draw(target, view, light, draws);
+        target.ClearDepth();
+        draws.clear();
+    }
     for (auto* surface : engine.FindAll<RenderedSurface>(false)) {
         const SceneObject& o = surface->Object();
         if (!surface->visible || o.Get<UiRect>() || &o == &eye) {
@@ -254,16 +288,6 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
     if (draws.empty()) {
         return;
     }
-    GlCamera view;
-    view.position = eye.WorldPosition();
-    view.rotation = eye.WorldRotation();
-    view.fieldOfView = camera.fieldOfView;
-    view.nearPlane = camera.nearPlane;
-    view.farPlane = camera.farPlane;
-    GlLight light;
-    light.direction = {0.35f, -1.0f, 0.6f};
-    light.colour = glm::vec3(0.8f);
-    light.ambient = glm::vec3(0.35f);
     meshes->Draw(target, view, light, draws);
 }
 

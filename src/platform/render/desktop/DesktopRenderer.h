@@ -82,6 +82,7 @@ private:
     const GlTexture* LabelPicture(const TextLabel& label, int width, int height,
                                   const TextStyle& style);
     const GlMesh* MeshFor(const RenderedSurface& surface);
+    const GlMesh* MeshForShape(RenderedSurface::Shape shape);  // one of the solids
     void DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target);
     void DrawCanvas(const Engine& engine, GlTarget& target);
     void DrawObject(const SceneObject& object, GlTarget& target);

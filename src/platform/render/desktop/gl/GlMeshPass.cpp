@@ -106,7 +106,8 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
     const glm::mat4 viewProjection = Projection(camera, aspect) * view;
 
     // Opaque surfaces in the given order, then the see-through ones from far to near.
-    std::vector<const GlMeshDraw*> opaque, seeThrough;
+    opaque.clear();
+    seeThrough.clear();
     for (const GlMeshDraw& draw : draws) {
         if (draw.mesh == nullptr || !draw.mesh->Valid()) {
             continue;

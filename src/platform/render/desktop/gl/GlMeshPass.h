@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <span>
+#include <vector>
 
 #include "platform/render/desktop/gl/GlProgram.h"
 
@@ -66,4 +67,6 @@ private:
     GlDevice& device;
     GlProgram program;
     bool prepared = false;
+    // Kept between draws so that a frame allocates nothing once they have grown.
+    std::vector<const GlMeshDraw*> opaque, seeThrough;
 };

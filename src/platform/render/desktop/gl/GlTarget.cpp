@@ -92,6 +92,16 @@ void GlTarget::Clear(const glm::vec4& clearColour) const {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlTarget::ClearDepth() const {
+    if (!valid) {
+        return;
+    }
+    Bind();
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
 Texture GlTarget::Read() const {
     Texture picture;
     Read(picture);

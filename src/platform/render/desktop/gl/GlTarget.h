@@ -35,6 +35,8 @@ public:
     void Bind() const;
     // Clears colour (straight alpha) and depth.
     void Clear(const glm::vec4& colour) const;
+    // Clears depth only: what is drawn next lies over everything drawn so far.
+    void ClearDepth() const;
     Texture Read() const;
     // Into `picture`, resized to the target's size when it differs.
     void Read(Texture& picture) const;
