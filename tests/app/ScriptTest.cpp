@@ -431,7 +431,6 @@ TEST(ScriptPlayer, DeviceLinesMoveAndTurnTheSimulatedPhone) {
 
 TEST(ScriptPlayer, DeviceLinesWithoutASimulatedPhoneOnlyWarn) {
     Stage stage;
-    Log::Clear();
     ScriptPlayer player = stage.Player("0 device turn 10 0\n0 dump after\n");
     EXPECT_EQ(stage.Frame(player), ScriptPlayer::State::Running);
     EXPECT_TRUE(Log::Contains("test.script:1: device turn 10 0 skipped: no simulated device"));
@@ -472,7 +471,6 @@ TEST(ScriptPlayer, AMissingPathOrAnUnwritableFileStopsTheScript) {
 
 TEST(ScriptPlayer, AnInactiveTargetOrAMissingRendererOnlyWarns) {
     Stage stage;
-    Log::Clear();
     ScriptPlayer player =
         stage.Player("0 tap Canvas/Hidden\n0 screenshot list.png\n0 dump after\n");
     EXPECT_EQ(stage.Frame(player), ScriptPlayer::State::Running);

@@ -21,7 +21,7 @@ TEST_F(CameraViewTest, TheFrontCameraOpensAtStartAndIsShownInTheViewAndOnTheQuad
     cameras.SetCameras({Device("Back", false, CameraKind::WideAngle),
                         Device("Front A", true, CameraKind::WideAngle),
                         Device("Front B", true, CameraKind::WideAngle)});
-    Load();
+    LoadView();
     const auto& feed = controller->selectedCamTexture;
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->DeviceName(), "Front A") << "the first front device in list order";
@@ -45,7 +45,7 @@ TEST_F(CameraViewTest, TheFrontCameraOpensAtStartAndIsShownInTheViewAndOnTheQuad
 }
 
 TEST_F(CameraViewTest, TheFitterFollowsTheFeedOnlyOnceRealFramesArrive) {
-    Load();
+    LoadView();
     // The first frame shows the placeholder: the fitter is left as it was.
     EXPECT_EQ(controller->selectedCamTexture->Width(), 16);
     EXPECT_EQ(fitter->aspectRatio, 1.0f);
@@ -84,7 +84,7 @@ TEST_F(CameraViewTest, MirroringAndRotationAreAppliedToTheViewEveryFrame) {
         // The other camera is upright and plain, so a stale value would show.
         auto other = Device(c.front ? "Back" : "Front", !c.front, CameraKind::WideAngle);
         cameras.SetCameras({device, other});
-        Load();
+        LoadView();
         if (!c.front) {
             toggle->SetIsOn(false);
         }
@@ -97,7 +97,7 @@ TEST_F(CameraViewTest, MirroringAndRotationAreAppliedToTheViewEveryFrame) {
 }
 
 TEST_F(CameraViewTest, TheViewsScaleIsReappliedEvenAfterSomethingElseChangedIt) {
-    Load();
+    LoadView();
     Step();
     viewRect->Object().localScale = glm::vec3(3.0f);
     controller->webCamScaleFactor = 2;
@@ -106,7 +106,7 @@ TEST_F(CameraViewTest, TheViewsScaleIsReappliedEvenAfterSomethingElseChangedIt) 
 }
 
 TEST_F(CameraViewTest, SwitchingCamerasStopsTheOldFeedAndLetsItGo) {
-    Load();
+    LoadView();
     Step();
     std::weak_ptr<CameraFeed> first = controller->selectedCamTexture;
     toggle->SetIsOn(false);
@@ -133,7 +133,7 @@ TEST_F(CameraViewTest, SwitchingCamerasStopsTheOldFeedAndLetsItGo) {
 }
 
 TEST_F(CameraViewTest, LeavingTheSceneStopsTheCameraEvenWithoutUnload) {
-    Load();
+    LoadView();
     Step();
     EXPECT_EQ(cameras.PlayingFeedCount(), 1u);
     engine.Scenes().Register("Empty", [](SceneBuilder& scene) { scene.Object("Nothing"); });
@@ -147,7 +147,7 @@ TEST_F(CameraViewTest, ABackCameraOfAnotherKindIsNeverChosen) {
     cameras.SetCameras({Device("Tele", false, CameraKind::Telephoto),
                         Device("Ultra", false, CameraKind::UltraWide),
                         Device("Front", true, CameraKind::WideAngle)});
-    Load();
+    LoadView();
     Step();
     const TexturePtr frontPicture = view->texture;
     std::weak_ptr<CameraFeed> front = controller->selectedCamTexture;
@@ -180,7 +180,7 @@ TEST_F(CameraViewTest, ABackCameraOfAnotherKindIsNeverChosen) {
 
 TEST_F(CameraViewTest, WithoutAnyCameraTheViewIsLeftAlone) {
     cameras.SetCameras({});
-    Load();
+    LoadView();
     EXPECT_EQ(CameraLogLines(),
               (std::vector<std::string>{"No Camera Detected", "No Front Facing Camera",
                                         "No camera texure returned"}));
@@ -197,7 +197,7 @@ TEST_F(CameraViewTest, WithoutAnyCameraTheViewIsLeftAlone) {
 
 TEST_F(CameraViewTest, ADeviceWithoutResolutionsOpensAtTheDefaultSize) {
     cameras.SetCameras({Device("Bare", true, CameraKind::WideAngle, {})});
-    Load();
+    LoadView();
     const auto& feed = controller->selectedCamTexture;
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->RequestedWidth(), Frontcamtoggel::kDefaultResolution.width);
@@ -208,7 +208,7 @@ TEST_F(CameraViewTest, ADeviceWithoutResolutionsOpensAtTheDefaultSize) {
 }
 
 TEST_F(CameraViewTest, TheHighestResolutionFollowsThePlatformsRule) {
-    Load();
+    LoadView();
     struct Case {
         const char* what;
         RunPlatform platform;
@@ -238,7 +238,7 @@ TEST_F(CameraViewTest, TheHighestResolutionFollowsThePlatformsRule) {
 TEST_F(CameraViewTest, WithoutPermissionItAsksAndOpensTheFeedAnyway) {
     cameras.cameraPermissionGranted = false;
     cameras.grantWhenAsked = false;
-    Load();
+    LoadView();
     EXPECT_EQ(cameras.PermissionRequests(), 1);
     ASSERT_TRUE(controller->selectedCamTexture);
     EXPECT_TRUE(controller->selectedCamTexture->IsPlaying());
@@ -248,14 +248,14 @@ TEST_F(CameraViewTest, WithoutPermissionItAsksAndOpensTheFeedAnyway) {
 }
 
 TEST_F(CameraViewTest, WithPermissionItDoesNotAsk) {
-    Load();
+    LoadView();
     EXPECT_EQ(cameras.PermissionRequests(), 0);
 }
 
 TEST_F(CameraViewTest, ASecondViewCopiesRatioScaleAndRotation) {
     CopyCameraViewScript* copy = nullptr;
     AspectRatioFitter* copyFitter = nullptr;
-    Load([&](SceneBuilder& scene) {
+    LoadView([&](SceneBuilder& scene) {
         SceneObject& second = scene.Object("SecondView");
         second.Add<UiRect>();
         second.Add<RawImageElement>();

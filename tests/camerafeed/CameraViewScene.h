@@ -21,22 +21,13 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
-class CameraViewTest : public ::testing::Test {
+class CameraViewTest : public ::testing::Test, public SceneHarness {
 protected:
-    void SetUp() override { Log::Clear(); }
-
-    // One frame, `seconds` after the previous one.
-    void Step(int frames = 1, double seconds = 1.0 / 60) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(seconds);
-            engine.Step();
-        }
-    }
-
     // Builds and loads the camera view; `extra` adds to the scene.
-    void Load(std::function<void(SceneBuilder&)> extra = {}) {
-        engine.Scenes().Register("CameraView", [this, extra](SceneBuilder& scene) {
+    void LoadView(std::function<void(SceneBuilder&)> extra = {}) {
+        Load("CameraView", [this, extra](SceneBuilder& scene) {
             SceneObject& canvasObject = scene.Object("Canvas");
             auto& canvasRect = canvasObject.Add<UiRect>();
             canvasRect.stretch = true;
@@ -93,8 +84,6 @@ protected:
                 extra(scene);
             }
         });
-        engine.LoadScene("CameraView");
-        Step();
     }
 
     // The view's rotation about the screen's normal, in degrees.
@@ -103,14 +92,12 @@ protected:
     }
 
     static DesktopCamera Device(std::string name, bool front, CameraKind kind,
-                                  std::vector<CameraResolution> resolutions = {{1280, 720}}) {
+                                std::vector<CameraResolution> resolutions = {{1280, 720}}) {
         DesktopCamera c;
         c.device = {std::move(name), front, kind, std::move(resolutions)};
         return c;
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     DesktopCameraDevices cameras{engine};
 

@@ -25,7 +25,7 @@ TEST_F(CameraViewTest, TheToggleSwitchesBetweenTwoGStreamerSources) {
     const CameraSource bars = CameraSource::Bars();
     const CameraSource file{CameraSource::Kind::File, clip};
     cameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, &file));
-    Load();
+    LoadView();
     Step(4);
     ASSERT_TRUE(controller->selectedCamTexture);
     EXPECT_EQ(view->texture, controller->selectedCamTexture->GetTexture());
@@ -50,7 +50,7 @@ TEST_F(CameraViewTest, TheToggleSwitchesBetweenTwoGStreamerSources) {
 TEST_F(CameraViewTest, WithOnlyAFrontCameraSwitchingToTheBackTakesTheMissingCameraPath) {
     const CameraSource bars = CameraSource::Bars();
     cameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, nullptr));
-    Load();
+    LoadView();
     Step(2);
     ASSERT_TRUE(controller->selectedCamTexture);
     const TexturePtr shown = view->texture;

@@ -10,7 +10,7 @@ class PinchZoomTest : public CameraViewTest {
 protected:
     void SetUp() override {
         CameraViewTest::SetUp();
-        Load();
+        LoadView();
         zoom->OnZoomStarted.Add([this] { zoomCalls.push_back("zoom started"); });
         zoom->OnZoomEnded.Add([this] { zoomCalls.push_back("zoom ended"); });
         zoomCalls.clear();
@@ -207,7 +207,7 @@ TEST_F(CameraViewTest, APinchAndTheWheelGrowTheCameraPictureOnTheScreen) {
     cameras.SetCameras(still);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Load();
+        LoadView();
         Step(2);
         const float w = static_cast<float>(engine.ScreenWidth());
         const float h = static_cast<float>(engine.ScreenHeight());

@@ -137,7 +137,7 @@ TEST_F(QuadAloneTest, WithoutAFeedOrCameraTheQuadStaysAsItWas) {
 
 TEST_F(CameraViewTest, TheFittingChoiceReachesTheQuadBeforeEachCameraSwitch) {
     engine.SetPlatform(RunPlatform::Android);
-    Load();  // the front camera: mirrored, turned 270
+    LoadView();  // the front camera: mirrored, turned 270
     ExpectNear(quad->Object().localScale, {-kH, -kW, 1});
     toggle->SetIsOn(false);  // the back camera: turned 90, not mirrored
     EXPECT_FALSE(quad->isFrontFitting);
@@ -153,7 +153,7 @@ TEST_F(CameraViewTest, TheQuadCameraSeesTheLiveCameraPictureEdgeToEdge) {
     if (!renderer.Ready()) {
         GTEST_SKIP() << "no renderer in this run";
     }
-    Load();
+    LoadView();
     Step();  // the first real frame
     auto averageOf = [](const Texture& t) {
         glm::vec3 sum(0.0f);

@@ -50,7 +50,7 @@ protected:
     // The scene: error panel, capture controller, overlay, three strips, the progress panel and
     // the catalogue, whose fields `configure` may change.
     void LoadCatalogue(std::function<void(CFBackendSimulator&)> configure = {}) {
-        Load([this, configure](SceneBuilder& scene) {
+        LoadNext([this, configure](SceneBuilder& scene) {
             AddErrorPanel(scene);
             scene.Object("CaptureController").Add<Cptureimage>();
             SceneObject& canvas = AddCanvas(scene);
@@ -313,7 +313,7 @@ TEST_F(CatalogueTest, AFailedCategoryRequestStopsTheCatalogueWithTheErrorPanel) 
         c.fail(*transport);
         NextLoad();
         LoadCatalogue();
-        StepFrames(60);
+        Step(60);
         EXPECT_EQ(Requested(), (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1)}));
         EXPECT_TRUE(Active("MessagePanel"));
         EXPECT_TRUE(Active("Canvas/ProgressPanel")) << "the progress panel stays";
@@ -328,7 +328,7 @@ TEST_F(CatalogueTest, AFailedImageStopsThePassAfterAtMostOneMoreRequest) {
     transport->Respond(kBase + "icons/silver.png", 503, "busy");
     transport->Hold(kBase + "overlays/silver.png");
     LoadCatalogue();
-    StepFrames(60);
+    Step(60);
     const auto requested = Requested();
     const auto failed = std::find(requested.begin(), requested.end(), kBase + "icons/silver.png");
     ASSERT_NE(failed, requested.end());
@@ -336,7 +336,7 @@ TEST_F(CatalogueTest, AFailedImageStopsThePassAfterAtMostOneMoreRequest) {
     EXPECT_TRUE(Active("MessagePanel"));
     EXPECT_TRUE(Active("Canvas/ProgressPanel"));
     transport->ReleaseAll();
-    StepFrames(30);
+    Step(30);
     EXPECT_EQ(Requested().size(), requested.size()) << "the stopped pass never resumes";
     EXPECT_FALSE(store.HasKey("silver_overlay"));
 }
@@ -405,7 +405,7 @@ TEST_F(CatalogueTest, TheLiveEnvironmentRequestsAsManyLiveUrlsAsThereAreTestingO
             catalogue.LiveCategoriesLinks.push_back(kBase + "live" + std::to_string(id) + ".json");
         }
     });
-    StepFrames(30);
+    Step(30);
     EXPECT_EQ(Requested(), (std::vector<std::string>{kBase + "live0.json", kBase + "live1.json",
                                                      kBase + "live2.json"}));
 }
@@ -416,7 +416,7 @@ TEST_F(CatalogueTest, FiltersStartedBeforeTheDocumentsAreInWaitForThem) {
     Category(2, {"star"});
     transport->Hold(CategoryUrl(1));
     LoadCatalogue();
-    StepFrames(30);  // well past the panel's 0.1 seconds
+    Step(30);  // well past the panel's 0.1 seconds
     EXPECT_EQ(Requested(), (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1)}));
     EXPECT_TRUE(Log::Contains("the filters are loaded once the category documents are in"));
     transport->Release(CategoryUrl(1));

@@ -28,6 +28,7 @@
 #include "platform/net/MemoryTransport.h"
 #include "platform/render/ImageCodec.h"
 #include "shell/ErrorMessagePanel.h"
+#include "support/SceneHarness.h"
 #include "support/TempFolder.h"
 
 namespace filtertest {
@@ -120,10 +121,9 @@ inline std::string Document(const std::string& key, const std::vector<JsonFilter
 
 inline const char* const kKeys[] = {"trophy", "t_shirts", "super_star"};
 
-class FilterSceneTest : public ::testing::Test {
+class FilterSceneTest : public ::testing::Test, public SceneHarness {
 protected:
     void SetUp() override {
-        Log::Clear();
         AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
         http.UseClock(&engine.GetClock());
         engine.Provide<HttpClient>(&http);
@@ -132,27 +132,11 @@ protected:
         pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
         engine.SetScreenSize(1080, 1920);
     }
-    void TearDown() override {
-        engine.RemoveFrameStartHook(pollHook);
-        AppFolders::SetTemporaryCacheFolder("");
-    }
-
-    void Step(double seconds = 1.0 / 60) {
-        clock.Advance(seconds);
-        engine.Step();
-    }
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Step();
-        }
-    }
+    void TearDown() override { engine.RemoveFrameStartHook(pollHook); }
 
     // Builds and loads a scene (again, when called again: a new scene load in the same run).
-    void Load(std::function<void(SceneBuilder&)> build) {
-        const std::string name = "FilterScene" + std::to_string(++loads);
-        engine.Scenes().Register(name, std::move(build));
-        engine.LoadScene(name);
-        Step();
+    void LoadNext(SceneBuilderFunction build) {
+        Load("FilterScene" + std::to_string(++loads), std::move(build));
     }
 
     // The error panel with its message object, hidden by the panel before its first frame.
@@ -228,8 +212,6 @@ protected:
     }
 
     TempFolder temp;
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
     HttpClient http{transport};

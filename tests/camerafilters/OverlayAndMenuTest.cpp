@@ -15,7 +15,7 @@ class MenuTest : public FilterSceneTest {
 protected:
     void SetUp() override {
         FilterSceneTest::SetUp();
-        Load([this](SceneBuilder& scene) {
+        LoadNext([this](SceneBuilder& scene) {
             auto& m = scene.Object("CategoriesSnapMenu").Add<CategoriesSnapMenu>();
             m.CategoryImage = scene.Object("CategoryImage").Add<ImageElement>();
             for (int id = 0; id < 3; ++id) {
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(OverlayTest, ShowsTheSelectedOverlayOrTheLoadingHint) {
     Ref<FilterPanelHandelr> handler;
-    Load([&](SceneBuilder& scene) {
+    LoadNext([&](SceneBuilder& scene) {
         SceneObject& canvas = AddCanvas(scene);
         handler = AddOverlay(canvas);
         handler->loadingFeedback->SetActive(false);
@@ -62,9 +62,9 @@ TEST_F(OverlayTest, ShowsTheSelectedOverlayOrTheLoadingHint) {
 
 TEST_F(OverlayTest, EachNewHandlerTakesTheProcessWideEventOver) {
     Ref<FilterPanelHandelr> first;
-    Load([&](SceneBuilder& scene) { first = AddOverlay(AddCanvas(scene)); });
+    LoadNext([&](SceneBuilder& scene) { first = AddOverlay(AddCanvas(scene)); });
     Ref<FilterPanelHandelr> second;
-    Load([&](SceneBuilder& scene) { second = AddOverlay(AddCanvas(scene)); });
+    LoadNext([&](SceneBuilder& scene) { second = AddOverlay(AddCanvas(scene)); });
     EXPECT_FALSE(first) << "the first scene is gone";
     EXPECT_EQ(FilterPanelHandelr::ScrollerChanged.Count(), 1u);
     TexturePtr overlay = PictureFor("x");
@@ -103,7 +103,7 @@ TEST_F(MenuTest, ActivatingACategoryByIdKeepsThePicture) {
 
 TEST_F(OverlayTest, IconsAreSizedByCategory) {
     Ref<ScrollSanp> strip;
-    Load([&](SceneBuilder& scene) { strip = AddStrip(AddCanvas(scene), "trophy", 0); });
+    LoadNext([&](SceneBuilder& scene) { strip = AddStrip(AddCanvas(scene), "trophy", 0); });
     const std::pair<int, float> cases[] = {{0, 71}, {1, 78}, {2, 100}, {7, 100}};
     for (auto [category, side] : cases) {
         SCOPED_TRACE(category);

@@ -19,7 +19,7 @@ class StripTest : public FilterSceneTest {
 protected:
     void SetUp() override {
         FilterSceneTest::SetUp();
-        Load([this](SceneBuilder& scene) {
+        LoadNext([this](SceneBuilder& scene) {
             message = AddErrorPanel(scene);
             scene.Object("CaptureController").Add<Cptureimage>();
             SceneObject& canvas = AddCanvas(scene);
@@ -178,8 +178,8 @@ TEST_F(StripTest, ATapSelectsAtOnceAndTheStripGlidesToTheTappedButton) {
     // A frame of 0.2 seconds or more takes the content all the way.
     ASSERT_TRUE(TapOn(input, ButtonRect(3).Object()));
     Step();
-    Step(0.25);
-    Step(0.25);
+    Step(1, 0.25);
+    Step(1, 0.25);
     EXPECT_EQ(ContentX(), -ButtonRect(3).anchoredPosition.x);
 }
 
@@ -237,7 +237,7 @@ TEST_F(StripTest, ASingleFilterStripMeasuresFromWhereASecondButtonWouldBe) {
         Step();
     }
     strip->EndDrag();
-    StepFrames(180);
+    Step(180);
     EXPECT_EQ(strip->idOfRectWithMinDistance, 0);
     EXPECT_NEAR(Distance(0), 0, 1);
     EXPECT_TRUE(Visible(0));
@@ -270,7 +270,7 @@ TEST_F(StripTest, TheStripWrapsEndlesslyInBothDirections) {
         }
         EXPECT_GE(changes, 11);
         strip->EndDrag();
-        StepFrames(240);
+        Step(240);
         std::multiset<float> distances;
         for (int k = 0; k < 4; ++k) {
             distances.insert(Distance(k));

@@ -43,7 +43,7 @@ public:
 }  // namespace
 
 TEST_F(CameraScreenControlsTest, TheVolumeKeyTakesAPhotoOnlyWhileNoneIsReviewed) {
-    Load();
+    LoadScreen();
     EXPECT_TRUE(engine.SendMessage("VolumeButtonHandler", "VolumeChanged", ""));
     EXPECT_EQ(snap->PlayCount(), 1u);
     Step();
@@ -70,7 +70,7 @@ TEST_F(CameraScreenControlsTest, TheReviewHidesTheExitControlAndOnlyAndroidsBack
     for (const Case c : {Case{RunPlatform::Android, true}, Case{RunPlatform::IOS, false},
                          Case{RunPlatform::Editor, false}}) {
         SCOPED_TRACE(std::string(RunPlatformName(c.platform)));
-        Load(c.platform);
+        LoadScreen(c.platform);
         savingPopUp->SetActive(true);
         TakePhoto();
         ASSERT_TRUE(Reviewing());
@@ -98,7 +98,7 @@ TEST_F(CameraScreenControlsTest, TheBackKeyLeavesOnlyTwoSecondsAfterTheExitContr
     };
     for (const Case c : {Case{RunPlatform::Android, true}, Case{RunPlatform::IOS, false}}) {
         SCOPED_TRACE(std::string(RunPlatformName(c.platform)));
-        Load(c.platform);
+        LoadScreen(c.platform);
         StepSeconds(1.5);
         // Hidden and shown again: the 2 seconds start over.
         exitObject->SetActive(false);
@@ -119,7 +119,7 @@ TEST_F(CameraScreenControlsTest, TheBackKeyLeavesOnlyTwoSecondsAfterTheExitContr
 }
 
 TEST_F(CameraScreenControlsTest, TheBackKeyThatClosesAReviewDoesNotAlsoLeave) {
-    Load(RunPlatform::Android);
+    LoadScreen(RunPlatform::Android);
     StepSeconds(3);
     ASSERT_TRUE(exit->canGoBack);
     TakePhoto();
@@ -137,7 +137,7 @@ TEST_F(CameraScreenControlsTest, TheBackKeyThatClosesAReviewDoesNotAlsoLeave) {
 TEST_F(CameraScreenControlsTest, TheExitControlLeavesAtOnce) {
     for (RunPlatform platform : {RunPlatform::Android, RunPlatform::IOS, RunPlatform::Editor}) {
         SCOPED_TRACE(std::string(RunPlatformName(platform)));
-        Load(platform);
+        LoadScreen(platform);
         int told = 0;
         bool released = false;
         // Listeners run in order: the capture has let its render target go by then.
@@ -162,7 +162,7 @@ TEST_F(CameraScreenControlsTest, TheShareButtonShowsThePlatformsIcon) {
                                   {RunPlatform::Android, "android_share"},
                                   {RunPlatform::Editor, "android_share"}}) {
         SCOPED_TRACE(std::string(RunPlatformName(platform)));
-        Load(platform);
+        LoadScreen(platform);
         TakePhoto();
         const ImageElement& image = *shareIcon->Object().Get<ImageElement>();
         ASSERT_TRUE(image.sprite);
@@ -173,7 +173,7 @@ TEST_F(CameraScreenControlsTest, TheShareButtonShowsThePlatformsIcon) {
 TEST_F(CameraScreenControlsTest, TheGalleryButtonAsksThePickerForAJpegAndIgnoresTheAnswer) {
     PickerGallery picker;
     engine.Provide<Gallery>(&picker);
-    Load();
+    LoadScreen();
     ASSERT_TRUE(TapOn(input, galleryButton->Object()));
     Step();
     EXPECT_EQ(picker.requests, std::vector<std::string>{"Select a JPG image | image/jpeg"});
@@ -181,7 +181,7 @@ TEST_F(CameraScreenControlsTest, TheGalleryButtonAsksThePickerForAJpegAndIgnores
 }
 
 TEST_F(CameraScreenControlsTest, TheScreenshotButtonSharesTheWholeScreenAsAPngAtTheFrameEnd) {
-    Load();
+    LoadScreen();
     Step();
     Texture& screen = ScreenPicture::Current();
     for (int y = 0; y < kHeight; ++y) {
@@ -208,7 +208,7 @@ TEST_F(CameraScreenControlsTest, TheScreenshotButtonSharesTheWholeScreenAsAPngAt
 }
 
 TEST_F(CameraScreenControlsTest, ShareImageByNameSharesAPlainPathWithTheHashtags) {
-    Load();
+    LoadScreen();
     const fs::path photo = temp / "cache" / "photo.jpg";
     std::ofstream(photo) << "jpeg bytes";
     ASSERT_TRUE(engine.SendMessage("NativeSharingTest", "ShareImage", photo.string()));

@@ -13,7 +13,7 @@ class CaptureReviewTest : public CaptureSceneTest {};
 }  // namespace
 
 TEST_F(CaptureReviewTest, APhotoIsWhatTheCaptureCameraSeesShownForReviewWithTheFlash) {
-    Load();
+    LoadScreen();
     ASSERT_TRUE(capture->CaptureRenderTexture);
     EXPECT_EQ(capture->CaptureRenderTexture->Width(), kWidth);
     EXPECT_EQ(capture->CaptureRenderTexture->Height(), kHeight);
@@ -65,7 +65,7 @@ TEST_F(CaptureReviewTest, ThePhotoCarriesTheOverlayOnlyWhileItIsShown) {
         {"made invisible", [](RawImageElement& o) { o.colour.a = 0; }, false},
         {"its object hidden", [](RawImageElement& o) { o.Object().SetActive(false); }, false},
     };
-    Load();
+    LoadScreen();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         overlay->Object().SetActive(true);
@@ -81,7 +81,7 @@ TEST_F(CaptureReviewTest, ThePhotoCarriesTheOverlayOnlyWhileItIsShown) {
 }
 
 TEST_F(CaptureReviewTest, ANewPhotoReleasesThePreviousOne) {
-    Load();
+    LoadScreen();
     TakePhoto();
     std::weak_ptr<Texture> first = capture->review;
     ASSERT_FALSE(first.expired());
@@ -92,7 +92,7 @@ TEST_F(CaptureReviewTest, ANewPhotoReleasesThePreviousOne) {
 }
 
 TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
-    Load();
+    LoadScreen();
     TakePhoto();
     ASSERT_TRUE(TapOn(input, saveButton->Object()));
     Step();
@@ -120,7 +120,7 @@ TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
 TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting) {
     for (GalleryPermission refusal : {GalleryPermission::Denied, GalleryPermission::ShouldAsk}) {
         SCOPED_TRACE(std::string(GalleryPermissionName(refusal)));
-        Load();
+        LoadScreen();
         gallery.permission = refusal;
         const std::size_t before = gallery.SavedFiles().size();
         const int settingsBefore = gallery.SettingsOpened();
@@ -163,7 +163,7 @@ TEST_F(CaptureReviewTest, ARefusedSaveOffersTheSettingsAndSavesOnceAfterGranting
 TEST_F(CaptureReviewTest, AGallerySaveThatCannotBeStoredSaysSoAndKeepsThePhotoSaveable) {
     for (const char* blocked : {"pictures", "pictures/KLO"}) {
         SCOPED_TRACE(std::string("a file in the place of ") + blocked);
-        Load();
+        LoadScreen();
         fs::remove_all(temp / "pictures");
         fs::create_directories((temp / blocked).parent_path());
         std::ofstream(temp / blocked) << "not a folder";
@@ -208,7 +208,7 @@ TEST_F(CaptureReviewTest, AGallerySaveThatCannotBeStoredSaysSoAndKeepsThePhotoSa
 }
 
 TEST_F(CaptureReviewTest, SharingWritesThePhotoEachTimeAndLeavesItsSavedStateAlone) {
-    Load();
+    LoadScreen();
     TakePhoto();
     capture->SharePreviewImage();
     ASSERT_EQ(sheet.Shares().size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(CaptureReviewTest, SharingWritesThePhotoEachTimeAndLeavesItsSavedStateAlo
 }
 
 TEST_F(CaptureReviewTest, AShareFileThatCannotBeWrittenOpensNoShareSheet) {
-    Load();
+    LoadScreen();
     TakePhoto();
     Cptureimage::cachePath = (temp / "no such folder" / "SharedImg.jpg").string();
     capture->SharePreviewImage();
@@ -247,7 +247,7 @@ TEST_F(CaptureReviewTest, AShareFileThatCannotBeWrittenOpensNoShareSheet) {
 }
 
 TEST_F(CaptureReviewTest, LeavingReleasesTheRenderTargetAndAlaterTapTakesNoPhoto) {
-    Load();
+    LoadScreen();
     exit->OnQuit.Invoke();
     EXPECT_TRUE(capture->CaptureRenderTexture->Released());
     EXPECT_EQ(Log::Count("camera render texture released"), 1u);
@@ -260,7 +260,7 @@ TEST_F(CaptureReviewTest, LeavingReleasesTheRenderTargetAndAlaterTapTakesNoPhoto
 
 TEST_F(CaptureReviewTest, ATargetLeftOnTheCameraIsReleasedAndClearedByTheFirstPhoto) {
     auto leftOver = std::make_shared<RenderTarget>(8, 8);
-    Load(RunPlatform::Android, [&](SceneBuilder&) { rcam->targetTexture = leftOver; });
+    LoadScreen(RunPlatform::Android, [&](SceneBuilder&) { rcam->targetTexture = leftOver; });
     EXPECT_TRUE(leftOver->Released());
     EXPECT_EQ(rcam->targetTexture, leftOver) << "the assignment stays until the first photo";
     EXPECT_NE(capture->CaptureRenderTexture, leftOver);
@@ -270,7 +270,7 @@ TEST_F(CaptureReviewTest, ATargetLeftOnTheCameraIsReleasedAndClearedByTheFirstPh
 }
 
 TEST_F(CaptureReviewTest, ACaptureComponentStopsListeningWhenDestroyedAndTheNextScreenAnswers) {
-    Load();
+    LoadScreen();
     const std::shared_ptr<Component> first = capture->shared_from_this();
     auto& firstCapture = static_cast<Cptureimage&>(*first);
     ASSERT_TRUE(Texture2Image::ImageSaved.Has(firstCapture, &Cptureimage::EnableSavePopUp));
@@ -321,7 +321,7 @@ TEST_F(CaptureReviewTest, AFullScreenPictureTurnedAQuarterIsPhotographedTheRight
         {"turned and mirrored", -1, white, green, blue, red},
     };
     engine.SetScreenSize(1080, 1920);
-    Load();
+    LoadScreen();
     overlay->texture.reset();
     SceneObject& picture = *engine.FindPath("PictureQuad");
     picture.Get<RenderedSurface>()->FirstMaterial()->SetMainTexture(corners);

@@ -41,6 +41,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 #include "support/TempFolder.h"
 
 inline constexpr Rgba kPictureColour{200, 40, 40, 255};
@@ -59,13 +60,12 @@ inline TexturePtr DecodedFile(const std::filesystem::path& path) {
     return bytes ? DecodeImage(*bytes).texture : nullptr;
 }
 
-class CaptureSceneTest : public ::testing::Test {
+class CaptureSceneTest : public ::testing::Test, public SceneHarness {
 protected:
     static constexpr int kWidth = 90;
     static constexpr int kHeight = 160;
 
     void SetUp() override {
-        Log::Clear();
         SetTimeZone("UTC");
         SetNowForTests([] { return DateTime::FromUnixMillis(1709647629000); });
         AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
@@ -76,36 +76,17 @@ protected:
         engine.Provide<Gallery>(&gallery);
         engine.Provide<ShareSheet>(&sheet);
     }
-    void TearDown() override {
-        SetNowForTests({});
-        SetTimeZone("");
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-        RenderTarget::SetActive(nullptr);
-    }
-
-    void Step(int frames = 1, double seconds = 1.0 / 60) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(seconds);
-            engine.Step();
-        }
-    }
-    // Steps frames of 1/60 s until `seconds` have passed.
-    void StepSeconds(double seconds) { Step(static_cast<int>(std::lround(seconds * 60))); }
 
     // Builds and loads the screen on `platform`; `extra` adds to the scene.
-    void Load(RunPlatform platform = RunPlatform::Android,
-              std::function<void(SceneBuilder&)> extra = {}) {
+    void LoadScreen(RunPlatform platform = RunPlatform::Android,
+                    std::function<void(SceneBuilder&)> extra = {}) {
         engine.SetPlatform(platform);
-        engine.Scenes().Register("Capture", [this, extra](SceneBuilder& scene) {
+        Load("Capture", [this, extra](SceneBuilder& scene) {
             Build(scene);
             if (extra) {
                 extra(scene);
             }
         });
-        engine.LoadScene("Capture");
-        Step();
     }
 
     void Build(SceneBuilder& scene) {
@@ -240,8 +221,6 @@ protected:
 
     int placed = 0;
     TempFolder temp;
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     DesktopRenderer renderer;
     DesktopGallery gallery;

@@ -27,7 +27,6 @@ const char* kStamp = "05-03-2024-14-07-09";
 class Texture2ImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::Clear();
         SetTimeZone("UTC");
         SetNowForTests([] { return DateTime::FromUnixMillis(1709647629000); });
         AppFolders::SetPicturesFolder((temp / "Pictures").string());
@@ -45,10 +44,6 @@ protected:
         Texture2Image::ImageSaved.Clear();
         Texture2Image::OpenSettings.Clear();
         Texture2Image::SaveFailed.Clear();
-        SetNowForTests({});
-        SetTimeZone("");
-        AppFolders::SetPicturesFolder("");
-        RenderTarget::SetActive(nullptr);
     }
 
     static TexturePtr Decoded(const fs::path& path) {

@@ -71,7 +71,6 @@ enum class Sees {
 class CatalogueFaults : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
-        Log::Clear();
         data = CopyDemoData(temp);
         fs::create_directories(temp / "cacheroot");
         AppFolders::SetTemporaryCacheFolder(CacheText());
@@ -81,10 +80,6 @@ protected:
     void TearDown() override {
         system.reset();
         backend.reset();
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-        RunSettings::SetBackendBaseUrl("");
     }
 
     // Cache files are named by the folder text with "icon" or "image" and the id appended, so
@@ -271,69 +266,51 @@ TEST_F(CatalogueFaults, TheFirstCategoryDocument) {
     }
 }
 
-TEST_F(CatalogueFaults, TheSecondFiltersIcon) {
-    for (const Fault& f : PictureFaults()) {
-        SCOPED_TRACE(std::string(f.name) + (f.sees == Sees::Filters ? ": the user sees the filters"
-                                                                    : ": the error panel"));
-        TempFolder runFolder;
-        AppFolders::SetTemporaryCacheFolder((runFolder / "cacheroot" / "cache").string());
-        AppFolders::SetDataFolder((runFolder / "kv").string());
-        const Picture spoiled{"trophy_silver", true};
-        if (f.body) {
-            WriteText(data / spoiled.Served(), *f.body);
-        }
-        if (f.picture) {
-            WriteBytes(data / spoiled.Served(), *f.picture);
-        }
-        std::vector<std::string> rules;
-        if (f.action) {
-            rules.push_back("icons/trophy_silver\\.png=" + std::string(f.action));
-        }
-        ASSERT_TRUE(StartBackend(rules));
-        Run();
-        Settle();
-        EXPECT_EQ(Seen(), f.sees);
-        system.reset();
-        KeyValueStore store(runFolder / "kv" / KeyValueStore::kFileName);
-        EXPECT_TRUE(store.HasKey("trophy_gold_icon"));
-        EXPECT_TRUE(store.HasKey("trophy_gold_overlay"));
-        EXPECT_EQ(store.HasKey(spoiled.Id()), f.sees == Sees::Filters);
-        const fs::path file = runFolder / ("cacheroot/cacheicon" + spoiled.Id());
-        EXPECT_EQ(fs::exists(file), f.sees == Sees::Filters) << "no file for a failed picture";
-        fs::copy_file(fs::path(KLO_FIXTURE_DIR) / spoiled.Served(), data / spoiled.Served(),
-                      fs::copy_options::overwrite_existing);
-    }
-}
-
 // With the whole check of the cache and the next run after every fault.
-TEST_F(CatalogueFaults, TheSecondFiltersOverlay) {
-    for (const Fault& f : PictureFaults()) {
-        SCOPED_TRACE(std::string(f.name) + (f.sees == Sees::Filters ? ": the user sees the filters"
-                                                                    : ": the error panel"));
-        for (const Picture& p : AllPictures()) {
-            fs::remove(CacheFile(p));
+TEST_F(CatalogueFaults, TheSecondFiltersIconAndOverlay) {
+    struct Request {
+        const char* pattern;  // the sample backend's rule for the picture
+        Picture spoiled;
+    };
+    const Request requests[] = {
+        {"icons/trophy_silver\\.png=", {"trophy_silver", true}},
+        {"overlays/trophy_silver\\.png=", {"trophy_silver", false}},
+    };
+    for (const Request& r : requests) {
+        for (const Fault& f : PictureFaults()) {
+            SCOPED_TRACE(
+                r.spoiled.Id() + ", " + f.name +
+                (f.sees == Sees::Filters ? ": the user sees the filters" : ": the error panel"));
+            for (const Picture& p : AllPictures()) {
+                fs::remove(CacheFile(p));
+            }
+            fs::remove_all(temp / "kv");
+            if (f.body) {
+                WriteText(data / r.spoiled.Served(), *f.body);
+            }
+            if (f.picture) {
+                WriteBytes(data / r.spoiled.Served(), *f.picture);
+            }
+            std::vector<std::string> rules;
+            if (f.action) {
+                rules.push_back(r.pattern + std::string(f.action));
+            }
+            ASSERT_TRUE(StartBackend(rules));
+            Run();
+            Settle();
+            EXPECT_EQ(Seen(), f.sees);
+            const std::set<std::string> keyed = HonestCache();
+            EXPECT_EQ(keyed.count("trophy_gold_icon"), 1u);
+            EXPECT_EQ(keyed.count("trophy_gold_overlay"), 1u);
+            EXPECT_EQ(keyed.count(r.spoiled.Id()), f.sees == Sees::Filters ? 1u : 0u);
+            EXPECT_EQ(fs::exists(CacheFile(r.spoiled)), f.sees == Sees::Filters)
+                << "no file for a failed picture";
+            if (!r.spoiled.icon) {
+                EXPECT_EQ(keyed.count("trophy_silver_icon"), 1u) << "cached before the overlay";
+            }
+            ExpectTheNextRunCompletesTheCache(keyed);
+            backend.reset();
         }
-        fs::remove_all(temp / "kv");
-        const Picture spoiled{"trophy_silver", false};
-        if (f.body) {
-            WriteText(data / spoiled.Served(), *f.body);
-        }
-        if (f.picture) {
-            WriteBytes(data / spoiled.Served(), *f.picture);
-        }
-        std::vector<std::string> rules;
-        if (f.action) {
-            rules.push_back("overlays/trophy_silver\\.png=" + std::string(f.action));
-        }
-        ASSERT_TRUE(StartBackend(rules));
-        Run();
-        Settle();
-        EXPECT_EQ(Seen(), f.sees);
-        const std::set<std::string> keyed = HonestCache();
-        EXPECT_EQ(keyed.count(spoiled.Id()), f.sees == Sees::Filters ? 1u : 0u);
-        EXPECT_EQ(keyed.count("trophy_silver_icon"), 1u) << "cached before the overlay failed";
-        ExpectTheNextRunCompletesTheCache(keyed);
-        backend.reset();
     }
 }
 

@@ -90,7 +90,6 @@ public:
         EXPECT_TRUE(started) << error;
         DataLocator::matchesList.reset();
         DataLocator::SelectedMatch.reset();
-        Log::Clear();
         system.engine.SetPlatform(RunPlatform::Android);
         system.host.extras = {
             {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend->BaseUrl()}};
@@ -201,85 +200,81 @@ void ExpectSentOnce(std::size_t seen, const Fault& fault) {
 
 }  // namespace
 
-// The listing request. A late answer only keeps the loading screen up longer; the time-outs
-// (10 s to connect, 15 s of silence) are far beyond these delays.
-TEST(StatsFaults, TheListing) {
+// The listing request and the details of the fifth match of the day. A late answer only keeps
+// the loading screen up longer (the time-outs, 10 s to connect and 15 s of silence, are far
+// beyond these delays); a failure ends the chain there, an error status with its JSON does not.
+TEST(StatsFaults, TheListingAndTheDetailsOfAMatch) {
+    struct Request {
+        const char* name;
+        const char* pattern;  // the sample backend's rule
+        const char* served;   // the file behind it
+        const char* path;     // as the access log shows it
+    };
+    const Request listing{"the listing", "matches\\?date=", "demo/listing.json",
+                          "/demo/matches?date="};
+    const Request details{"the details of match 1005", "matches/1005$", "demo/matches/1005.json",
+                          "/demo/matches/1005 "};
+    // Each fault on each request; the last two concern only the listing's document.
     struct Case {
         Fault fault;
         Sees sees;
+        bool listingOnly;
     };
     const Case cases[] = {
-        {{"dropped", "drop", {}, {}}, Sees::NoConnection},
-        {{"late", "delay:1500", {}, {}}, Sees::List},
-        {{"500 with its JSON", "status:500", {}, {}}, Sees::List},
-        {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
-        {{"cut short", "truncate:200", {}, {}}, Sees::NoConnection},
-        {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
-        {{"a million empty matches", nullptr, MillionEmptyMatches(), {}}, Sees::SomethingWrong},
-        {{"a status beyond 64 bits", nullptr, ListingWithHugeStatus(), {}}, Sees::List},
+        {{"dropped", "drop", {}, {}}, Sees::NoConnection, false},
+        {{"late", "delay:1500", {}, {}}, Sees::List, false},
+        {{"500 with its JSON", "status:500", {}, {}}, Sees::List, false},
+        {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong, false},
+        {{"cut short", "truncate:300", {}, {}}, Sees::NoConnection, false},
+        {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong, false},
+        {{"a million empty matches", nullptr, MillionEmptyMatches(), {}},
+         Sees::SomethingWrong,
+         true},
+        {{"a status beyond 64 bits", nullptr, ListingWithHugeStatus(), {}}, Sees::List, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
-        StatsRun run("matches\\?date=", c.fault, "demo/listing.json");
-        ASSERT_TRUE(run.started);
-        ASSERT_TRUE(run.system.StepUntil([&] { return run.system.http.PendingCount() > 0; }, 10));
-        EXPECT_TRUE(run.Active("Canvas/LoadingScreen")) << "the loading screen while it waits";
-        run.Settle();
-        EXPECT_EQ(run.Seen(), c.sees);
-        ExpectSentOnce(run.Requests("/demo/matches?date="), c.fault);
-        if (c.sees == Sees::List) {
-            ASSERT_TRUE(run.Match("1005"));
-            EXPECT_EQ(run.Match("1005")->team_a.players_statistics.size(), 16u);
-        } else {
-            EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
-            EXPECT_EQ(run.Requests("/demo/matches/"), 0u);
-        }
-        if (c.sees == Sees::SomethingWrong) {
-            EXPECT_TRUE(Log::Contains("the listing document could not be read: "))
-                << "the reader's reason is in the log";
-        }
-        if (std::string(c.fault.name) == "a million empty matches") {
-            EXPECT_TRUE(
-                Log::Contains("the listing document could not be read: JSON records would take"));
-        }
-        if (c.sees == Sees::NoConnection) {
-            auto* indicator = run.system.engine.FindPath("Canvas/Header/Indecator");
-            ASSERT_NE(indicator, nullptr);
-            EXPECT_EQ(indicator->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
-        }
-    }
-}
-
-// The details of the fifth match of the day: a failure ends the chain there, a late or
-// error-status answer with its JSON does not.
-TEST(StatsFaults, TheDetailsOfAMatch) {
-    struct Case {
-        Fault fault;
-        Sees sees;
-    };
-    const Case cases[] = {
-        {{"dropped", "drop", {}, {}}, Sees::NoConnection},
-        {{"late", "delay:1500", {}, {}}, Sees::List},
-        {{"500 with its JSON", "status:500", {}, {}}, Sees::List},
-        {{"500 with an error page", "status:500", kHtmlErrorPage, {}}, Sees::SomethingWrong},
-        {{"cut short", "truncate:300", {}, {}}, Sees::NoConnection},
-        {{"garbage", "garbage", {}, {}}, Sees::SomethingWrong},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fault.name) + ": the user sees " + Describe(c.sees));
-        StatsRun run("matches/1005$", c.fault, "demo/matches/1005.json");
-        ASSERT_TRUE(run.started);
-        run.Settle();
-        EXPECT_EQ(run.Seen(), c.sees);
-        ExpectSentOnce(run.Requests("/demo/matches/1005 "), c.fault);
-        if (c.sees == Sees::List) {
-            ASSERT_TRUE(run.Match("1005"));
-            EXPECT_EQ(run.Match("1005")->team_a.team_name, "France");
-            EXPECT_EQ(run.Match("1005")->team_a.players_statistics.size(), 16u);
-            EXPECT_TRUE(run.Match("1013")) << "the matches after it were loaded";
-        } else {
-            EXPECT_EQ(run.Requests("/demo/matches/1006"), 0u) << "the chain stops at the failure";
-            EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
+    for (const Request* request : {&listing, &details}) {
+        const bool isListing = request == &listing;
+        for (const Case& c : cases) {
+            if (c.listingOnly && !isListing) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(request->name) + ", " + c.fault.name + ": the user sees " +
+                         Describe(c.sees));
+            StatsRun run(request->pattern, c.fault, request->served);
+            ASSERT_TRUE(run.started);
+            if (isListing) {
+                ASSERT_TRUE(
+                    run.system.StepUntil([&] { return run.system.http.PendingCount() > 0; }, 10));
+                EXPECT_TRUE(run.Active("Canvas/LoadingScreen"))
+                    << "the loading screen while it waits";
+            }
+            run.Settle();
+            EXPECT_EQ(run.Seen(), c.sees);
+            ExpectSentOnce(run.Requests(request->path), c.fault);
+            if (c.sees == Sees::List) {
+                ASSERT_TRUE(run.Match("1005"));
+                EXPECT_EQ(run.Match("1005")->team_a.team_name, "France");
+                EXPECT_EQ(run.Match("1005")->team_a.players_statistics.size(), 16u);
+                EXPECT_TRUE(run.Match("1013")) << "the matches after it were loaded";
+            } else {
+                EXPECT_FALSE(DataLocator::GetMatchListData()) << "no list claims to be loaded";
+                EXPECT_EQ(run.Requests(isListing ? "/demo/matches/" : "/demo/matches/1006"), 0u)
+                    << "the chain stops at the failure";
+            }
+            if (isListing && c.sees == Sees::SomethingWrong) {
+                EXPECT_TRUE(Log::Contains("the listing document could not be read: "))
+                    << "the reader's reason is in the log";
+            }
+            if (std::string(c.fault.name) == "a million empty matches") {
+                EXPECT_TRUE(Log::Contains(
+                    "the listing document could not be read: JSON records would take"));
+            }
+            if (isListing && c.sees == Sees::NoConnection) {
+                // The header's indicator speaks of the listing's connection.
+                auto* indicator = run.system.engine.FindPath("Canvas/Header/Indecator");
+                ASSERT_NE(indicator, nullptr);
+                EXPECT_EQ(indicator->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
+            }
         }
     }
 }
@@ -402,7 +397,6 @@ TEST(StatsFaults, ASilentListingOverTheInMemoryTransport) {
     DesktopSystem system(true, transport);
     const std::string base = "http://backend.test/";
     transport->Hold(base + "demo/matches?date=" + TodayLocal());
-    Log::Clear();
     system.engine.SetPlatform(RunPlatform::Android);
     system.host.extras = {{"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", base}};
     system.Launch("Launcher");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "support/FreshRunContext.h"
 
 namespace {
 
@@ -338,10 +339,9 @@ TEST(MatchListingRoot, DayWithoutMatches) {
     EXPECT_TRUE(noList->result[0].matches.empty());
 }
 
-class ConvertMatchDateTest : public ::testing::Test {
+class ConvertMatchDateTest : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override { ASSERT_TRUE(SetTimeZone("America/Sao_Paulo")); }
-    void TearDown() override { SetTimeZone(""); }
 };
 
 TEST_F(ConvertMatchDateTest, ParsesDayFirstAndPlacesZonelessDatesAsAsked) {

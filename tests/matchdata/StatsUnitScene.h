@@ -26,6 +26,7 @@
 #include "shell/AppStateSubscriber.h"
 #include "shell/AppStatesPublisher.h"
 #include "shell/LoadingScreenManager.h"
+#include "support/SceneHarness.h"
 
 namespace statstest {
 
@@ -50,14 +51,13 @@ struct ProgressUpdate {
     double at;
 };
 
-class StatsUnitScene {
+class StatsUnitScene : public SceneHarness {
 public:
     using Build = std::function<void(SceneBuilder&)>;
 
     // Builds the scene: the publisher, a recorder of every state, and whatever `build` adds.
     // One frame is stepped, so every component has had its first-frame step.
     explicit StatsUnitScene(const Build& build) {
-        Log::Clear();
         DataLocator::matchesList.reset();
         DataLocator::SelectedMatch.reset();
         http.UseClock(&clock);
@@ -112,27 +112,6 @@ public:
         return out;
     }
 
-    void Step() {
-        clock.Advance(kFrame);
-        engine.Step();
-    }
-    void StepSeconds(double seconds) {
-        const double until = Now() + seconds - 1e-9;
-        while (Now() < until) {
-            Step();
-        }
-    }
-    bool StepUntil(const std::function<bool()>& done, double maxSeconds = 120) {
-        const double until = Now() + maxSeconds;
-        while (!done()) {
-            if (Now() >= until) {
-                return false;
-            }
-            Step();
-        }
-        return true;
-    }
-
     template <class T>
     T& Get(const char* path) {
         SceneObject* object = engine.FindPath(path);
@@ -148,12 +127,11 @@ public:
     }
     std::string Text(const char* path) { return Get<TextLabel>(path).text; }
 
-    static constexpr double kFrame = 1.0 / 60.0;
+    // Two minutes of frames: a full load waits between its steps.
+    static constexpr int kLoadFrames = 120 * 60;
 
-    VirtualClock clock;
     std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
     HttpClient http{transport};
-    Engine engine{clock};
     AppStateSetter* setter = nullptr;
     std::vector<Published> states;
     std::vector<ProgressUpdate> progress;

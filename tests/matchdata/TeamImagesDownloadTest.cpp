@@ -116,7 +116,8 @@ TEST(TeamImagesDownload, TheListsFlagsComeBehindTheLoadingScreenThenTheListShows
         }
         d.BroadcastList(ListOf(c.matches));
         const double started = d.s.Now();
-        ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; }));
+        ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; },
+                                  StatsUnitScene::kLoadFrames));
         EXPECT_EQ(d.s.States(), (std::vector{AppStates::LoadingScreen, AppStates::MatchListing}));
         EXPECT_EQ(d.s.ProgressTexts(), c.progress);
         EXPECT_EQ(d.Requests().size(), c.requests);
@@ -138,7 +139,8 @@ TEST(TeamImagesDownload, TheListFlagsAreFetchedRoundThenBackgroundTeamByTeam) {
     auto match = MakeMatch("1", "Running");
     ServePictures(*d.s.transport, *match);
     d.BroadcastList(ListOf({match}));
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; },
+                              StatsUnitScene::kLoadFrames));
     EXPECT_EQ(d.Requests(), PictureUrls(*match, true, false));
     EXPECT_EQ(match->team_a.flagtex->GetPixel(0, 0), (Rgba{200, 0, 0, 255}));
     EXPECT_EQ(match->team_b.bgflagtex->GetPixel(0, 0), (Rgba{0, 0, 120, 255}));
@@ -151,7 +153,8 @@ TEST(TeamImagesDownload, ASecondListBroadcastFetchesNothingAlreadyThere) {
         ServePictures(*d.s.transport, *m);
     }
     d.BroadcastList(list);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; },
+                              StatsUnitScene::kLoadFrames));
     const TexturePtr flag = (*list)[0]->team_a.flagtex;
     const std::size_t requests = d.Requests().size();
 
@@ -174,7 +177,8 @@ TEST(TeamImagesDownload, FailedPictureRequestsAreLoggedAndSkipped) {
     d.s.transport->Respond(listed->team_a.rounded_flag, 200, PngBody({1, 2, 3, 255}));
     d.s.transport->Respond(listed->team_a.background_flag, 404, "not found");
     d.BroadcastList(ListOf({listed}));
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; },
+                              StatsUnitScene::kLoadFrames));
     EXPECT_EQ(d.s.ProgressTexts(), Repeat("preparing match list", {50, 100}));
     EXPECT_TRUE(listed->team_a.flagtex);
     EXPECT_FALSE(listed->team_a.bgflagtex);
@@ -185,7 +189,8 @@ TEST(TeamImagesDownload, FailedPictureRequestsAreLoggedAndSkipped) {
     auto selected = MakeMatch("2", "Running");
     d.s.Publish(AppStates::MatchListing);
     d.Select(selected);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; },
+                              StatsUnitScene::kLoadFrames));
     EXPECT_EQ(d.s.progress.size(), 2u + 4u + 28u);
     EXPECT_EQ(d.s.progress.back().value, 100);
     EXPECT_TRUE(d.s.Active("MatchDisplay"));
@@ -235,7 +240,8 @@ TEST(TeamImagesDownload, TheFullLoadCountsFlagsThenPlayersWithItsWaits) {
             }
         });
     d.Select(match);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; },
+                              StatsUnitScene::kLoadFrames));
 
     EXPECT_EQ(d.Requests(), PictureUrls(*match));
     const auto& p = d.s.progress;
@@ -275,13 +281,15 @@ TEST(TeamImagesDownload, ATeamWithItsBackgroundFlagTakesThePlayersOnlyLoad) {
     auto match = MakeMatch("1", "Running", 14, 14);
     ServePictures(*d.s.transport, *match);
     d.BroadcastList(ListOf({match}));  // the list brings the flags
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchListing; },
+                              StatsUnitScene::kLoadFrames));
     d.s.progress.clear();
     d.s.states.clear();
     const std::size_t flagRequests = d.Requests().size();
 
     d.Select(match);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; },
+                              StatsUnitScene::kLoadFrames));
     const std::vector<std::string> photos(d.Requests().begin() + flagRequests, d.Requests().end());
     EXPECT_EQ(photos, PictureUrls(*match, false, true));  // both teams' photos, nothing else
     const auto& p = d.s.progress;
@@ -299,7 +307,8 @@ TEST(TeamImagesDownload, ATeamWithItsBackgroundFlagTakesThePlayersOnlyLoad) {
     d.s.progress.clear();
     d.s.Publish(AppStates::MatchListing);
     d.Select(match);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; },
+                              StatsUnitScene::kLoadFrames));
     EXPECT_EQ(d.Requests().size(), before);
     EXPECT_EQ(d.s.progress.size(), 28u);
 }
@@ -309,7 +318,8 @@ TEST(TeamImagesDownload, TheHostsSingleMatchLoadsUntilTheDownloadIsSwitchedOff) 
     auto match = MakeMatch("1", "Running");
     ServePictures(*d.s.transport, *match);
     d.backend->MatchDetailsLoaded.Invoke(match);
-    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; }));
+    ASSERT_TRUE(d.s.StepUntil([&] { return d.s.State() == AppStates::MatchStats; },
+                              StatsUnitScene::kLoadFrames));
     EXPECT_EQ(d.Requests(), PictureUrls(*match));
 
     // Switched off mid-load: the load stops where it was and the host's matches no longer

@@ -70,7 +70,6 @@ std::vector<DesktopCamera> StillCameras() {
 class CamFilterCapture : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
-        Log::Clear();
         SetTimeZone("UTC");
         SetNowForTests([] { return DateTime::FromUnixMillis(1709647629000); });
         std::string error;
@@ -80,15 +79,7 @@ protected:
         AppFolders::SetPicturesFolder((temp / "pictures").string());
         ASSERT_TRUE(RunSettings::SetBackendBaseUrl(backend.BaseUrl()));
     }
-    void TearDown() override {
-        system.reset();
-        SetNowForTests({});
-        SetTimeZone("");
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-        RunSettings::SetBackendBaseUrl("");
-    }
+    void TearDown() override { system.reset(); }
 
     // The app on `platform` with the camera screen opened and its catalogue loaded.
     void Open(RunPlatform platform = RunPlatform::Android) {

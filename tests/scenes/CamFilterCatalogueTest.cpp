@@ -45,7 +45,6 @@ TexturePtr DecodedFile(const fs::path& path) {
 class CamFilterCatalogue : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
-        Log::Clear();
         std::string error;
         ASSERT_TRUE(backend.Start(&error)) << error;
         AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
@@ -53,13 +52,7 @@ protected:
         AppFolders::SetPicturesFolder((temp / "pictures").string());
         ASSERT_TRUE(RunSettings::SetBackendBaseUrl(backend.BaseUrl()));
     }
-    void TearDown() override {
-        system.reset();
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-        RunSettings::SetBackendBaseUrl("");
-    }
+    void TearDown() override { system.reset(); }
 
     // A run of the app: a new system on the same folders, with the scene launched.
     void Run() {

@@ -110,7 +110,6 @@ bool Upright(const Texture& t, int& checked) {
 class CamFilterColourBars : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
-        Log::Clear();
         SetTimeZone("UTC");
         std::string error;
         ASSERT_TRUE(backend.Start(&error)) << error;
@@ -132,14 +131,7 @@ protected:
             600));
         system->StepFrames(5);
     }
-    void TearDown() override {
-        system.reset();
-        SetTimeZone("");
-        AppFolders::SetTemporaryCacheFolder("");
-        AppFolders::SetDataFolder("");
-        AppFolders::SetPicturesFolder("");
-        RunSettings::SetBackendBaseUrl("");
-    }
+    void TearDown() override { system.reset(); }
 
     SceneObject& At(const std::string& path) {
         SceneObject* o = system->engine.FindPath(path);

@@ -35,7 +35,6 @@ struct MiniGameRun {
 
     explicit MiniGameRun(ArSessionState answer = ArSessionState::Ready,
                          RunPlatform platform = RunPlatform::Editor) {
-        Log::Clear();
         Tap2Place::onPlacedObject.Reset();
         system.ar.availability = answer;
         system.engine.SetPlatform(platform);

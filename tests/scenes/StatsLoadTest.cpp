@@ -78,7 +78,6 @@ struct ScriptedStats {
                                              });
             }
         });
-        Log::Clear();
     }
     ~ScriptedStats() { system.engine.RemoveFrameStartHook(progressHook); }
     Engine& engine() { return system.engine; }
@@ -288,7 +287,6 @@ TEST(StatsLoad, TheDiagnosticLinesShowOnScreenOnlyInTheEditor) {
         DesktopSystem system(true, transport);
         system.engine.SetPlatform(c.platform);
         system.host.extras = c.extras;
-        Log::Clear();
         system.Launch("Launcher");
         system.Step();
         if (c.platform != RunPlatform::Android) {

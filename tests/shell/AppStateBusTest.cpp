@@ -11,6 +11,7 @@
 #include "shell/AppStateSetter.h"
 #include "shell/AppStateSubscriber.h"
 #include "shell/AppStatesPublisher.h"
+#include "support/SceneHarness.h"
 
 using KLOAppStates::AppStateName;
 using KLOAppStates::AppStates;
@@ -71,11 +72,11 @@ protected:
     }
 };
 
-class AppStateBusTest : public ::testing::Test {
+class AppStateBusTest : public ::testing::Test, public SceneHarness {
 protected:
     // The scene: the publisher, three screens and a loader.
-    void Load(std::function<void(SceneBuilder&)> more = nullptr) {
-        engine.Scenes().Register("Stats", [this, more](SceneBuilder& s) {
+    void LoadStats(std::function<void(SceneBuilder&)> more = nullptr) {
+        Load("Stats", [this, more](SceneBuilder& s) {
             publisher = &s.Object("AppStatesPublisher").Add<AppStatesPublisher>();
             loading = &s.Object("Loading").Add<Watcher>(t, "loading", AppStates::LoadingScreen);
             listing = &s.Object("Listing").Add<Watcher>(t, "listing", AppStates::MatchListing);
@@ -85,16 +86,8 @@ protected:
                 more(s);
             }
         });
-        engine.LoadScene("Stats");
-        Step();
-    }
-    void Step() {
-        clock.Advance(1.0 / 60);
-        engine.Step();
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Trace t;
     AppStatesPublisher* publisher = nullptr;
     Watcher* loading = nullptr;
@@ -104,7 +97,7 @@ protected:
 };
 
 TEST_F(AppStateBusTest, PublishingNoneRunsTheUndoActionOfEverySubscriber) {
-    Load();
+    LoadStats();
     ASSERT_TRUE(publisher->Initialised());
     EXPECT_EQ(publisher->Subscribers.size(), 3u);
     speaker->Publish(AppStates::None);
@@ -116,7 +109,7 @@ TEST_F(AppStateBusTest, PublishingNoneRunsTheUndoActionOfEverySubscriber) {
 }
 
 TEST_F(AppStateBusTest, PublishingTheSameStateTwiceRunsTheSameActionsTwice) {
-    Load();
+    LoadStats();
     speaker->Publish(AppStates::MatchListing);
     speaker->Publish(AppStates::MatchListing);
     EXPECT_THAT(t, ElementsAre("loading:undo:MatchListing", "listing:do:MatchListing",
@@ -126,7 +119,7 @@ TEST_F(AppStateBusTest, PublishingTheSameStateTwiceRunsTheSameActionsTwice) {
 }
 
 TEST_F(AppStateBusTest, ASubscriberComparesWithItsStateOfInterestAtTheTimeOfThePublish) {
-    Load();
+    LoadStats();
     // Like the back controls: the do action switches the state of interest.
     listing->alsoOnDo = [](Watcher& w) { w.subscriber->StateOfIntrest = AppStates::MatchStats; };
     speaker->Publish(AppStates::MatchListing);
@@ -144,7 +137,7 @@ TEST_F(AppStateBusTest, ASubscriberComparesWithItsStateOfInterestAtTheTimeOfTheP
 
 TEST_F(AppStateBusTest, ASubscriberAddedAfterThePublisherInitialisedNeverRuns) {
     SceneObject* late = nullptr;
-    Load([&](SceneBuilder& s) {
+    LoadStats([&](SceneBuilder& s) {
         late = &s.Object("Late");
         late->Add<Watcher>(t, "late", AppStates::MatchListing);
         late->SetActive(false);  // inactive while the publisher collects
@@ -165,7 +158,7 @@ TEST_F(AppStateBusTest, ASubscriberAddedAfterThePublisherInitialisedNeverRuns) {
 TEST_F(AppStateBusTest, APublishBeforeThePublisherInitialisedDeliversNothing) {
     Speaker* early = nullptr;
     int wired = 0;
-    Load([&](SceneBuilder& s) {
+    LoadStats([&](SceneBuilder& s) {
         // Publishes in its creation step, before the publisher's first frame.
         early = &s.Object("Early").Add<Speaker>();
         early->publishWhenCreated = AppStates::MatchStats;
@@ -197,7 +190,7 @@ TEST_F(AppStateBusTest, ASetterThatFoundNoPublisherPublishesNothing) {
 }
 
 TEST_F(AppStateBusTest, ANestedPublishFinishesBeforeTheOuterOneGoesOn) {
-    Load();
+    LoadStats();
     loading->alsoOnDo = [this](Watcher&) { speaker->Publish(AppStates::MatchListing); };
     speaker->Publish(AppStates::LoadingScreen);
     EXPECT_THAT(t, ElementsAre("loading:do:LoadingScreen",
@@ -210,7 +203,7 @@ TEST_F(AppStateBusTest, ANestedPublishFinishesBeforeTheOuterOneGoesOn) {
 }
 
 TEST_F(AppStateBusTest, ASubscriberWhoseOwnerIsDestroyedDropsOutOfTheBus) {
-    Load();
+    LoadStats();
     engine.Destroy(listing->Object());
     Step();
     speaker->Publish(AppStates::MatchListing);

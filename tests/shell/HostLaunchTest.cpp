@@ -22,6 +22,7 @@
 #include "shell/SceneNavigator.h"
 #include "shell/SplashScreenController.h"
 #include "shell/UniyNativeStarter.h"
+#include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -29,7 +30,7 @@ using ::testing::IsEmpty;
 namespace {
 
 // The system as a host starts it, with every scene registered and requests answered in memory.
-struct System {
+struct System : SceneHarness {
     explicit System(RunPlatform platform) {
         engine.SetPlatform(platform);
         engine.Provide<HostBridge>(&host);
@@ -39,28 +40,11 @@ struct System {
     }
     ~System() { engine.RemoveFrameStartHook(pollHook); }
 
-    void Step(double seconds = 1.0 / 60) {
-        clock.Advance(seconds);
-        engine.Step();
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            Step();
-        }
-    }
-    void Seconds(double seconds) {
-        const double until = engine.Time().realTime + seconds - 1e-9;
-        while (engine.Time().realTime < until) {
-            Step();
-        }
-    }
     TextLabel* Label(const char* path) {
         SceneObject* o = engine.FindPath(path);
         return o ? o->Get<TextLabel>() : nullptr;
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     DesktopHost host;
     Input input{engine};
     std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
@@ -82,10 +66,7 @@ std::size_t WarningsAndErrors() {
 
 class HostLaunchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::Clear();
-        DatatAcrossScenes::SetData2Hold("", "", "");
-    }
+    void SetUp() override { DatatAcrossScenes::SetData2Hold("", "", ""); }
 };
 
 TEST_F(HostLaunchTest, OnAndroidTheLaunchIntentsScreenNameOpensOnlyAnExactlyKnownScene) {
@@ -98,11 +79,10 @@ TEST_F(HostLaunchTest, OnAndroidTheLaunchIntentsScreenNameOpensOnlyAnExactlyKnow
     };
     for (const auto& [screen, scene] : cases) {
         SCOPED_TRACE("SceneName=\"" + screen + "\"");
-        Log::Clear();
         System system(RunPlatform::Android);
         system.host.extras["SceneName"] = screen;
         system.engine.Launch("Launcher");
-        system.Frames(5);
+        system.Step(5);
         EXPECT_EQ(system.engine.CurrentSceneName(), scene);
         if (scene == "Launcher") {
             auto* navigator = system.engine.FindFirst<SceneNavigator>();
@@ -118,7 +98,7 @@ TEST_F(HostLaunchTest, WithoutAScreenNameOrOffAndroidTheFirstSceneStays) {
         System system(RunPlatform::Android);
         system.host.extras["CompId"] = "42";
         system.engine.Launch("Launcher");
-        system.Frames(5);
+        system.Step(5);
         EXPECT_EQ(system.engine.CurrentSceneName(), "Launcher");
         EXPECT_FALSE(system.engine.FindFirst<SceneNavigator>()->hasExtras);
     }
@@ -127,7 +107,7 @@ TEST_F(HostLaunchTest, WithoutAScreenNameOrOffAndroidTheFirstSceneStays) {
         System system(platform);
         system.host.extras["SceneName"] = "MatchStats";  // only Android reads the intent
         system.engine.Launch("Launcher");
-        system.Frames(5);
+        system.Step(5);
         EXPECT_EQ(system.engine.CurrentSceneName(), "Launcher");
     }
 }
@@ -141,7 +121,7 @@ TEST_F(HostLaunchTest, OnIosTheHostsMessagesOpenTheStatisticsInListModeForItsCom
     EXPECT_TRUE(system.engine.SendMessage("SceneNavigator", "SetMatchId", ""));
     EXPECT_THAT(Values(), ElementsAre("42", "", "http://backend/api/"));
     EXPECT_TRUE(system.engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats"));
-    system.Frames(3);
+    system.Step(3);
     EXPECT_EQ(system.engine.CurrentSceneName(), "StatsScene");
     EXPECT_THAT(Values(), ElementsAre("42", "", "http://backend/api/"))
         << "the values outlive the scene load";
@@ -159,10 +139,10 @@ TEST_F(HostLaunchTest, OnIosOtherScreenNamesChangeNothing) {
     for (const char* name : {"matchstats", "CameraFilter", "", "StatsScene"}) {
         system.engine.SendMessage("SceneNavigator", "LuanchSceneWithName", name);
     }
-    system.Frames(3);
+    system.Step(3);
     EXPECT_EQ(system.engine.CurrentSceneName(), "Launcher");
     system.engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "CameraFilters");
-    system.Frames(2);
+    system.Step(2);
     EXPECT_EQ(system.engine.CurrentSceneName(), "CamFilter");
 }
 
@@ -242,13 +222,13 @@ TEST_F(HostLaunchTest, TheStandAloneStarterSetsSampleValuesAndOpensScreen1) {
         system.input.TouchDown(0, centre.x, centre.y);
         system.Step();
         system.input.TouchUp(0, centre.x, centre.y);
-        system.Frames(3);
+        system.Step(3);
     };
 
     // The splash covers the control until it ends.
     tap();
     EXPECT_EQ(system.engine.CurrentSceneName(), "Launcher");
-    system.Seconds(2);
+    system.StepSeconds(2);
     EXPECT_FALSE(system.engine.FindPath("Canvas/SplashScreen")->ActiveSelf());
     tap();
     EXPECT_EQ(system.engine.CurrentSceneName(), "screen1");
@@ -308,9 +288,9 @@ TEST_F(HostLaunchTest, TheLaunchersSplashEndsByItselfAfterAMoment) {
     system.Step();
     SceneObject* splash = system.engine.FindPath("Canvas/SplashScreen");
     ASSERT_NE(splash, nullptr);
-    system.Seconds(1);
+    system.StepSeconds(1);
     EXPECT_TRUE(splash->ActiveSelf());
-    system.Seconds(1);
+    system.StepSeconds(1);
     EXPECT_FALSE(splash->ActiveSelf());
 }
 

@@ -197,7 +197,6 @@ TEST(CanvasAdjustment, SizesItsRectangleToTheScreenAndLogsIt) {
     VirtualClock clock;
     Engine engine(clock);
     engine.SetScreenSize(720, 1280);
-    Log::Clear();
     auto& o = engine.CreateObject("Canvas");
     o.Add<UiRect>();
     o.Add<CanvasAdjustment>();

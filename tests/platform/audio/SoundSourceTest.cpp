@@ -5,26 +5,18 @@
 
 #include "AudioTestSupport.h"
 #include "platform/engine/Log.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
-class SoundSourceTest : public ::testing::Test {
+class SoundSourceTest : public ::testing::Test, public SceneHarness {
 protected:
     SoundSourceTest() {
-        Log::Clear();
         source = &engine.CreateObject("Cheering").Add<SoundSource>();
         source->clip = "goal_cheering";
         source->clipSeconds = 2;
         engine.Step();
     }
-    void StepSeconds(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-    VirtualClock clock;
-    Engine engine{clock};
     SoundSource* source = nullptr;
 };
 
@@ -73,10 +65,9 @@ TEST_F(SoundSourceTest, AnInactiveSourceStaysSilentAndPlayOnActivateStartsIt) {
 }
 
 // Sources playing through a mixer, with clips made in memory.
-class HeardSourceTest : public ::testing::Test {
+class HeardSourceTest : public ::testing::Test, public SceneHarness {
 protected:
     HeardSourceTest() {
-        Log::Clear();
         mixer.AddOutput(out);
         mixer.Install(engine);
         engine.Provide<SoundClips>(&clips);
@@ -89,12 +80,6 @@ protected:
         source.clip = clip;
         return source;
     }
-    void StepFrames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
     // The mix from the sample of `seconds`, `n` samples long.
     std::vector<std::int16_t> At(double seconds, std::size_t n) const {
         const auto from = static_cast<std::size_t>(seconds * kSoundSampleRate + 0.5);
@@ -104,8 +89,6 @@ protected:
         return std::vector<std::int16_t>(n, Pcm(v));
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     SoundClips clips{"/nonexistent"};
     RecordingOutput out;
     Mixer mixer;
@@ -114,11 +97,11 @@ protected:
 TEST_F(HeardSourceTest, APlayIsHeardFromItsFrameForTheClipsLengthAtItsVolume) {
     auto& hum = Source("Hum", "hum");
     hum.volume = 0.5f;
-    StepFrames(2);
+    Step(2);
     const double at = engine.Time().realTime;
     hum.Play();
     EXPECT_DOUBLE_EQ(hum.ClipSeconds(), 0.05);
-    StepFrames(6);
+    Step(6);
     EXPECT_EQ(At(at - 0.001, 48), Level(0, 48));
     EXPECT_EQ(At(at, 2400), Level(0.125f, 2400));
     EXPECT_EQ(At(at + 0.05, 800), Level(0, 800));
@@ -130,9 +113,9 @@ TEST_F(HeardSourceTest, TwoSourcesSoundTogetherAndARestartBeginsTheClipAgain) {
     auto& buzz = Source("Buzz", "buzz");
     hum.Play();
     buzz.Play();
-    StepFrames(1);  // 800 samples in
-    hum.Play();     // restarts: 2400 more samples of the hum from here
-    StepFrames(4);
+    Step(1);     // 800 samples in
+    hum.Play();  // restarts: 2400 more samples of the hum from here
+    Step(4);
     EXPECT_EQ(At(0, 800), Level(0.375f, 800));
     EXPECT_EQ(At(800.0 / kSoundSampleRate, 800), Level(0.375f, 800));
     EXPECT_EQ(At(1600.0 / kSoundSampleRate, 1600), Level(0.25f, 1600));
@@ -146,13 +129,13 @@ TEST_F(HeardSourceTest, MuteSilencesAtOnceAndALoopRepeatsUntilStopped) {
     auto& hum = Source("Hum", "hum");
     hum.loop = true;
     hum.Play();
-    StepFrames(3);
+    Step(3);
     hum.mute = true;
-    StepFrames(3);
+    Step(3);
     hum.mute = false;
-    StepFrames(6);
+    Step(6);
     hum.Stop();
-    StepFrames(2);
+    Step(2);
     const double frame = 1.0 / 60;
     EXPECT_EQ(At(0, 2400), Level(0.25f, 2400));
     const std::size_t slide = Mixer::kGainSlideSamples;
@@ -164,9 +147,9 @@ TEST_F(HeardSourceTest, MuteSilencesAtOnceAndALoopRepeatsUntilStopped) {
     auto& quiet = Source("Quiet", "buzz");
     quiet.mute = true;
     quiet.Play();
-    StepFrames(1);
+    Step(1);
     quiet.mute = false;
-    StepFrames(2);
+    Step(2);
     EXPECT_EQ(At(14 * frame, 800), Level(0, 800));
     EXPECT_EQ(At(15 * frame + slide / 48000.0, 800 - slide), Level(0.125f, 800 - slide));
     EXPECT_EQ(quiet.AudiblePlayCount(), 0u);
@@ -181,7 +164,7 @@ TEST_F(HeardSourceTest, DeactivatingOrDestroyingASourceEndsItsSound) {
     EXPECT_EQ(mixer.VoiceCount(), 2u);
     hum.Object().SetActive(false);
     engine.Destroy(buzz.Object());
-    StepFrames(2);
+    Step(2);
     EXPECT_EQ(mixer.VoiceCount(), 0u);
     EXPECT_EQ(At(1.0 / 60, 800), Level(0, 800));
 }
@@ -199,7 +182,7 @@ TEST_F(HeardSourceTest, ACopyTakesTheSettingsNotThePlay) {
     EXPECT_FALSE(twin->IsPlaying());
     EXPECT_EQ(twin->PlayCount(), 0u);
     engine.Destroy(copy);
-    StepFrames(1);
+    Step(1);
     EXPECT_TRUE(hum.IsPlaying());
     EXPECT_EQ(mixer.VoiceCount(), 1u);  // the copy's end did not stop the original
 }

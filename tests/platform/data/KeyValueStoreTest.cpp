@@ -10,15 +10,15 @@
 
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
+#include "support/FreshRunContext.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class KeyValueStoreTest : public ::testing::Test {
+class KeyValueStoreTest : public ::testing::Test, public FreshRunContext {
 protected:
-    void SetUp() override { Log::Clear(); }
     TempFolder temp;
     fs::path file = temp / "data" / "klo-store.db";
 };
@@ -270,6 +270,5 @@ TEST_F(KeyValueStoreTest, TheDefaultStoreLivesInTheDataFolderOfTheRun) {
         EXPECT_TRUE(store.SetInt("k", 1));
         EXPECT_EQ(store.File(), temp / "appdata" / KeyValueStore::kFileName);
     }
-    AppFolders::SetDataFolder("");
     EXPECT_TRUE(KeyValueStore(temp / "appdata" / KeyValueStore::kFileName).HasKey("k"));
 }

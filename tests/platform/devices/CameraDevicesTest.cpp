@@ -6,29 +6,19 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
-class CameraDevicesTest : public ::testing::Test {
+class CameraDevicesTest : public ::testing::Test, public SceneHarness {
 protected:
-    void SetUp() override { Log::Clear(); }
-
     // One engine frame of 1/60 s; the feeds advance at its start.
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-
     static DesktopCamera Camera(std::string name, std::vector<CameraResolution> resolutions) {
         DesktopCamera c;
         c.device = {std::move(name), false, CameraKind::WideAngle, std::move(resolutions)};
         return c;
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     DesktopCameraDevices cameras{engine};
 };
 

@@ -8,19 +8,16 @@
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "support/FreshRunContext.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class GalleryTest : public ::testing::Test {
+class GalleryTest : public ::testing::Test, public FreshRunContext {
 protected:
-    void SetUp() override {
-        Log::Clear();
-        AppFolders::SetPicturesFolder((temp / "Pictures").string());
-    }
-    void TearDown() override { AppFolders::SetPicturesFolder(""); }
+    void SetUp() override { AppFolders::SetPicturesFolder((temp / "Pictures").string()); }
 
     ImageFormat FormatOf(const fs::path& path) {
         auto bytes = ReadWholeFile(path, 1 << 20);

@@ -9,21 +9,13 @@
 #include "platform/devices/desktop/DesktopCameraDevices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "support/SceneHarness.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-class GstCameraTest : public ::testing::Test {
+class GstCameraTest : public ::testing::Test, public SceneHarness {
 protected:
-    void SetUp() override { Log::Clear(); }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-
     std::shared_ptr<CameraFeed> Open(const CameraSource& source, int w = 320, int h = 240) {
         cameras.SetCameras(DesktopCameraDevices::CamerasFor(&source, nullptr));
         auto feed = cameras.CreateFeed("Front Camera", w, h);
@@ -54,8 +46,6 @@ protected:
     }
 
     TempFolder folder;
-    VirtualClock clock;
-    Engine engine{clock};
     DesktopCameraDevices cameras{engine};
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
+#include "support/FreshRunContext.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -16,10 +17,9 @@ using nlohmann::json;
 
 namespace {
 
-class ShareSheetTest : public ::testing::Test {
+class ShareSheetTest : public ::testing::Test, public FreshRunContext {
 protected:
     void SetUp() override {
-        Log::Clear();
         sheet.SetOutboxFolder((temp / "outbox").string());
         sheet.SetLogFile((temp / "share.log").string());
     }
@@ -182,5 +182,4 @@ TEST_F(ShareSheetTest, ByDefaultTheOutboxAndLogAreInTheAppsDataFolder) {
     request.text = "just text";
     EXPECT_TRUE(plain.Share(request));
     EXPECT_TRUE(fs::exists(temp / "data" / "share-log.jsonl"));
-    AppFolders::SetDataFolder("");
 }

@@ -1,4 +1,4 @@
-// Shared fixture of the engine tests: a virtual clock, an engine, and a probe component that
+// Shared fixture of the engine tests: the scene harness and a probe component that
 // writes every lifecycle step it gets into a trace.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "support/SceneHarness.h"
 
 using Trace = std::vector<std::string>;
 
@@ -61,23 +62,8 @@ protected:
     }
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, public SceneHarness {
 protected:
-    void SetUp() override { Log::Clear(); }
-
-    // One frame, `seconds` after the previous one (the engine's first frame has no delta).
-    void Step(double seconds = 1.0 / 60) {
-        clock.Advance(seconds);
-        engine.Step();
-    }
-
-    // Registers a scene and loads it in one frame.
-    void Load(const std::string& name, SceneBuilderFunction build) {
-        engine.Scenes().Register(name, std::move(build));
-        engine.LoadScene(name);
-        Step();
-    }
-
     Probe& AddProbe(SceneObject& object, std::string name, int order = 0) {
         return object.Add<Probe>(trace, std::move(name), order);
     }
@@ -89,7 +75,5 @@ protected:
         return out;
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     std::shared_ptr<Trace> trace = std::make_shared<Trace>();
 };

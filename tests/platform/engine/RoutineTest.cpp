@@ -22,7 +22,7 @@ class RoutineTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Step(0);  // the clock's first frame; later frames then have exact deltas
+        Step(1, 0);  // the clock's first frame; later frames then have exact deltas
         host = &engine.CreateObject("Host");
         runner = &host->Add<Probe>(nullptr, "runner");
         other = &engine.CreateObject("Other").Add<Probe>(nullptr, "other");
@@ -79,18 +79,18 @@ TEST_F(RoutineTest, ATimeScaleOfZeroHoldsScaledWaitsButNotRealOnes) {
     runner->StartRoutine(After(WaitSeconds{1}, scaled));
     runner->StartRoutine(After(WaitRealSeconds{1}, real));
     engine.SetTimeScale(0);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_FALSE(real);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_TRUE(real);
     for (int i = 0; i < 10; ++i) {
-        Step(1);
+        Step(1, 1);
     }
     EXPECT_FALSE(scaled);
     engine.SetTimeScale(1);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_FALSE(scaled);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_TRUE(scaled);
 }
 
@@ -98,9 +98,9 @@ TEST_F(RoutineTest, AHalvedTimeScaleDoublesAScaledWait) {
     bool done = false;
     engine.SetTimeScale(0.5);
     runner->StartRoutine(After(WaitSeconds{1}, done));
-    Step(1);
+    Step(1, 1);
     EXPECT_FALSE(done);
-    Step(1);
+    Step(1, 1);
     EXPECT_TRUE(done);
 }
 
@@ -163,9 +163,9 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineEndsWhenThatOneEnds) {
     bool outerDone = false;
     RoutineHandle inner = other->StartRoutine(After(WaitSeconds{1}, innerDone));
     runner->StartRoutine(After(inner, outerDone));
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_FALSE(outerDone);
-    Step(0.5);
+    Step(1, 0.5);
     ASSERT_TRUE(innerDone);
     Step();
     EXPECT_TRUE(outerDone);
@@ -327,21 +327,21 @@ TEST_F(RoutineTest, AnInactiveComponentCannotStartARoutine) {
 TEST_F(RoutineTest, CallLaterRunsAfterScaledSecondsUnlessItsComponentIsDeactivated) {
     int calls = 0;
     runner->CallLater(1, [&] { ++calls; });
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_EQ(calls, 0);
     engine.SetTimeScale(0);
-    Step(5);
+    Step(1, 5);
     EXPECT_EQ(calls, 0);
     engine.SetTimeScale(1);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_EQ(calls, 1);
-    Step(5);
+    Step(1, 5);
     EXPECT_EQ(calls, 1);
 
     runner->CallLater(1, [&] { ++calls; });
     host->SetActive(false);
     host->SetActive(true);
-    Step(2);
+    Step(1, 2);
     EXPECT_EQ(calls, 1);
 }
 
@@ -352,14 +352,14 @@ TEST_F(RoutineTest, DelayedEventFiresOnceSecondsAfterItsObjectBecameActive) {
     timer.Seconds = 1.5;
     int fired = 0;
     timer.Elapsed.Add([&] { ++fired; });
-    Step(5);
+    Step(1, 5);
     EXPECT_EQ(fired, 0) << "counting starts at activation";
     object.SetActive(true);
-    Step(1);
+    Step(1, 1);
     EXPECT_EQ(fired, 0);
-    Step(0.5);
+    Step(1, 0.5);
     EXPECT_EQ(fired, 1);
-    Step(5);
+    Step(1, 5);
     EXPECT_EQ(fired, 1);
 }
 

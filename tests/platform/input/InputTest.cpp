@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -35,7 +36,7 @@ private:
     }
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public ::testing::Test, public SceneHarness {
 protected:
     InputTest() {
         engine.SetScreenSize(1000, 2000);
@@ -43,11 +44,6 @@ protected:
         auto& rect = canvas->Add<UiRect>();
         rect.stretch = true;
         rect.size = {0, 0};
-        engine.Step();
-    }
-
-    void Step() {
-        clock.Advance(1.0 / 60);
         engine.Step();
     }
 
@@ -74,8 +70,6 @@ protected:
         Step();
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     SceneObject* canvas = nullptr;
     Trace t;

@@ -1,4 +1,4 @@
-// Shared fixture of the physics tests: an engine on a virtual clock with an installed physics
+// Shared fixture of the physics tests: the scene harness with an installed physics
 // world and input, and a receiver that writes down every collision and trigger entry it hears.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/SceneHarness.h"
 
 // Writes "hit <other>" and "enter <other>" for what its object hears.
 class Recorder : public Component, public CollisionReceiver {
@@ -28,20 +29,12 @@ public:
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public ::testing::Test, public SceneHarness {
 protected:
     PhysicsTest() {
         world.Install(engine);
         engine.Step();  // the first frame has no time
     }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            clock.Advance(1.0 / 60);
-            engine.Step();
-        }
-    }
-    void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
 
     // A ball: a dynamic body with a sphere collider.
     SceneObject& Ball(const char* name, glm::vec3 position, float radius = 0.1f, float mass = 1) {
@@ -62,8 +55,6 @@ protected:
         return o;
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     PhysicsWorld world;
 };

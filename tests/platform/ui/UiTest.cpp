@@ -8,19 +8,16 @@
 #include <cmath>
 #include <limits>
 
+#include "support/SceneHarness.h"
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-class UiTest : public ::testing::Test {
+class UiTest : public ::testing::Test, public SceneHarness {
 protected:
     UiTest() { engine.SetScreenSize(1000, 2000); }
-
-    void Step(double seconds = 0.1) {
-        clock.Advance(seconds);
-        engine.Step();
-    }
 
     UiRect& Rect(SceneObject& object, glm::vec2 size, glm::vec2 position = {0, 0},
                  glm::vec2 anchor = {0.5f, 0.5f}, glm::vec2 pivot = {0.5f, 0.5f}) {
@@ -31,9 +28,6 @@ protected:
         rect.pivot = pivot;
         return rect;
     }
-
-    VirtualClock clock;
-    Engine engine{clock};
 };
 
 void ExpectRect(const ScreenRect& r, float x, float y, float w, float h) {
@@ -314,16 +308,17 @@ TEST_F(UiTest, AScrollViewMovesItsContentOnlyAlongItsAxes) {
 }
 
 TEST_F(UiTest, AScrollViewGlidesAfterAFastDragAndSlowsDownToAStop) {
+    constexpr double kFrame = 0.1;  // long frames: the glide ends well within 200 of them
     SceneObject& view = engine.CreateObject("Scroll");
     Rect(view, {500, 500});
     auto& scroll = view.Add<ScrollView>();
     auto& contentRect = Rect(view.Child("Content"), {2000, 500});
     scroll.content = contentRect;
-    Step();
+    Step(1, kFrame);
     scroll.OnBeginDrag(PointerEvent{});
     for (int i = 0; i < 3; ++i) {
         scroll.OnDrag(PointerEvent{0, 0, 0, -40, 0});
-        Step();
+        Step(1, kFrame);
     }
     scroll.OnEndDrag(PointerEvent{});
     const float released = contentRect.anchoredPosition.x;
@@ -331,7 +326,7 @@ TEST_F(UiTest, AScrollViewGlidesAfterAFastDragAndSlowsDownToAStop) {
     std::vector<float> steps;
     float last = released;
     for (int i = 0; i < 200; ++i) {
-        Step();
+        Step(1, kFrame);
         steps.push_back(last - contentRect.anchoredPosition.x);
         last = contentRect.anchoredPosition.x;
     }
@@ -343,11 +338,11 @@ TEST_F(UiTest, AScrollViewGlidesAfterAFastDragAndSlowsDownToAStop) {
     // StopMovement ends a glide at once.
     scroll.OnBeginDrag(PointerEvent{});
     scroll.OnDrag(PointerEvent{0, 0, 0, 80, 0});
-    Step();
+    Step(1, kFrame);
     scroll.OnEndDrag(PointerEvent{});
     scroll.StopMovement();
     const float stopped = contentRect.anchoredPosition.x;
-    Step();
+    Step(1, kFrame);
     EXPECT_FLOAT_EQ(contentRect.anchoredPosition.x, stopped);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/render/desktop/gl/GlProgram.h"
 #include "platform/render/desktop/gl/GlQuadPass.h"
 #include "platform/render/desktop/gl/GlTarget.h"
+#include "support/FreshRunContext.h"
 
 using ::testing::HasSubstr;
 
@@ -40,7 +41,7 @@ TEST(GlDeviceStart, WithoutGlEverythingFailsWithTheMessage) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         GTEST_SKIP() << "SDL video runs already in this process; its driver cannot be chosen";
     }
-    Log::Clear();
+    FreshRunContext run;
     GlDevice device(GlDeviceOptions{.videoDriver = "no-such-driver"});
     GlTarget target(device, 16, 16);
     GlQuadPass quads(device);
