@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "AllocationCounter.h"
 #include "BenchSupport.h"
@@ -19,6 +20,7 @@
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RunContext.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
 
@@ -100,16 +102,21 @@ StatsRun& Stats() {
 // The camera-filter scene with the demo catalogue downloaded into a temporary cache.
 struct FilterRun {
     BenchFolder folders;
+    // The run's settings go into its own context, which the system then takes.
+    std::shared_ptr<RunContext> context = std::make_shared<RunContext>();
     std::unique_ptr<DesktopSystem> system;
 
     FilterRun() {
+        std::optional<RunContext::Use> inUse(std::in_place, *context);
         AppFolders::SetTemporaryCacheFolder((folders.Path() / "cache").string());
         AppFolders::SetDataFolder((folders.Path() / "data").string());
         AppFolders::SetPicturesFolder((folders.Path() / "pictures").string());
         if (!RunSettings::SetBackendBaseUrl(TheBackend().server.BaseUrl())) {
             BenchFail("the backend URL was refused");
         }
-        system = std::make_unique<DesktopSystem>(/*virtualTime=*/true);
+        inUse.reset();
+        system =
+            std::make_unique<DesktopSystem>(/*virtualTime=*/true, nullptr, HttpSettings{}, context);
         system->Launch("CamFilter");
         system->Step();
         if (!system->StepUntil([this] { return !Active(system->engine, "Canvas/ProgressPanel"); },

@@ -1,0 +1,421 @@
+// Drawing whole screens at the phone's 1080 x 1920 headless on Mesa's llvmpipe: one
+// renderer.DrawScreen (the scene's passes and the one read-back into the screen picture) per
+// iteration, against one full-screen textured quad and glFinish drawn in the same process (a
+// frame's floor). The screens, reached with the embedded sample backend in virtual time:
+//  - "StatsScene": the demo day's list, a finished match's detail with its cards, and one
+//    player's enlarged card;
+//  - "CamFilter": the live test feed with the strip gliding (a tap on another button every 45
+//    frames), the engine stepped between draws with the clock paused;
+//  - "MiniGame": a ball in flight after a shot, the same moment drawn again.
+// LP_NUM_THREADS is read when a GL context starts, so after the run with llvmpipe's default
+// threads the program runs itself again with LP_NUM_THREADS=2.
+#include <benchmark/benchmark.h>
+#include <glad/gles2.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "BenchSupport.h"
+#include "SampleBackend.h"
+#include "app/DesktopSystem.h"
+#include "ar/Tap2Place.h"
+#include "matchdata/DataLocator.h"
+#include "minigame/HandBall.h"
+#include "platform/data/Files.h"
+#include "platform/data/RunSettings.h"
+#include "platform/devices/ArSession.h"
+#include "platform/devices/PlaneDetection.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RunContext.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/desktop/gl/GlDevice.h"
+#include "platform/render/desktop/gl/GlQuadPass.h"
+#include "platform/render/desktop/gl/GlTarget.h"
+#include "platform/render/desktop/gl/GlTexture.h"
+#include "platform/ui/Ui.h"
+#include "shell/AppStatesPublisher.h"
+
+namespace {
+
+using KLOAppStates::AppStates;
+
+constexpr int kWidth = 1080, kHeight = 1920;
+constexpr const char* kSecondRun = "KLO_BENCH_DRAW_TWO_THREADS";
+
+bool Active(Engine& engine, const std::string& path) {
+    SceneObject* o = engine.FindPath(path);
+    return o && o->ActiveInHierarchy();
+}
+
+void TouchAt(DesktopSystem& system, glm::vec2 at) {
+    system.input.TouchDown(0, at.x, at.y);
+    system.Step();
+    system.input.TouchUp(0, at.x, at.y);
+    system.Step();
+}
+
+void TouchObject(DesktopSystem& system, const std::string& path) {
+    SceneObject* o = system.engine.FindPath(path);
+    UiRect* rect = o ? o->Get<UiRect>() : nullptr;
+    if (!rect) {
+        BenchFail("nothing to touch at " + path);
+    }
+    TouchAt(system, rect->WorldRect().Centre());
+}
+
+struct Backend {
+    SampleBackend server;
+    Backend() {
+        std::string error;
+        if (!server.Start(&error)) {
+            BenchFail("sample backend: " + error);
+        }
+    }
+};
+
+Backend& TheBackend() {
+    static Backend backend;
+    return backend;
+}
+
+// One setup at a time: the screen picture follows the current engine, and each setup has its
+// own GL context.
+struct Run {
+    virtual ~Run() = default;
+};
+
+std::unique_ptr<Run>& Current() {
+    static std::unique_ptr<Run> current;
+    return current;
+}
+
+template <class R>
+R& Use() {
+    auto& current = Current();
+    if (!dynamic_cast<R*>(current.get())) {
+        current.reset();
+        current = std::make_unique<R>();
+    }
+    return static_cast<R&>(*current);
+}
+
+// The floor: a camera-like picture drawn over the whole target, as the GL benchmark does.
+struct QuadRun : Run {
+    GlDevice device;
+    std::unique_ptr<GlTarget> target;
+    std::unique_ptr<GlTexture> texture;
+    std::unique_ptr<GlQuadPass> quads;
+
+    QuadRun() {
+        if (!device.Start()) {
+            BenchFail(device.Error());
+        }
+        Texture picture(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                picture.SetPixel(x, y,
+                                 Rgba{static_cast<std::uint8_t>(x * 255 / kWidth),
+                                      static_cast<std::uint8_t>(y * 255 / kHeight), 0, 255});
+            }
+        }
+        target = std::make_unique<GlTarget>(device, kWidth, kHeight);
+        texture = std::make_unique<GlTexture>(device, picture, GlTexture::Mipmaps::No);
+        quads = std::make_unique<GlQuadPass>(device);
+    }
+    ~QuadRun() override {
+        quads.reset();
+        texture.reset();
+        target.reset();
+    }
+};
+
+// The statistics scene on Android with the demo day: the list, then a finished match's detail,
+// then a player's enlarged card (benchmarks run in the order they are registered).
+struct StatsRun : Run {
+    DesktopSystem system{/*virtualTime=*/true};
+
+    StatsRun() {
+        DataLocator::matchesList.reset();
+        system.engine.SetPlatform(RunPlatform::Android);
+        system.host.extras = {{"SceneName", "MatchStats"},
+                              {"CompId", "demo"},
+                              {"BaseUrl", TheBackend().server.BaseUrl()}};
+        system.Launch("Launcher");
+        if (!system.StepUntil([this] { return State() == AppStates::MatchListing; }, 6000)) {
+            BenchFail("the demo day's list did not show");
+        }
+        system.StepFrames(120);
+    }
+    std::optional<AppStates> State() {
+        auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
+        if (system.engine.CurrentSceneName() != "StatsScene" || !publisher) {
+            return std::nullopt;
+        }
+        return publisher->currentState;
+    }
+    void OpenFinishedMatch() {
+        if (State() == AppStates::MatchStats) {
+            return;
+        }
+        TouchObject(system, "Canvas/DataMenues/FinishedMatches/MatchMenuItem0");
+        if (!system.StepUntil([this] { return State() == AppStates::MatchStats; }, 6000)) {
+            BenchFail("the finished match did not open");
+        }
+        system.StepFrames(120);
+    }
+    void OpenCard() {
+        OpenFinishedMatch();
+        const std::string big = "Canvas/DataMenues/MatchDisplay/BigCardB/BigDisplay";
+        if (Active(system.engine, big)) {
+            return;
+        }
+        TouchObject(system, "Canvas/DataMenues/MatchDisplay/TeamBDisplay/PlayerCard5");
+        system.StepFrames(120);  // the card has grown
+        if (!Active(system.engine, big)) {
+            BenchFail("the enlarged card did not open");
+        }
+    }
+};
+
+// The camera-filter scene with the demo catalogue in a temporary cache and the test feed.
+struct FilterRun : Run {
+    BenchFolder folders;
+    // The run's settings go into its own context, which the system then takes.
+    std::shared_ptr<RunContext> context = std::make_shared<RunContext>();
+    std::unique_ptr<DesktopSystem> system;
+
+    FilterRun() {
+        std::optional<RunContext::Use> inUse(std::in_place, *context);
+        AppFolders::SetTemporaryCacheFolder((folders.Path() / "cache").string());
+        AppFolders::SetDataFolder((folders.Path() / "data").string());
+        AppFolders::SetPicturesFolder((folders.Path() / "pictures").string());
+        if (!RunSettings::SetBackendBaseUrl(TheBackend().server.BaseUrl())) {
+            BenchFail("the backend URL was refused");
+        }
+        inUse.reset();
+        system =
+            std::make_unique<DesktopSystem>(/*virtualTime=*/true, nullptr, HttpSettings{}, context);
+        system->Launch("CamFilter");
+        system->Step();
+        if (!system->StepUntil([this] { return !Active(system->engine, "Canvas/ProgressPanel"); },
+                               6000) ||
+            Active(system->engine, "Canvas/MessagePanel")) {
+            BenchFail("the filter catalogue did not load");
+        }
+        system->StepFrames(600);
+    }
+    Button& FilterButton(int index) {
+        SceneObject* o = system->engine.FindPath(
+            "Canvas/CategoryScroller/trophy/ContentPanel/FilterButton" + std::to_string(index));
+        Button* button = o ? o->Get<Button>() : nullptr;
+        if (!button) {
+            BenchFail("no filter button " + std::to_string(index));
+        }
+        return *button;
+    }
+};
+
+// The mini-game on the simulated AR device: the field placed, the game started and a ball shot.
+struct MiniGameRun : Run {
+    DesktopSystem system{/*virtualTime=*/true};
+
+    MiniGameRun() {
+        Tap2Place::onPlacedObject.Reset();
+        system.ar.availability = ArSessionState::Ready;
+        system.engine.SetPlatform(RunPlatform::Editor);
+        system.Launch("MiniGame");
+        system.Step();
+        if (!system.StepUntil(
+                [this] {
+                    auto* planes = system.engine.FindFirst<PlaneDetection>();
+                    return planes && planes->TrackedPlaneCount() > 0;
+                },
+                300)) {
+            BenchFail("the floor was not found");
+        }
+        system.ar.sway = 0;
+        system.ar.SetDevicePose({0, 1.4f, 0}, 0, 30);
+        system.StepFrames(2);
+        TouchAt(system, {kWidth / 2.0f, kHeight / 2.0f});
+        SceneObject* start = system.engine.FindPath("Canvas/StartButton");
+        if (!start || !start->ActiveInHierarchy()) {
+            BenchFail("the field was not placed");
+        }
+        system.input.Tap(*start);
+        system.Step();
+        const glm::vec2 ball{kWidth / 2.0f, 100};
+        system.input.TouchDown(0, ball.x, ball.y);
+        system.StepSeconds(0.6);
+        system.input.TouchUp(0, ball.x, ball.y);
+        system.StepFrames(10);
+        bool flying = false;
+        for (auto* b : system.engine.FindAll<HandBall>(false)) {
+            flying = flying || b->Shot();
+        }
+        if (!flying) {
+            BenchFail("no ball in flight");
+        }
+    }
+    ~MiniGameRun() override { Tap2Place::onPlacedObject.Reset(); }
+};
+
+// A drawn screen has more than a few colours.
+void CheckPicture(const char* what) {
+    const Texture& picture = ScreenPicture::Current();
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture.Height(); y += 7) {
+        for (int x = 0; x < picture.Width(); x += 7) {
+            const Rgba c = picture.GetPixel(x, y);
+            colours.insert(c.r | c.g << 8 | c.b << 16);
+        }
+    }
+    if (picture.Width() != kWidth || picture.Height() != kHeight || colours.size() < 8) {
+        BenchFail(std::string(what) + ": the screen picture is not a drawn screen (" +
+                  std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                  ", " + std::to_string(colours.size()) + " colours)");
+    }
+}
+
+void Draw(benchmark::State& state, DesktopSystem& system, const char* what) {
+    Log::Clear();
+    for (auto _ : state) {
+        if (!system.renderer.DrawScreen(system.engine)) {
+            BenchFail(std::string(what) + ": no GL to draw with");
+        }
+    }
+    CheckPicture(what);
+    state.SetLabel(what);
+}
+
+void Quad(benchmark::State& state) {
+    QuadRun& run = Use<QuadRun>();
+    run.target->Clear({0, 0, 0, 1});
+    for (auto _ : state) {
+        run.quads->Draw(*run.target, {.transform = GlQuad::Rect({0, 0}, {kWidth, kHeight}),
+                                      .texture = run.texture.get()});
+        glFinish();
+    }
+    const Texture picture = run.target->Read();
+    const Rgba corner = picture.GetPixel(kWidth - 1, kHeight - 1);
+    if (corner.r < 250 || corner.g < 250) {
+        BenchFail("quad: the picture read back is not the quad drawn");
+    }
+    state.SetLabel(run.device.RendererName());
+}
+
+void StatsList(benchmark::State& state) {
+    StatsRun& run = Use<StatsRun>();
+    if (run.State() != AppStates::MatchListing) {
+        state.SkipWithError("the list is measured before the detail is opened");
+        return;
+    }
+    Draw(state, run.system, "the demo day's list");
+}
+
+void StatsDetail(benchmark::State& state) {
+    StatsRun& run = Use<StatsRun>();
+    run.OpenFinishedMatch();
+    if (Active(run.system.engine, "Canvas/DataMenues/MatchDisplay/BigCardB/BigDisplay")) {
+        state.SkipWithError("the detail is measured before the card is opened");
+        return;
+    }
+    Draw(state, run.system, "a finished match, 28 cards");
+}
+
+void StatsCard(benchmark::State& state) {
+    StatsRun& run = Use<StatsRun>();
+    run.OpenCard();
+    Draw(state, run.system, "the enlarged card");
+}
+
+void FilterGliding(benchmark::State& state) {
+    FilterRun& run = Use<FilterRun>();
+    DesktopSystem& system = *run.system;
+    long frame = 0;
+    int target = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (frame++ % 45 == 0) {
+            target = target == 1 ? 2 : 1;
+            run.FilterButton(target).Click();
+        }
+        system.Step();
+        state.ResumeTiming();
+        if (!system.renderer.DrawScreen(system.engine)) {
+            BenchFail("CamFilter: no GL to draw with");
+        }
+    }
+    CheckPicture("CamFilter");
+    state.SetLabel("the feed, the strip gliding");
+}
+
+void MiniGameShot(benchmark::State& state) {
+    MiniGameRun& run = Use<MiniGameRun>();
+    Draw(state, run.system, "a ball in flight");
+}
+
+// Runs this program again with two llvmpipe threads; its exit status, or 1.
+int RunWithTwoThreads(char** argv) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        return 1;
+    }
+    if (child == 0) {
+        setenv("LP_NUM_THREADS", "2", 1);
+        setenv(kSecondRun, "1", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("exec");
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return 1;
+    }
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool second = std::getenv(kSecondRun) != nullptr;
+    if (!second) {
+        unsetenv("LP_NUM_THREADS");
+    }
+    const std::string threads = second ? "threads:2" : "threads:default";
+    const std::string quad = "draw/quad_1080x1920/" + threads;
+    const std::pair<const char*, void (*)(benchmark::State&)> screens[] = {
+        {"StatsScene/list", StatsList},          {"StatsScene/detail", StatsDetail},
+        {"StatsScene/enlarged_card", StatsCard}, {"CamFilter/feed_strip_gliding", FilterGliding},
+        {"MiniGame/shot", MiniGameShot},
+    };
+    benchmark::RegisterBenchmark(quad.c_str(), Quad)->Unit(benchmark::kMillisecond)->UseRealTime();
+    std::vector<Comparison> comparisons;
+    for (auto [name, function] : screens) {
+        const std::string full = std::string("draw/") + name + "/" + threads;
+        benchmark::RegisterBenchmark(full.c_str(), function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        comparisons.push_back(
+            {std::string(name) + " (" + threads + ") / quad", full, quad, Target::AtMost, 4.0});
+    }
+    if (!second) {
+        std::printf("llvmpipe with its default threads\n");
+    } else {
+        std::printf("\nllvmpipe with LP_NUM_THREADS=2\n");
+    }
+    int status = RunBenchmarks(argc, argv, comparisons);
+    // The scenes go down before the backend they talk to.
+    Current().reset();
+    if (!second) {
+        const int two = RunWithTwoThreads(argv);
+        status = status != 0 ? status : two;
+    }
+    return status;
+}
