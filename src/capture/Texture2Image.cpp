@@ -84,7 +84,7 @@ void Texture2Image::SaveTextureAsImage(const TexturePtr& tex, const std::string&
         return;
     }
     const GalleryPermission permission = gallery->SaveImageToGallery(
-        *tex, kAlbum, StampedName(""), [](bool stored, const std::string&) {
+        *tex, kAlbum, StampedName(""), [](const Result<std::string>& stored) {
             if (stored) {
                 ImageSaved.Invoke();
             } else {

@@ -58,15 +58,15 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
                   std::string(GalleryPermissionName(permission)));
         return permission;
     }
-    auto finish = [&](bool stored, const std::string& where) {
+    auto finish = [&](const Result<std::string>& where) {
         if (done) {
-            done(stored, where);
+            done(where);
         }
     };
     if (!IsPlainName(album) || !IsPlainName(fileName)) {
         Log::Info("gallery: the album or file name cannot be used: \"" + album + "\", \"" +
                   fileName + "\"");
-        finish(false, {});
+        finish(Status::Failure(Status::Kind::InvalidData, "the album or file name cannot be used"));
         return permission;
     }
     const fs::path folder = fs::path(AppFolders::PicturesFolder()) / album;
@@ -81,12 +81,14 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
     if (!written) {
         Log::Info("gallery: " + fileName + " could not be stored" +
                   (written.message.empty() ? std::string() : ": " + written.message));
-        finish(false, {});
+        finish(written.message.empty()
+                   ? Status::Failure(written.kind, fileName + " could not be stored")
+                   : written);
         return permission;
     }
     saved.push_back(target.string());
     Log::Info("gallery: saved " + target.string());
-    finish(true, target.string());
+    finish(target.string());
     return permission;
 }
 
