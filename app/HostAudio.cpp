@@ -11,9 +11,8 @@ bool HostAudio::Start(Mixer& target, const HostAudioOptions& options) {
     mixer = &target;
     mixer->SetMuted(options.mute);
     if (!options.file.empty()) {
-        std::string error;
-        if (!file.Open(options.file, &error)) {
-            std::cerr << "--audio-out: " << error << "\n";
+        if (const Status opened = file.Open(options.file); !opened) {
+            std::cerr << "--audio-out: " << opened.message << "\n";
             mixer = nullptr;
             return false;
         }
@@ -21,9 +20,8 @@ bool HostAudio::Start(Mixer& target, const HostAudioOptions& options) {
         mixer->AddOutput(file);
     }
     if (options.realTime && !options.mute) {
-        std::string reason;
-        if (!speakers.Open(&reason)) {
-            std::cout << "no audio output: " << reason << std::endl;
+        if (const Status opened = speakers.Open(); !opened) {
+            std::cout << "no audio output: " << opened.message << std::endl;
         }
         mixer->AddOutput(speakers);
     }

@@ -24,11 +24,11 @@ Texture MakeOverlay() {
     if (!bytes) {
         BenchFail("missing " + path);
     }
-    DecodeResult source = DecodeImage(*bytes);
+    Result<TexturePtr> source = DecodeImage(*bytes);
     if (!source.Ok()) {
-        BenchFail(source.error);
+        BenchFail(source.Error());
     }
-    const Texture& in = *source.texture;
+    const Texture& in = *source.Value();
     Texture out(1024, 1024);
     for (int y = 0; y < 1024; ++y) {
         const float sy = (static_cast<float>(y) + 0.5f) * in.Height() / 1024.0f - 0.5f;
@@ -132,8 +132,8 @@ void CheckDecodes(const std::vector<std::uint8_t>& png, const Texture& overlay, 
     if (!chunks.empty()) {
         BenchFail(std::string(what) + ": " + chunks);
     }
-    const DecodeResult ours = DecodeImage(png);
-    if (!ours.Ok() || ours.texture->Pixels() != overlay.Pixels()) {
+    const Result<TexturePtr> ours = DecodeImage(png);
+    if (!ours.Ok() || ours.Value()->Pixels() != overlay.Pixels()) {
         BenchFail(std::string(what) + ": does not decode to the overlay");
     }
     png_image image{};
@@ -192,9 +192,8 @@ void CacheWrite(benchmark::State& state) {
     std::vector<std::uint8_t> png;
     for (auto _ : state) {
         png = EncodePng(Overlay());
-        std::string error;
-        if (!WriteWholeFile(path, png, &error)) {
-            state.SkipWithError(error.c_str());
+        if (const Status written = WriteWholeFile(path, png); !written) {
+            state.SkipWithError(written.message.c_str());
             break;
         }
     }

@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.fitWidth = box[0];
     limits.fitHeight = box[1];
     limits.memory = &memory;
-    DecodeResult decoded = DecodeImage({data, size}, limits);
+    Result<TexturePtr> decoded = DecodeImage({data, size}, limits);
     if (!decoded.Ok()) {
-        KLO_FUZZ_CHECK(!decoded.error.empty());
+        KLO_FUZZ_CHECK(!decoded.Error().empty());
         KLO_FUZZ_CHECK(memory.HeldBytes() == 0);
         return 0;
     }
-    const Texture& picture = *decoded.texture;
+    const Texture& picture = *decoded.Value();
     KLO_FUZZ_CHECK(picture.Width() > 0 && picture.Width() <= limits.maxWidth);
     KLO_FUZZ_CHECK(picture.Height() > 0 && picture.Height() <= limits.maxHeight);
     KLO_FUZZ_CHECK(box[0] == 0 || picture.Width() <= box[0]);
@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KLO_FUZZ_CHECK(!png.empty());
         DecodeLimits uncounted;
         uncounted.memory = nullptr;
-        const DecodeResult again = DecodeImage(png, uncounted);
+        const Result<TexturePtr> again = DecodeImage(png, uncounted);
         KLO_FUZZ_CHECK(again.Ok());
-        KLO_FUZZ_CHECK(again.texture->Pixels() == picture.Pixels());
+        KLO_FUZZ_CHECK(again.Value()->Pixels() == picture.Pixels());
     }
-    decoded.texture.reset();
+    decoded.Value().reset();
     KLO_FUZZ_CHECK(memory.HeldBytes() == 0);
     return 0;
 }

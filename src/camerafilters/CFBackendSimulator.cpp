@@ -15,7 +15,6 @@ using KLOCameraFilterData::Filter;
 using KLOCameraFilterData::FilterList;
 using KLOCameraFilterData::FilterListPtr;
 using KLOCameraFilterData::FilterPtr;
-using KLOCameraFilterData::Result;
 
 namespace {
 
@@ -119,7 +118,8 @@ void CFBackendSimulator::CategoryWebRequestSucceded(std::int32_t catgoryid,
     CacheCategoryList(catgoryid, root->result);
 }
 
-void CFBackendSimulator::CacheCategoryList(std::int32_t catgoryid, const Result& requestresult) {
+void CFBackendSimulator::CacheCategoryList(std::int32_t catgoryid,
+                                           const KLOCameraFilterData::Result& requestresult) {
     if (!RequestsResult) {
         RequestsResult = std::make_shared<CameraFilterRoot>();
     }
@@ -269,17 +269,18 @@ void CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>
         return;
     }
     // A picture that cannot be decoded fails its category like a failed request.
-    DecodeResult picture = DecodeDownloadedPicture(uwr->Url(), uwr->Text(), fitWidth, fitHeight);
+    Result<TexturePtr> picture =
+        DecodeDownloadedPicture(uwr->Url(), uwr->Text(), fitWidth, fitHeight);
     if (!picture.Ok()) {
         Log::Info("filter image request failed: " + uwr->Url() +
-                  ": picture not usable: " + picture.error);
+                  ": picture not usable: " + picture.Error());
         CategoryWebRequestFailed();
         return;
     }
     if (!isicon) {
         AdvanceProgress();
     }
-    ImageWebrequestSucceded(std::move(picture.texture), filterobject, isicon);
+    ImageWebrequestSucceded(std::move(picture).Value(), filterobject, isicon);
 }
 
 void CFBackendSimulator::ImageWebrequestSucceded(TexturePtr texture, Filter& filterobject,

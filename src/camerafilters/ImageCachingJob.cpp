@@ -31,9 +31,11 @@ bool ImageCachingJob::Execute() const {
     // files; the next write clears such leftovers.
     RemoveStaleTemporaryFiles(std::filesystem::path(CachePath).parent_path());
     const std::vector<std::uint8_t> png = EncodePng(*ImageToCache);
-    std::string error;
-    if (png.empty() || !WriteWholeFile(CachePath, png, &error)) {
-        Log::Info("image not cached: " + (error.empty() ? "PNG encoding failed" : error));
+    const Status written = png.empty()
+                               ? Status::Failure(Status::Kind::InvalidData, "PNG encoding failed")
+                               : WriteWholeFile(CachePath, png);
+    if (!written) {
+        Log::Info("image not cached: " + written.message);
         return false;
     }
     Engine* engine = Engine::Current();

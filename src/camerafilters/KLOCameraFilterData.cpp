@@ -7,8 +7,8 @@ namespace KLOCameraFilterData {
 
 std::shared_ptr<CameraFilterRoot> CameraFilterRoot::CreatFromJson(std::string_view jsonstring) {
     auto root = std::make_shared<CameraFilterRoot>();
-    if (const JsonResult read = ReadJson(jsonstring, *root); !read) {
-        Log::Info("the filter category document could not be read: " + read.error);
+    if (const Status read = ReadJson(jsonstring, *root); !read) {
+        Log::Info("the filter category document could not be read: " + read.message);
         return nullptr;
     }
     return root;

@@ -53,9 +53,11 @@ Routine NativeSharingTest::TakeSSAndShare() {
         (std::filesystem::path(AppFolders::TemporaryCacheFolder()) / kScreenshotName).string();
     const std::vector<std::uint8_t> png = EncodePng(*shot);
     shot.reset();
-    std::string error;
-    if (png.empty() || !WriteWholeFile(path, png, &error)) {
-        Log::Info("screenshot not written, nothing shared: " + (error.empty() ? path : error));
+    const Status written =
+        png.empty() ? Status::Failure(Status::Kind::InvalidData, "") : WriteWholeFile(path, png);
+    if (!written) {
+        Log::Info("screenshot not written, nothing shared: " +
+                  (written.message.empty() ? path : written.message));
         co_return;
     }
     ShareRequest request;

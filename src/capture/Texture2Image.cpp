@@ -40,13 +40,12 @@ bool Usable(const RenderTargetPtr& rt, const char* operation) {
 
 bool WriteJpeg(const Texture& texture, const std::string& path, int quality) {
     const std::vector<std::uint8_t> jpeg = EncodeJpeg(texture, quality);
-    std::string error;
     if (jpeg.empty()) {
         Log::Info("image not written, JPEG encoding failed: " + path);
         return false;
     }
-    if (!WriteWholeFile(path, jpeg, &error)) {
-        Log::Info("image not written: " + error);
+    if (const Status written = WriteWholeFile(path, jpeg); !written) {
+        Log::Info("image not written: " + written.message);
         return false;
     }
     return true;
@@ -85,7 +84,7 @@ void Texture2Image::SaveTextureAsImage(const TexturePtr& tex, const std::string&
         return;
     }
     const GalleryPermission permission = gallery->SaveImageToGallery(
-        *tex, kAlbum, StampedName(""), [](bool stored, const std::string&) {
+        *tex, kAlbum, StampedName(""), [](const Result<std::string>& stored) {
             if (stored) {
                 ImageSaved.Invoke();
             } else {

@@ -10,8 +10,8 @@ namespace {
 template <class Root>
 std::shared_ptr<Root> ReadRoot(std::string_view jsonString, const char* what) {
     auto root = std::make_shared<Root>();
-    if (const JsonResult read = ReadJson(jsonString, *root); !read) {
-        Log::Info(std::string("the ") + what + " document could not be read: " + read.error);
+    if (const Status read = ReadJson(jsonString, *root); !read) {
+        Log::Info(std::string("the ") + what + " document could not be read: " + read.message);
         return nullptr;
     }
     return root;

@@ -93,12 +93,12 @@ void TeamImagesDownload::Store(const std::shared_ptr<HttpRequest>& request, Text
         Log::Info(request->Error());
         return;
     }
-    DecodeResult picture =
+    Result<TexturePtr> picture =
         DecodeDownloadedPicture(request->Url(), request->Text(), kPictureSide, kPictureSide);
     if (picture.Ok()) {
-        field = std::move(picture.texture);
+        field = std::move(picture).Value();
     } else {
-        Log::Info("picture not usable: " + picture.error);
+        Log::Info("picture not usable: " + picture.Error());
     }
 }
 

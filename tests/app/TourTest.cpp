@@ -24,7 +24,7 @@ TexturePtr Picture(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     auto decoded = DecodeImage(bytes);
-    return decoded.texture;
+    return decoded.ValueOr(nullptr);
 }
 
 // Pixels of a square around a point of the 1080 x 1920 screen (origin bottom left) that are near

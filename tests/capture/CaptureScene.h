@@ -57,7 +57,7 @@ inline bool Near(Rgba a, Rgba b, int tolerance = 6) {
 
 inline TexturePtr DecodedFile(const std::filesystem::path& path) {
     auto bytes = ReadWholeFile(path, 64 << 20);
-    return bytes ? DecodeImage(*bytes).texture : nullptr;
+    return bytes ? DecodeImage(*bytes).ValueOr(nullptr) : nullptr;
 }
 
 class CaptureSceneTest : public ::testing::Test, public SceneHarness {

@@ -51,7 +51,7 @@ protected:
         if (!bytes) {
             return nullptr;
         }
-        return DecodeImage(*bytes).texture;
+        return DecodeImage(*bytes).ValueOr(nullptr);
     }
 
     // Every pixel different, so that a copy that turns or shifts the picture shows.

@@ -58,7 +58,7 @@ std::vector<Picture> AllPictures() {
 
 TexturePtr Decoded(const fs::path& path) {
     auto bytes = ReadWholeFile(path, 64u << 20);
-    return bytes ? DecodeImage(*bytes).texture : nullptr;
+    return bytes ? DecodeImage(*bytes).ValueOr(nullptr) : nullptr;
 }
 
 // What the user sees once the catalogue has settled.

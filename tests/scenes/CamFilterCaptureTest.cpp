@@ -54,7 +54,7 @@ std::string Text(Rgba c) {
 
 TexturePtr DecodedFile(const fs::path& path) {
     auto bytes = ReadWholeFile(path, 64 << 20);
-    return bytes ? DecodeImage(*bytes).texture : nullptr;
+    return bytes ? DecodeImage(*bytes).ValueOr(nullptr) : nullptr;
 }
 
 // The default cameras, with a still picture: at one frame per two seconds the moving bar of

@@ -39,7 +39,7 @@ const char* kStrip = "Canvas/CategoryScroller/trophy";
 
 TexturePtr DecodedFile(const fs::path& path) {
     auto bytes = ReadWholeFile(path, 16 << 20);
-    return bytes ? DecodeImage(*bytes).texture : nullptr;
+    return bytes ? DecodeImage(*bytes).ValueOr(nullptr) : nullptr;
 }
 
 class CamFilterCatalogue : public ::testing::Test, public FreshRunContext {

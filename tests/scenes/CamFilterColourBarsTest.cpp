@@ -155,7 +155,7 @@ protected:
         Tap("Canvas/ImageReview/SaveButton");
         for (const auto& entry : fs::directory_iterator(temp / "pictures" / "KLO")) {
             auto bytes = ReadWholeFile(entry.path(), 64 << 20);
-            return bytes ? DecodeImage(*bytes).texture : nullptr;
+            return bytes ? DecodeImage(*bytes).ValueOr(nullptr) : nullptr;
         }
         return nullptr;
     }

@@ -83,9 +83,9 @@ TEST(HttpAgainstSampleBackend, PicturesDecodeAndNonPicturesFail) {
     const auto end = text.find('"', start);
     auto flag = Finish(client, client.Get(text.substr(start, end - start)));
     ASSERT_EQ(flag->Outcome(), HttpOutcome::Success) << flag->Error();
-    const DecodeResult flagPicture = DecodeDownloadedPicture(flag->Url(), flag->Text(), 0, 0);
-    ASSERT_TRUE(flagPicture.Ok()) << flagPicture.error;
-    EXPECT_GT(flagPicture.texture->Width(), 0);
+    const Result<TexturePtr> flagPicture = DecodeDownloadedPicture(flag->Url(), flag->Text(), 0, 0);
+    ASSERT_TRUE(flagPicture.Ok()) << flagPicture.Error();
+    EXPECT_GT(flagPicture.Value()->Width(), 0);
     auto notPicture = Finish(client, client.Get(backend.BaseUrl() + "filters/trophy.json"));
     EXPECT_EQ(notPicture->Outcome(), HttpOutcome::Success);
     EXPECT_FALSE(DecodeDownloadedPicture(notPicture->Url(), notPicture->Text(), 0, 0).Ok());

@@ -140,7 +140,7 @@ struct SampleBackend::Impl {
             SetError(res, 404);
             return;
         }
-        auto data = ReadWholeFile(*file, kMaxFileBytes);
+        auto data = ReadFileText(*file, kMaxFileBytes);
         if (!data) {
             SetError(res, 500);
             return;

@@ -133,7 +133,7 @@ std::string ContentTypeFor(const fs::path& file) {
     return "application/octet-stream";
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::size_t maxBytes) {
+std::optional<std::string> ReadFileText(const fs::path& file, std::size_t maxBytes) {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec || size > maxBytes) {

@@ -46,7 +46,7 @@ std::optional<std::string> RouteToFile(std::string_view requestPath);
 std::string ContentTypeFor(const std::filesystem::path& file);
 
 // Reads a whole file of at most `maxBytes`; nullopt if it cannot be read or is larger.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::size_t maxBytes);
+std::optional<std::string> ReadFileText(const std::filesystem::path& file, std::size_t maxBytes);
 
 // Replaces every "{{base}}" in `text` with `baseUrl`.
 std::string ReplaceBase(std::string text, std::string_view baseUrl);

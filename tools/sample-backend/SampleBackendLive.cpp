@@ -342,7 +342,7 @@ const LiveDay::Competition& LiveDay::CompetitionOf(const std::string& name) {
     Competition& comp = competitions[name];
     const auto listingFile = folder.Resolve(name + "/listing.json");
     const auto listingText =
-        listingFile ? ReadWholeFile(*listingFile, kMaxDocumentBytes) : std::nullopt;
+        listingFile ? ReadFileText(*listingFile, kMaxDocumentBytes) : std::nullopt;
     const Json listing = listingText ? Json::parse(*listingText, nullptr, false) : Json();
     if (!listing.is_object() || !listing.contains("result") || !listing["result"].is_array() ||
         listing["result"].empty() || !listing["result"][0].is_object() ||
@@ -364,7 +364,7 @@ const LiveDay::Competition& LiveDay::CompetitionOf(const std::string& name) {
         }
         const auto detailsFile = folder.Resolve(name + "/matches/" + id + ".json");
         const auto detailsText =
-            detailsFile ? ReadWholeFile(*detailsFile, kMaxDocumentBytes) : std::nullopt;
+            detailsFile ? ReadFileText(*detailsFile, kMaxDocumentBytes) : std::nullopt;
         const Json details = detailsText ? Json::parse(*detailsText, nullptr, false) : Json();
         if (!details.is_object() || !details.contains("result") || !details["result"].is_object()) {
             continue;

@@ -38,15 +38,13 @@ std::shared_ptr<const SoundClip> SoundClips::Get(const std::string& name) {
     if (!PlainName(name)) {
         Log::Info("no sound clip \"" + name + "\": not a plain clip name");
     } else {
-        WavData wav;
-        std::string error;
-        if (ReadWavFile(folder / (name + ".wav"), wav, &error)) {
+        if (Result<WavData> wav = ReadWavFile(folder / (name + ".wav"))) {
             auto made = std::make_shared<SoundClip>();
             made->name = name;
-            made->samples = ToMixerSamples(wav.samples, wav.channels, wav.sampleRate);
+            made->samples = ToMixerSamples(wav->samples, wav->channels, wav->sampleRate);
             clip = std::move(made);
         } else {
-            Log::Info("no sound clip \"" + name + "\": " + error);
+            Log::Info("no sound clip \"" + name + "\": " + wav.Error());
         }
     }
     loaded.emplace(name, clip);  // a missing clip is not looked for again

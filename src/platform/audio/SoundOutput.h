@@ -2,7 +2,7 @@
 // outputs, in order, on the main thread: 16-bit signed samples, one channel, kSoundSampleRate.
 //
 //   WavFileOutput file;
-//   file.Open("run.wav", &error);
+//   file.Open("run.wav");
 //   mixer.AddOutput(file);
 #pragma once
 

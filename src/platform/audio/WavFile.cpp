@@ -45,22 +45,20 @@ void Header(std::uint8_t* h, std::uint64_t dataBytes, int sampleRate, int channe
     Put32(h + 40, data);
 }
 
-bool Fail(std::string* error, const std::string& why) {
-    if (error) {
-        *error = why;
-    }
-    return false;
+Status Fail(std::string why, Status::Kind kind = Status::Kind::InvalidData) {
+    return Status::Failure(kind, std::move(why));
 }
 
 }  // namespace
 
-bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* error) {
+Result<WavData> ParseWav(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > kMaxWavBytes) {
-        return Fail(error, "larger than " + std::to_string(kMaxWavBytes) + " bytes");
+        return Fail("larger than " + std::to_string(kMaxWavBytes) + " bytes",
+                    Status::Kind::TooLarge);
     }
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return Fail(error, "not a RIFF WAVE file");
+        return Fail("not a RIFF WAVE file");
     }
     std::uint16_t format = 0;
     int channels = 0;
@@ -75,12 +73,12 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* er
         const std::uint64_t size = U32(chunk + 4);
         const std::size_t room = bytes.size() - at - 8;
         if (size > room) {
-            return Fail(error, "a chunk runs past the end of the file");
+            return Fail("a chunk runs past the end of the file");
         }
         const std::span<const std::uint8_t> body = bytes.subspan(at + 8, size);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16) {
-                return Fail(error, "a short format chunk");
+                return Fail("a short format chunk");
             }
             format = U16(body.data());
             channels = U16(body.data() + 2);
@@ -100,20 +98,21 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* er
         }
     }
     if (!haveFormat || !haveData) {
-        return Fail(error, haveFormat ? "no data chunk" : "no format chunk");
+        return Fail(haveFormat ? "no data chunk" : "no format chunk");
     }
     const bool pcm = format == kFormatPcm && (bits == 8 || bits == 16);
     const bool flt = format == kFormatFloat && bits == 32;
     if (!pcm && !flt) {
-        return Fail(error, "unsupported sample format " + std::to_string(format) + " with " +
-                               std::to_string(bits) + " bits");
+        return Fail("unsupported sample format " + std::to_string(format) + " with " +
+                    std::to_string(bits) + " bits");
     }
     if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) {
-        return Fail(error, "unsupported layout: " + std::to_string(channels) + " channels at " +
-                               std::to_string(rate) + " Hz");
+        return Fail("unsupported layout: " + std::to_string(channels) + " channels at " +
+                    std::to_string(rate) + " Hz");
     }
     const std::size_t width = static_cast<std::size_t>(bits / 8);
     const std::size_t count = data.size() / width / channels * channels;
+    WavData out;
     out.sampleRate = rate;
     out.channels = channels;
     out.samples.resize(count);
@@ -130,26 +129,27 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* er
             out.samples[i] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;  // NaN becomes silence
         }
     }
-    return true;
+    return out;
 }
 
-bool ReadWavFile(const std::filesystem::path& path, WavData& out, std::string* error) {
+Result<WavData> ReadWavFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return Fail(error, "cannot open " + path.string());
+        return Fail("cannot open " + path.string(), Status::Kind::IoError);
     }
     file.seekg(0, std::ios::end);
     const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(0, file.tellg()));
     if (size > kMaxWavBytes) {
-        return Fail(error, "larger than " + std::to_string(kMaxWavBytes) + " bytes");
+        return Fail("larger than " + std::to_string(kMaxWavBytes) + " bytes",
+                    Status::Kind::TooLarge);
     }
     file.seekg(0);
     std::vector<std::uint8_t> bytes(size);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     if (!file) {
-        return Fail(error, "cannot read " + path.string());
+        return Fail("cannot read " + path.string(), Status::Kind::IoError);
     }
-    return ParseWav(bytes, out, error);
+    return ParseWav(bytes);
 }
 
 std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int sampleRate,
@@ -166,18 +166,18 @@ WavFileOutput::~WavFileOutput() {
     Close();
 }
 
-bool WavFileOutput::Open(const std::filesystem::path& path, std::string* error) {
+Status WavFileOutput::Open(const std::filesystem::path& path) {
     Close();
     file.open(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        return Fail(error, "cannot write " + path.string());
+        return Fail("cannot write " + path.string(), Status::Kind::IoError);
     }
     std::uint8_t header[kHeaderBytes];
     Header(header, 0, kSoundSampleRate, kSoundChannels);
     file.write(reinterpret_cast<const char*>(header), kHeaderBytes);
     written = 0;
     failed = !file;
-    return !failed || Fail(error, "cannot write " + path.string());
+    return failed ? Fail("cannot write " + path.string(), Status::Kind::IoError) : Status{};
 }
 
 void WavFileOutput::Write(std::span<const std::int16_t> samples) {

@@ -1,8 +1,8 @@
 // WAV files: reading PCM clips (8- or 16-bit integer, 32-bit float, any channel count) and
 // writing the mix as 16-bit mono PCM.
 //
-//   WavData clip;
-//   if (!ReadWavFile("goal_cheering.wav", clip, &error)) Log::Info(error);
+//   Result<WavData> clip = ReadWavFile("goal_cheering.wav");
+//   if (!clip) Log::Info(clip.Error());
 //   WavFileOutput out;  // a SoundOutput: streams the mix and completes the header on Close
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio/SoundOutput.h"
+#include "platform/engine/Status.h"
 
 struct WavData {
     int sampleRate = 0;
@@ -25,8 +26,9 @@ struct WavData {
 // Files larger than this are refused rather than read into memory.
 inline constexpr std::size_t kMaxWavBytes = 64u << 20;
 
-bool ParseWav(std::span<const std::uint8_t> bytes, WavData& out, std::string* error);
-bool ReadWavFile(const std::filesystem::path& path, WavData& out, std::string* error);
+// Fails as too large, as invalid data, or (reading a file) as an I/O error.
+Result<WavData> ParseWav(std::span<const std::uint8_t> bytes);
+Result<WavData> ReadWavFile(const std::filesystem::path& path);
 
 // A complete 16-bit PCM file in memory.
 std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int sampleRate,
@@ -35,7 +37,7 @@ std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int s
 class WavFileOutput final : public SoundOutput {
 public:
     ~WavFileOutput() override;
-    bool Open(const std::filesystem::path& path, std::string* error);
+    Status Open(const std::filesystem::path& path);
     void Write(std::span<const std::int16_t> samples) override;
     // Writes the final sizes into the header; false if any write failed.
     bool Close();

@@ -312,13 +312,10 @@ bool CreateModeStream::Close() {
 
 // ---- whole files ----
 
-bool WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, std::string* error) {
+Status WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const fs::path folder = path.parent_path();
     if (path.filename().empty()) {
-        if (error) {
-            *error = "not a file path: " + path.string();
-        }
-        return false;
+        return Status::Failure(Status::Kind::IoError, "not a file path: " + path.string());
     }
     fs::path temporary;
     CreateModeStream stream;
@@ -330,35 +327,29 @@ bool WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, s
         }
     }
     if (!stream.IsOpen()) {
-        if (error) {
-            *error = "cannot write " + path.string() + ": " + stream.Error();
-        }
-        return false;
+        return Status::Failure(Status::Kind::IoError,
+                               "cannot write " + path.string() + ": " + stream.Error());
     }
     const WriterLock writing(temporary);
     const bool written = stream.Write(bytes) && stream.Sync();
     const bool closed = stream.Close();
     if (!written || !closed) {
-        if (error) {
-            *error = stream.Error();
-        }
         ::unlink(temporary.c_str());
-        return false;
+        return Status::Failure(Status::Kind::IoError, stream.Error());
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (error) {
-            *error = ErrnoText("cannot replace", path.string(), errno);
-        }
+        Status failed = Status::Failure(Status::Kind::IoError,
+                                        ErrnoText("cannot replace", path.string(), errno));
         ::unlink(temporary.c_str());
-        return false;
+        return failed;
     }
     SyncFolder(folder);
-    return true;
+    return {};
 }
 
-bool WriteWholeFile(const fs::path& path, std::string_view text, std::string* error) {
+Status WriteWholeFile(const fs::path& path, std::string_view text) {
     return WriteWholeFile(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::size_t RemoveStaleTemporaryFiles(const fs::path& folder) {
@@ -392,19 +383,17 @@ std::size_t RemoveStaleTemporaryFiles(const fs::path& folder) {
     return removed;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::size_t maxBytes,
-                                                       std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<std::vector<std::uint8_t>> {
-        if (error) {
-            *error = why;
-        }
-        return std::nullopt;
+Result<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std::size_t maxBytes) {
+    auto fail = [](std::string why, Status::Kind kind = Status::Kind::IoError) {
+        return Status::Failure(kind, std::move(why));
     };
     // Opening a FIFO for reading waits for a writer: the type is checked first, and the open
     // does not block should the path change in between (checked again once it is open).
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        return fail(ErrnoText("cannot open", path.string(), errno));
+        const int code = errno;
+        return fail(ErrnoText("cannot open", path.string(), code),
+                    code == ENOENT ? Status::Kind::NotFound : Status::Kind::IoError);
     }
     if (!S_ISREG(info.st_mode)) {
         return fail("not a regular file: " + path.string());
@@ -419,7 +408,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
     }
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
-        return fail("larger than " + std::to_string(maxBytes) + " bytes: " + path.string());
+        return fail("larger than " + std::to_string(maxBytes) + " bytes: " + path.string(),
+                    Status::Kind::TooLarge);
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
@@ -431,8 +421,9 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& path, std
                 const ssize_t more = ::read(fd, &probe, 1);
                 if (more > 0) {
                     ::close(fd);
-                    return fail("larger than " + std::to_string(maxBytes) +
-                                " bytes: " + path.string());
+                    return fail(
+                        "larger than " + std::to_string(maxBytes) + " bytes: " + path.string(),
+                        Status::Kind::TooLarge);
                 }
                 break;
             }

@@ -2,8 +2,8 @@
 //
 //   AppFolders::SetTemporaryCacheFolder("/tmp/run/cache");   // host option --cache-dir
 //   std::string cache = AppFolders::TemporaryCacheFolder();   // "/tmp/run/cache", created
-//   std::string error;
-//   if (!WriteWholeFile(cache + "/SharedImg.jpg", bytes, &error)) Log::Info(error);
+//   if (Status written = WriteWholeFile(cache + "/SharedImg.jpg", bytes); !written)
+//       Log::Info(written.message);
 //
 // The folders are settings of the run, process-wide, read and set on the main thread. Each is
 // an absolute path text without a trailing separator (as the phone reports its folders), and is
@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/Status.h"
 
 class AppFolders {
 public:
@@ -81,11 +83,9 @@ private:
 // Replaces `path` with exactly `bytes`: written to a new temporary file in the same folder,
 // flushed to the device, renamed over the target and the folder flushed. A crash or a failure
 // at any point leaves either the old file or the new one at `path`, never a part; on failure
-// the temporary file is removed and the reason is written to *error.
-bool WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                    std::string* error = nullptr);
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view text,
-                    std::string* error = nullptr);
+// the temporary file is removed and the status says why.
+Status WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Status WriteWholeFile(const std::filesystem::path& path, std::string_view text);
 
 // Removes what interrupted WriteWholeFile calls (a crash, a kill) left in `folder`: regular
 // files named ".klo-" + 16 hex digits + ".tmp" that no writer holds locked. Nothing else is
@@ -93,9 +93,8 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view text,
 // Returns how many were removed; each removal is logged.
 std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
-// The whole file, or none if it is missing, unreadable, not a regular file or larger than
-// maxBytes (the reason in *error). The type is checked before the file is opened, and it is
+// The whole file, or a failure if it is missing (not found), larger than maxBytes (too large),
+// unreadable or not a regular file. The type is checked before the file is opened, and it is
 // opened without blocking, so a FIFO or a device at the path never stalls the caller.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::size_t maxBytes,
-                                                       std::string* error = nullptr);
+Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                std::size_t maxBytes);

@@ -254,16 +254,16 @@ bool Store(element value, const TypeInfo& type, void* field, bool fresh, Budget&
     return false;
 }
 
-JsonResult Failure(std::string error) {
-    return JsonResult{false, std::move(error)};
+Status Failure(std::string error, Status::Kind kind = Status::Kind::InvalidData) {
+    return Status::Failure(kind, std::move(error));
 }
 
-JsonResult DescribeParseError(simdjson::error_code code) {
+Status DescribeParseError(simdjson::error_code code) {
     switch (code) {
         case simdjson::DEPTH_ERROR:
             return Failure("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         case simdjson::CAPACITY:
-            return Failure("JSON text too large");
+            return Failure("JSON text too large", Status::Kind::TooLarge);
         case simdjson::EMPTY:
             return Failure("empty JSON text");
         default:
@@ -321,8 +321,8 @@ std::optional<std::string> WidenHugeIntegers(std::string_view text) {
     return out;
 }
 
-JsonResult ReadParsed(simdjson::dom::element root, const TypeInfo& type, void* out,
-                      const JsonLimits& limits) {
+Status ReadParsed(simdjson::dom::element root, const TypeInfo& type, void* out,
+                  const JsonLimits& limits) {
     simdjson::dom::object object;
     if (root.get_object().get(object) != simdjson::SUCCESS) {
         return Failure("JSON root is not an object");
@@ -331,23 +331,24 @@ JsonResult ReadParsed(simdjson::dom::element root, const TypeInfo& type, void* o
     ReadRecord(object, type.record(), static_cast<char*>(out), budget);
     if (budget.Exceeded()) {
         type.reset(out);  // gives back what was read so far
-        return Failure("JSON records would take more than " +
-                       std::to_string(limits.maxRecordBytes) + " bytes");
+        return Failure(
+            "JSON records would take more than " + std::to_string(limits.maxRecordBytes) + " bytes",
+            Status::Kind::TooLarge);
     }
-    return JsonResult{true, {}};
+    return {};
 }
 
 }  // namespace
 
-JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out,
-                    const JsonLimits& limits) {
+Status ReadRoot(std::string_view text, const TypeInfo& type, void* out, const JsonLimits& limits) {
     if (text.size() > kMaxJsonBytes) {
-        return Failure("JSON text too large: " + std::to_string(text.size()) + " bytes");
+        return Failure("JSON text too large: " + std::to_string(text.size()) + " bytes",
+                       Status::Kind::TooLarge);
     }
     try {
         simdjson::dom::parser* parser = parserSlot.Get();
         if (parser == nullptr) {
-            return Failure("out of memory while reading JSON");
+            return Failure("out of memory while reading JSON", Status::Kind::TooLarge);
         }
         element root;
         auto code = parser->parse(text.data(), text.size()).get(root);
@@ -360,12 +361,12 @@ JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out,
             parserSlot.Trim();
             return DescribeParseError(code);
         }
-        JsonResult result = ReadParsed(root, type, out, limits);
+        Status result = ReadParsed(root, type, out, limits);
         parserSlot.Trim();
         return result;
     } catch (const std::bad_alloc&) {
         parserSlot.Trim();
-        return Failure("out of memory while reading JSON");
+        return Failure("out of memory while reading JSON", Status::Kind::TooLarge);
     }
 }
 

@@ -13,7 +13,7 @@
 //   };
 //
 //   Player player;
-//   if (JsonResult r = ReadJson(body, player); !r) Log(r.error);
+//   if (Status r = ReadJson(body, player); !r) Log(r.message);
 //
 // Field types: std::string, bool, integers, float/double, records, std::vector<T> and
 // std::shared_ptr<T> of any of these (a shared_ptr is created when its key holds a value of the
@@ -35,8 +35,9 @@
 // The whole text must be valid JSON (UTF-8, no trailing content, reals within the range of a
 // double), at most kMaxJsonBytes long and at most kMaxJsonDepth levels deep counting the root,
 // with an object at its root, and its records within their limit; otherwise the record is left
-// as it was (at most reset to its default) and the result carries the reason. Nothing is thrown.
-// Each thread reuses its own parser, so reads on different threads are independent.
+// as it was (at most reset to its default) and the status carries the reason (too large, or invalid
+// data). Nothing is thrown. Each thread reuses its own parser, so reads on different threads are
+// independent.
 #pragma once
 
 #include <cstddef>
@@ -49,13 +50,7 @@
 #include <vector>
 
 #include "platform/data/internal/JsonDetail.h"
-
-struct JsonResult {
-    bool ok = false;
-    std::string error;  // empty when ok
-
-    explicit operator bool() const { return ok; }
-};
+#include "platform/engine/Status.h"
 
 inline constexpr std::size_t kMaxJsonBytes = 32u << 20;
 inline constexpr std::size_t kMaxJsonDepth = 64;
@@ -69,6 +64,6 @@ struct JsonLimits {
 void AppendJsonString(std::string& out, std::string_view text);
 
 template <json_detail::Record T>
-JsonResult ReadJson(std::string_view text, T& out, const JsonLimits& limits = {}) {
+Status ReadJson(std::string_view text, T& out, const JsonLimits& limits = {}) {
     return json_detail::ReadRoot(text, json_detail::kTypeInfo<T>, &out, limits);
 }

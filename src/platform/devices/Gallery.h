@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Status.h"
 #include "platform/render/Texture.h"
 
 enum class GalleryPermission { Granted, Denied, ShouldAsk };
@@ -29,15 +30,16 @@ struct ImageLoadOptions {
 
 class Gallery {
 public:
-    using SaveCallback = std::function<void(bool stored, const std::string& where)>;
+    // Where the picture was stored, or why it was not.
+    using SaveCallback = std::function<void(const Result<std::string>& where)>;
     using PickCallback = std::function<void(const std::string& path)>;  // empty: cancelled
 
     virtual ~Gallery() = default;
 
     // Asks for the write permission where the platform needs it; when it is granted the picture
     // is stored in `album` under `fileName` (a name ending in ".jpg" or ".jpeg" is a JPEG of
-    // quality 100, any other a PNG) and `done` is told, exactly once, whether it was stored and
-    // where; without the permission `done` is never called. Returns the permission state.
+    // quality 100, any other a PNG) and `done` is told, exactly once, where it was stored or
+    // why not; without the permission `done` is never called. Returns the permission state.
     virtual GalleryPermission SaveImageToGallery(const Texture& image, const std::string& album,
                                                  const std::string& fileName,
                                                  SaveCallback done = {}) = 0;

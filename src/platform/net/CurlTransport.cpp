@@ -27,8 +27,7 @@ long Milliseconds(double seconds) {
 
 TransferResult Failed(std::string error) {
     TransferResult result;
-    result.connectionFailed = true;
-    result.error = std::move(error);
+    result.outcome = Status::Failure(Status::Kind::ConnectionError, std::move(error));
     return result;
 }
 
@@ -197,25 +196,27 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
         result.body = std::move(transfer.body);
         return result;
     }
-    result.connectionFailed = true;
     curl_off_t connectedAfter = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_CONNECT_TIME_T, &connectedAfter);
     const bool connectTimedOut =
         code == CURLE_OPERATION_TIMEDOUT && connectedAfter == 0 &&
         transfer.connectTimeoutSeconds > 0 &&
         (!transfer.timeoutSeconds || transfer.connectTimeoutSeconds <= *transfer.timeoutSeconds);
+    Status::Kind kind = Status::Kind::ConnectionError;
+    std::string error;
     if (connectTimedOut) {
-        result.timedOut = true;
-        result.error = ConnectTimeoutError(transfer.connectTimeoutSeconds);
+        kind = Status::Kind::TimedOut;
+        error = ConnectTimeoutError(transfer.connectTimeoutSeconds);
     } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        result.error = BodyTooLargeError(transfer.maxBodyBytes);
+        error = BodyTooLargeError(transfer.maxBodyBytes);
     } else if (transfer.outOfMemory) {
-        result.error = "out of memory for the response body";
+        error = "out of memory for the response body";
     } else if (transfer.errorText[0] != '\0') {
-        result.error = transfer.errorText;
+        error = transfer.errorText;
     } else {
-        result.error = curl_easy_strerror(code);
+        error = curl_easy_strerror(code);
     }
+    result.outcome = Status::Failure(kind, std::move(error));
     return result;
 }
 
@@ -230,7 +231,7 @@ void CurlTransport::EndSilentTransfers(
             continue;
         }
         TransferResult result = Failed(IdleTimeoutError(transfer.idleTimeoutSeconds));
-        result.timedOut = true;
+        result.outcome.kind = Status::Kind::TimedOut;
         curl_multi_remove_handle(multi, transfer.easy);
         Recycle(transfer.easy);
         finished.emplace_back(it->first, std::move(result));

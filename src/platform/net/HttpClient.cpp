@@ -50,8 +50,8 @@ HttpClientCore::~HttpClientCore() {
         transport->Cancel(id);
         if (auto request = weak.lock()) {
             TransferResult result;
-            result.connectionFailed = true;
-            result.error = "the HTTP client was shut down";
+            result.outcome =
+                Status::Failure(Status::Kind::ConnectionError, "the HTTP client was shut down");
             Finish(*request, std::move(result));
         }
     }
@@ -60,8 +60,7 @@ HttpClientCore::~HttpClientCore() {
 std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const RequestOptions& options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
     if (std::string problem = WebUrlProblem(request->url); !problem.empty()) {
-        request->error = std::move(problem);
-        request->outcome = HttpOutcome::ConnectionError;
+        request->result = Status::Failure(HttpOutcome::ConnectionError, std::move(problem));
         return request;
     }
     TransferSpec params;
@@ -117,24 +116,26 @@ void HttpClientCore::Abandon(TransferId id) {
 void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
     request.owner.reset();
     request.status = result.status;
-    HttpOutcome outcome = HttpOutcome::Success;
-    if (result.connectionFailed) {
-        request.error = result.error.empty() ? "connection failed" : std::move(result.error);
-        outcome = HttpOutcome::ConnectionError;
-        if (result.timedOut) {
-            Log::Info("HTTP request " + request.error + ": " + request.url);
+    Status outcome;
+    if (!result.outcome) {
+        // Every transport failure, a time-out too, is a connection error to the caller.
+        std::string why = std::move(result.outcome.message);
+        outcome = Status::Failure(HttpOutcome::ConnectionError,
+                                  why.empty() ? "connection failed" : std::move(why));
+        if (result.outcome.kind == Status::Kind::TimedOut) {
+            Log::Info("HTTP request " + outcome.message + ": " + request.url);
         }
     } else if (result.body.size() > HttpClient::kMaxBodyBytes) {
-        request.error = BodyTooLargeError(HttpClient::kMaxBodyBytes);
-        outcome = HttpOutcome::ConnectionError;
+        outcome = Status::Failure(HttpOutcome::ConnectionError,
+                                  BodyTooLargeError(HttpClient::kMaxBodyBytes));
     } else {
         request.body = std::move(result.body);
         if (request.status >= 400) {
-            request.error = "HTTP status " + std::to_string(request.status);
-            outcome = HttpOutcome::ProtocolError;
+            outcome = Status::Failure(HttpOutcome::ProtocolError,
+                                      "HTTP status " + std::to_string(request.status));
         }
     }
-    request.outcome = outcome;
+    request.result = std::move(outcome);
 }
 
 // ---- HttpClient

@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-enum class HttpOutcome {
-    InProgress,
-    ConnectionError,  // no usable response: refused, dropped, timed out, bad URL, too large
-    ProtocolError,    // an HTTP status of 400 or above; the body is still available
-    Success,
-};
+#include "platform/engine/Status.h"
+
+// A request ends in progress, then as a connection error (no usable response: refused,
+// dropped, timed out, bad URL, too large), a protocol error (an HTTP status of 400 or above; the
+// body is still available) or a success.
+using HttpOutcome = Status::Kind;
 
 class HttpClientCore;
 
@@ -27,14 +27,16 @@ public:
     HttpRequest& operator=(const HttpRequest&) = delete;
     ~HttpRequest();
 
-    bool IsDone() const { return outcome != HttpOutcome::InProgress; }
-    HttpOutcome Outcome() const { return outcome; }
+    bool IsDone() const { return result.kind != HttpOutcome::InProgress; }
+    HttpOutcome Outcome() const { return result.kind; }
+    // The outcome with its error text.
+    const ::Status& GetStatus() const { return result; }
     // The final HTTP status after redirects; 0 when no response arrived.
     long Status() const { return status; }
     // The body as received; pictures too, for the caller to decode.
     const std::string& Text() const { return body; }
     // Why the request failed ("HTTP status 404" for a protocol error); empty on success.
-    const std::string& Error() const { return error; }
+    const std::string& Error() const { return result.message; }
     // The URL as requested.
     const std::string& Url() const { return url; }
 
@@ -43,10 +45,9 @@ private:
     explicit HttpRequest(std::string url);
 
     std::string url;
-    HttpOutcome outcome = HttpOutcome::InProgress;
+    ::Status result{HttpOutcome::InProgress, {}};
     long status = 0;
     std::string body;
-    std::string error;
     // Set while a transfer runs, so that dropping the request cancels it.
     std::weak_ptr<HttpClientCore> owner;
     std::uint64_t transferId = 0;

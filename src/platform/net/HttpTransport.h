@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/Status.h"
+
 class Clock;
 
 using TransferId = std::uint64_t;
@@ -25,11 +27,11 @@ struct TransferSpec {
 };
 
 struct TransferResult {
-    bool connectionFailed = false;  // no usable response; error says why
-    bool timedOut = false;          // failed because one of the time-outs ran out
+    // Success, or why there is no usable response: a connection error, or timed out when one
+    // of the time-outs ran out.
+    Status outcome;
     long status = 0;
     std::string body;
-    std::string error;
 };
 
 // The failure text of a body over the limit, the same from every transport.

@@ -58,15 +58,14 @@ TransferResult MemoryTransport::ResultFor(const Transfer& transfer) const {
     TransferResult result;
     const auto it = scripts.find(transfer.params.url);
     if (it == scripts.end()) {
-        result.connectionFailed = true;
-        result.error = "no response scripted for " + transfer.params.url;
+        result.outcome = Status::Failure(Status::Kind::ConnectionError,
+                                         "no response scripted for " + transfer.params.url);
     } else if (!it->second.connectionError.empty()) {
-        result.connectionFailed = true;
-        result.error = it->second.connectionError;
+        result.outcome = Status::Failure(Status::Kind::ConnectionError, it->second.connectionError);
     } else if (it->second.body.size() > transfer.params.maxBodyBytes) {
-        result.connectionFailed = true;
+        result.outcome = Status::Failure(Status::Kind::ConnectionError,
+                                         BodyTooLargeError(transfer.params.maxBodyBytes));
         result.status = it->second.status;
-        result.error = BodyTooLargeError(transfer.params.maxBodyBytes);
     } else {
         result.status = it->second.status;
         result.body = it->second.body;
@@ -90,12 +89,10 @@ std::optional<TransferResult> MemoryTransport::TimedOut(const Transfer& transfer
     const double connect = transfer.params.connectTimeoutSeconds;
     const double idle = transfer.params.idleTimeoutSeconds;
     TransferResult result;
-    result.connectionFailed = true;
-    result.timedOut = true;
     if (unconnected.count(transfer.params.url) > 0 && connect > 0 && waited >= connect) {
-        result.error = ConnectTimeoutError(connect);
+        result.outcome = Status::Failure(Status::Kind::TimedOut, ConnectTimeoutError(connect));
     } else if (idle > 0 && waited >= idle) {
-        result.error = IdleTimeoutError(idle);
+        result.outcome = Status::Failure(Status::Kind::TimedOut, IdleTimeoutError(idle));
     } else {
         return std::nullopt;
     }

@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-DecodeResult Failure(std::string text) {
-    return DecodeResult{nullptr, std::move(text)};
+Status Failure(std::string text, Status::Kind kind = Status::Kind::InvalidData) {
+    return Status::Failure(kind, std::move(text));
 }
 
 bool WithinLimits(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits) {
@@ -273,13 +273,13 @@ struct PngReader {
     ~PngReader() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
-DecodeResult DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Result<TexturePtr> DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
     PngReadContext context{bytes.data(), bytes.size(), 0, {}};
     PngReader reader;
     reader.png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngReadError, OnPngWarning);
     if (reader.png == nullptr || (reader.info = png_create_info_struct(reader.png)) == nullptr) {
-        return Failure("PNG: out of memory");
+        return Failure("PNG: out of memory", Status::Kind::TooLarge);
     }
     if (!ReadPngHeader(reader.png, reader.info)) {
         return Failure(std::string("PNG: ") + context.error);
@@ -288,13 +288,13 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& 
     const png_uint_32 width = png_get_image_width(reader.png, reader.info);
     const png_uint_32 height = png_get_image_height(reader.png, reader.info);
     if (!WithinLimits(width, height, limits)) {
-        return Failure(SizeError("PNG", width, height, limits));
+        return Failure(SizeError("PNG", width, height, limits), Status::Kind::TooLarge);
     }
     const bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
     const Size kept = Fitted(static_cast<int>(width), static_cast<int>(height), limits, false);
     Reservation reservation(limits.memory, static_cast<std::size_t>(kept.width) * kept.height * 4);
     if (!reservation.Take()) {
-        return Failure(BudgetError("PNG", kept, *limits.memory));
+        return Failure(BudgetError("PNG", kept, *limits.memory), Status::Kind::TooLarge);
     }
     if (!SetPngTransforms(reader.png, reader.info)) {
         return Failure(std::string("PNG: ") + context.error);
@@ -314,7 +314,7 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& 
             rows.resize(height);
         }
     } catch (const std::bad_alloc&) {
-        return Failure("PNG: out of memory for the pixels");
+        return Failure("PNG: out of memory for the pixels", Status::Kind::TooLarge);
     }
     std::optional<RowShrinker> shrinker;
     if (shrinks) {
@@ -336,7 +336,7 @@ DecodeResult DecodePng(std::span<const std::uint8_t> bytes, const DecodeLimits& 
     } else if (!ReadPngRows(reader.png, height, &sink, source.data())) {
         return Failure(std::string("PNG: ") + context.error);
     }
-    return DecodeResult{reservation.Hand(Texture(kept.width, kept.height, std::move(pixels))), {}};
+    return reservation.Hand(Texture(kept.width, kept.height, std::move(pixels)));
 }
 
 // ---- JPEG decoding (libjpeg's full API: TurboJPEG cannot give CMYK pixels, scale while
@@ -461,7 +461,7 @@ PictureOrientation JpegOrientation(const jpeg_decompress_struct& cinfo) {
     return PictureOrientation::Upright;
 }
 
-DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
+Result<TexturePtr> DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits& limits) {
     JpegReader reader;
     if (!CreateJpeg(reader)) {
         return Failure(std::string("JPEG: ") + reader.errors.message);
@@ -473,14 +473,14 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits&
     const auto width = static_cast<std::uint64_t>(cinfo.image_width);
     const auto height = static_cast<std::uint64_t>(cinfo.image_height);
     if (!WithinLimits(width, height, limits)) {
-        return Failure(SizeError("JPEG", width, height, limits));
+        return Failure(SizeError("JPEG", width, height, limits), Status::Kind::TooLarge);
     }
     const PictureOrientation orientation = JpegOrientation(cinfo);
     const Size kept =
         Fitted(static_cast<int>(width), static_cast<int>(height), limits, SwapsSides(orientation));
     Reservation reservation(limits.memory, static_cast<std::size_t>(kept.width) * kept.height * 4);
     if (!reservation.Take()) {
-        return Failure(BudgetError("JPEG", kept, *limits.memory));
+        return Failure(BudgetError("JPEG", kept, *limits.memory), Status::Kind::TooLarge);
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -503,7 +503,7 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits&
         pixels.resize(static_cast<std::size_t>(kept.width) * kept.height * 4);
         scratch.resize(static_cast<std::size_t>(decodedW) * 4);
     } catch (const std::bad_alloc&) {
-        return Failure("JPEG: out of memory for the pixels");
+        return Failure("JPEG: out of memory for the pixels", Status::Kind::TooLarge);
     }
     std::optional<RowShrinker> shrinker;
     if (shrinks) {
@@ -524,7 +524,7 @@ DecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const DecodeLimits&
     if (orientation != PictureOrientation::Upright) {
         picture = Oriented(picture, orientation);
     }
-    return DecodeResult{reservation.Hand(std::move(picture)), {}};
+    return reservation.Hand(std::move(picture));
 }
 
 struct TurboHandle {
@@ -626,7 +626,7 @@ ImageFormat SniffImageFormat(std::span<const std::uint8_t> bytes) {
     return ImageFormat::Unknown;
 }
 
-DecodeResult DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits) {
+Result<TexturePtr> DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits) {
     switch (SniffImageFormat(bytes)) {
         case ImageFormat::Png:
             return DecodePng(bytes, limits);

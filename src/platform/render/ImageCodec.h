@@ -4,10 +4,10 @@
 // signature, the size is checked against the limits from the header before any pixel buffer
 // is allocated, and corrupt or truncated data is reported as an error, never a crash.
 //
-//   DecodeResult decoded = DecodeImage(bytes);
-//   if (!decoded.Ok()) { log(decoded.error); return; }
-//   std::vector<std::uint8_t> png = EncodePng(*decoded.texture);
-//   std::vector<std::uint8_t> jpeg = EncodeJpeg(*decoded.texture, 75);
+//   Result<TexturePtr> decoded = DecodeImage(bytes);
+//   if (!decoded) { log(decoded.Error()); return; }
+//   std::vector<std::uint8_t> png = EncodePng(**decoded);
+//   std::vector<std::uint8_t> jpeg = EncodeJpeg(**decoded, 75);
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Status.h"
 #include "platform/render/Texture.h"
 
 enum class ImageFormat { Unknown, Png, Jpeg };
@@ -34,18 +35,13 @@ struct DecodeLimits {
     PictureMemory* memory = &PictureMemory::Process();
 };
 
-struct DecodeResult {
-    TexturePtr texture;  // RGBA8, top row first; null on failure
-    std::string error;   // why decoding failed; empty on success
-
-    bool Ok() const { return texture != nullptr; }
-};
-
 // PNG of any colour type, bit depth or interlacing, and JPEG (baseline, progressive,
 // arithmetic-coded; grey, colour, CMYK and Adobe's inverted CMYK) to RGBA8, a JPEG turned
 // upright by its EXIF orientation. A JPEG that the decoder can only read with warnings (a
 // truncated scan, for one), or whose samples are not 8-bit, is a failure saying so.
-DecodeResult DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits = {});
+// The texture is RGBA8, top row first. A picture over a limit fails as too large, anything
+// else as invalid data.
+Result<TexturePtr> DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits = {});
 
 enum class PngFilter {
     None,

@@ -43,14 +43,13 @@ inline std::int16_t Pcm(float v) {
 }
 
 inline std::vector<std::int16_t> WavSamples(const std::filesystem::path& path) {
-    WavData wav;
-    std::string error;
-    if (!ReadWavFile(path, wav, &error)) {
+    const Result<WavData> wav = ReadWavFile(path);
+    if (!wav) {
         return {};
     }
-    std::vector<std::int16_t> out(wav.samples.size());
+    std::vector<std::int16_t> out(wav->samples.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<std::int16_t>(std::lrint(wav.samples[i] * 32768.0f));
+        out[i] = static_cast<std::int16_t>(std::lrint(wav->samples[i] * 32768.0f));
     }
     return out;
 }

@@ -33,8 +33,8 @@ TEST(SdlSoundOutput, TheDeviceGetsTheMixInOrder) {
     }
     {
         SdlSoundOutput speakers;
-        std::string reason;
-        ASSERT_TRUE(speakers.Open(&reason)) << reason;
+        const Status opened = speakers.Open();
+        ASSERT_TRUE(opened) << opened.message;
         EXPECT_EQ(speakers.Driver(), "disk");
         speakers.Write(std::span(mix).first(1500));
         speakers.Write(std::span(mix).subspan(1500));
@@ -59,9 +59,9 @@ TEST(SdlSoundOutput, TheDeviceGetsTheMixInOrder) {
 TEST(SdlSoundOutput, WithoutADeviceItSaysWhyAndFallsBackToTheDummyDriver) {
     Driver none("no_such_driver");
     SdlSoundOutput speakers;
-    std::string reason;
-    EXPECT_FALSE(speakers.Open(&reason));
-    EXPECT_NE(reason.find("no_such_driver"), std::string::npos) << reason;
+    const Status opened = speakers.Open();
+    EXPECT_EQ(opened.kind, Status::Kind::Unavailable);
+    EXPECT_NE(opened.message.find("no_such_driver"), std::string::npos) << opened.message;
     EXPECT_EQ(speakers.Driver(), "dummy");
     const std::vector<std::int16_t> mix(800, 100);
     speakers.Write(mix);  // taken and dropped on the floor, as a run without speakers needs

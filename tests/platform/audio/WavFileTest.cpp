@@ -54,15 +54,16 @@ std::vector<std::uint8_t> Wav(std::uint16_t format, int channels, int rate, int 
 TEST(WavFile, TheMixIsWrittenStreamedAndReadBack) {
     const auto path = AudioTempFile("stream.wav");
     WavFileOutput file;
-    std::string error;
-    ASSERT_TRUE(file.Open(path, &error)) << error;
+    const Status opened = file.Open(path);
+    ASSERT_TRUE(opened) << opened.message;
     const std::vector<std::int16_t> first = {0, 1000, -1000, 32767};
     const std::vector<std::int16_t> second(5000, -32768);
     file.Write(first);
     file.Write(second);
     ASSERT_TRUE(file.Close());
-    WavData wav;
-    ASSERT_TRUE(ReadWavFile(path, wav, &error)) << error;
+    const Result<WavData> read = ReadWavFile(path);
+    ASSERT_TRUE(read) << read.Error();
+    const WavData& wav = *read;
     EXPECT_EQ(wav.sampleRate, 48000);
     EXPECT_EQ(wav.channels, 1);
     ASSERT_EQ(wav.samples.size(), 5004u);
@@ -100,9 +101,9 @@ TEST(WavFile, ClipsIn8And16BitFloatStereoAndOtherRatesBecomeMonoAtTheMixersRate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WavData wav;
-        std::string error;
-        ASSERT_TRUE(ParseWav(c.file, wav, &error)) << error;
+        const Result<WavData> parsed = ParseWav(c.file);
+        ASSERT_TRUE(parsed) << parsed.Error();
+        const WavData& wav = *parsed;
         const auto mono = ToMixerSamples(wav.samples, wav.channels, wav.sampleRate);
         ASSERT_EQ(mono.size(), c.mono.size());
         for (std::size_t i = 0; i < mono.size(); ++i) {
@@ -133,15 +134,14 @@ TEST(WavFile, AFileThatIsNotAPlayableWavIsRefusedWithTheReason) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WavData wav;
-        std::string error;
-        EXPECT_FALSE(ParseWav(c.bytes, wav, &error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        const Result<WavData> parsed = ParseWav(c.bytes);
+        EXPECT_EQ(parsed.GetStatus().kind, Status::Kind::InvalidData);
+        EXPECT_NE(parsed.Error().find(c.reason), std::string::npos) << parsed.Error();
     }
-    std::string error;
     WavFileOutput out;
-    EXPECT_FALSE(out.Open("/nonexistent/dir/run.wav", &error));
-    EXPECT_NE(error.find("cannot write /nonexistent/dir/run.wav"), std::string::npos);
+    const Status opened = out.Open("/nonexistent/dir/run.wav");
+    EXPECT_EQ(opened.kind, Status::Kind::IoError);
+    EXPECT_NE(opened.message.find("cannot write /nonexistent/dir/run.wav"), std::string::npos);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST(WriteWholeFile, ReplacesALongerFileWithExactlyTheNewBytes) {
     TempFolder temp;
     const fs::path target = temp / "cacheicon17";
     Put(target, std::string(5000, 'x'));
-    std::string error;
-    ASSERT_TRUE(WriteWholeFile(target, std::string_view("new"), &error)) << error;
+    const Status written = WriteWholeFile(target, std::string_view("new"));
+    ASSERT_TRUE(written) << written.message;
     EXPECT_EQ(Contents(target), "new");
     EXPECT_EQ(temp.Files(), std::set<std::string>{"cacheicon17"}) << "no temporary file is left";
 }
@@ -79,9 +79,9 @@ TEST(WriteWholeFile, FailuresLeaveTheOldFileAndNoTemporaryFile) {
          {Case{"missing folder", temp / "missing" / "file"},
           Case{"a folder in the way", temp / "folder"}, Case{"no file name", temp.path / ""}}) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(WriteWholeFile(c.target, std::string_view("bytes"), &error));
-        EXPECT_FALSE(error.empty());
+        const Status written = WriteWholeFile(c.target, std::string_view("bytes"));
+        EXPECT_EQ(written.kind, Status::Kind::IoError);
+        EXPECT_FALSE(written.message.empty());
         EXPECT_EQ(temp.Files(), std::set<std::string>{"folder/inside"});
     }
     EXPECT_EQ(Contents(temp / "folder" / "inside"), "kept");
@@ -99,7 +99,7 @@ TEST(WriteWholeFile, AWriteCutOffPartWayNeverReachesTheTarget) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = WriteWholeFile(target, std::string(100000, 'n'));
+        const bool written = WriteWholeFile(target, std::string(100000, 'n')).Ok();
         _exit(written ? 1 : 0);
     }
     int status = 0;
@@ -141,14 +141,14 @@ TEST(ReadWholeFile, ReadsWithinItsLimitOnly) {
     TempFolder temp;
     Put(temp / "small", "12345");
     fs::create_directory(temp / "dir");
-    std::string error;
-    auto bytes = ReadWholeFile(temp / "small", 5, &error);
-    ASSERT_TRUE(bytes) << error;
+    auto bytes = ReadWholeFile(temp / "small", 5);
+    ASSERT_TRUE(bytes) << bytes.Error();
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "12345");
-    EXPECT_FALSE(ReadWholeFile(temp / "small", 4, &error));
-    EXPECT_NE(error.find("larger than 4"), std::string::npos);
-    EXPECT_FALSE(ReadWholeFile(temp / "missing", 100, &error));
-    EXPECT_FALSE(ReadWholeFile(temp / "dir", 100, &error));
+    const auto tooLarge = ReadWholeFile(temp / "small", 4);
+    EXPECT_EQ(tooLarge.GetStatus().kind, Status::Kind::TooLarge);
+    EXPECT_NE(tooLarge.Error().find("larger than 4"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(temp / "missing", 100).GetStatus().kind, Status::Kind::NotFound);
+    EXPECT_EQ(ReadWholeFile(temp / "dir", 100).GetStatus().kind, Status::Kind::IoError);
     Put(temp / "empty", "");
     auto empty = ReadWholeFile(temp / "empty", 100);
     ASSERT_TRUE(empty);
@@ -165,9 +165,9 @@ TEST(ReadWholeFile, ASpecialFileIsRefusedWithoutBeingOpened) {
     fs::create_symlink("/dev/null", temp / "cacheicondevice");
     for (const char* name : {"cacheiconfifo", "cacheiconfolder", "cacheicondevice"}) {
         SCOPED_TRACE(name);
-        std::string error;
-        EXPECT_FALSE(ReadWholeFile(temp / name, 100, &error));
-        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        const auto read = ReadWholeFile(temp / name, 100);
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.Error().find("not a regular file"), std::string::npos) << read.Error();
     }
     EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened for reading";
 }

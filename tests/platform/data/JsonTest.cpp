@@ -102,7 +102,7 @@ std::string Nested(int depth, std::string_view open, std::string_view inner,
 
 TEST(JsonReader, ReadsEveryFieldKind) {
     Sample s;
-    const JsonResult r = ReadJson(R"({
+    const Status r = ReadJson(R"({
         "text": "caf\u00e9 \"quoted\"",
         "flag": true,
         "count": -2147483648,
@@ -117,9 +117,9 @@ TEST(JsonReader, ReadsEveryFieldKind) {
         "sharedChildren": [{"a": "e"}, {"a": "f"}],
         "sharedNames": []
     })",
-                                  s);
-    ASSERT_TRUE(r) << r.error;
-    EXPECT_TRUE(r.error.empty());
+                              s);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_TRUE(r.message.empty());
     EXPECT_EQ(s.text, "caf\xc3\xa9 \"quoted\"");
     EXPECT_TRUE(s.flag);
     EXPECT_EQ(s.count, INT32_MIN);
@@ -144,13 +144,13 @@ TEST(JsonReader, MissingAndUnknownKeysLeaveFieldsAlone) {
     Sample s = Filled();
     Sample expected = s;
     expected.child = Child{};  // a present record is read afresh
-    const JsonResult r = ReadJson(R"({
+    const Status r = ReadJson(R"({
         "unknown": {"text": "nested same name", "deep": [[{"count": 1}]]},
         "Text": "other case", "tex": "prefix", "texts": "longer", "notListed": "from json",
         "child": {"c": "unknown in child"}
     })",
-                                  s);
-    ASSERT_TRUE(r) << r.error;
+                              s);
+    ASSERT_TRUE(r) << r.message;
     EXPECT_EQ(s, expected);
 
     Sample fresh;
@@ -276,10 +276,10 @@ TEST(JsonReader, InvalidTextIsAFailureAndWritesNothing) {
     for (const std::string& json : cases) {
         SCOPED_TRACE(json);
         Sample s = Filled();
-        const JsonResult r = ReadJson(json, s);
+        const Status r = ReadJson(json, s);
         EXPECT_FALSE(r);
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(r.kind, Status::Kind::InvalidData);
+        EXPECT_FALSE(r.message.empty());
         EXPECT_EQ(s.text, "before");
         EXPECT_EQ(s.count, 7);
     }
@@ -289,9 +289,9 @@ TEST(JsonReader, RootMustBeAnObject) {
     for (const char* json : {"[]", "[{\"text\": \"a\"}]", "5", "\"text\"", "null", "true"}) {
         SCOPED_TRACE(json);
         Sample s;
-        const JsonResult r = ReadJson(json, s);
+        const Status r = ReadJson(json, s);
         EXPECT_FALSE(r);
-        EXPECT_NE(r.error.find("root"), std::string::npos) << r.error;
+        EXPECT_NE(r.message.find("root"), std::string::npos) << r.message;
     }
 }
 
@@ -309,9 +309,9 @@ TEST(JsonReader, DepthIsBounded) {
          }) {
         SCOPED_TRACE(json.substr(0, 40));
         Sample deep;
-        const JsonResult r = ReadJson(json, deep);
+        const Status r = ReadJson(json, deep);
         EXPECT_FALSE(r);
-        EXPECT_FALSE(r.error.empty());
+        EXPECT_FALSE(r.message.empty());
     }
 }
 
@@ -339,7 +339,7 @@ TEST(JsonReader, TooLargeTextIsAFailure) {
     json.append(kMaxJsonBytes, 'a');
     json += "\"}";
     Sample s;
-    const JsonResult r = ReadJson(json, s);
+    const Status r = ReadJson(json, s);
     EXPECT_FALSE(r);
     EXPECT_TRUE(s.text.empty());
 }
@@ -407,12 +407,12 @@ TEST(JsonReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
         SCOPED_TRACE(c.number);
         const std::string n = c.number;
         Sample s = Filled();
-        const JsonResult r =
+        const Status r =
             ReadJson(R"({"text": "kept 18446744073709551616", "count": )" + n + R"(, "huge": )" +
                          n + R"(, "ratio": )" + n + R"(, "names": ["a", )" + n +
                          R"(, "b"], "unknown": [)" + n + R"(], "child": {"a": "after"}})",
                      s);
-        ASSERT_TRUE(r) << r.error;
+        ASSERT_TRUE(r) << r.message;
         EXPECT_EQ(s.text, "kept 18446744073709551616") << "texts are not touched";
         EXPECT_EQ(s.count, 7);
         EXPECT_EQ(s.huge, 7u);
@@ -449,15 +449,15 @@ TEST(JsonReader, RecordsOfADocumentAreBounded) {
         100 * sizeof(std::shared_ptr<Child>) + 100 * (sizeof(Child) + 2 * sizeof(void*));
     {
         Sample s;
-        const JsonResult r = ReadJson(manyChildren(100), s, JsonLimits{needed});
-        ASSERT_TRUE(r) << r.error;
+        const Status r = ReadJson(manyChildren(100), s, JsonLimits{needed});
+        ASSERT_TRUE(r) << r.message;
         EXPECT_EQ(s.sharedChildren.size(), 100u);
     }
     {
         Sample s = Filled();
-        const JsonResult r = ReadJson(manyChildren(100), s, JsonLimits{needed - 1});
+        const Status r = ReadJson(manyChildren(100), s, JsonLimits{needed - 1});
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error,
+        EXPECT_EQ(r.message,
                   "JSON records would take more than " + std::to_string(needed - 1) + " bytes");
         EXPECT_TRUE(s.sharedChildren.empty());
         EXPECT_TRUE(s.text.empty());
@@ -473,8 +473,9 @@ TEST(JsonReader, RecordsOfADocumentAreBounded) {
     // The default bound: a few megabytes of empty objects would take far more than 64 MiB.
     {
         Sample s;
-        const JsonResult r = ReadJson(manyChildren(1'000'000), s);
+        const Status r = ReadJson(manyChildren(1'000'000), s);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error, "JSON records would take more than 67108864 bytes");
+        EXPECT_EQ(r.kind, Status::Kind::TooLarge);
+        EXPECT_EQ(r.message, "JSON records would take more than 67108864 bytes");
     }
 }

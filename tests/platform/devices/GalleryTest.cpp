@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
@@ -40,9 +41,9 @@ void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 TEST_F(GalleryTest, AGrantedSaveLandsInTheAlbumFolderInTheFormatItsNameAsks) {
     std::string where;
     EXPECT_EQ(gallery.SaveImageToGallery(picture, "KLO", "IMG05-03-2024-14-07-09.jpg",
-                                         [&](bool stored, const std::string& at) {
-                                             EXPECT_TRUE(stored);
-                                             where = at;
+                                         [&](const Result<std::string>& at) {
+                                             ASSERT_TRUE(at) << at.Error();
+                                             where = *at;
                                          }),
               GalleryPermission::Granted);
     const fs::path jpeg = temp / "Pictures" / "KLO" / "IMG05-03-2024-14-07-09.jpg";
@@ -59,7 +60,7 @@ TEST_F(GalleryTest, WithoutPermissionNothingIsWritten) {
         gallery.permission = answer;
         bool told = false;
         EXPECT_EQ(gallery.SaveImageToGallery(picture, "KLO", "IMG.jpg",
-                                             [&](bool, const std::string&) { told = true; }),
+                                             [&](const Result<std::string>&) { told = true; }),
                   answer);
         EXPECT_FALSE(told);
         EXPECT_FALSE(fs::exists(temp / "Pictures" / "KLO"));
@@ -81,10 +82,11 @@ TEST_F(GalleryTest, NamesThatWouldLeaveTheAlbumAreRefused) {
     for (const Case& c : {Case{"KLO", "../escape.jpg"}, Case{"KLO", "a/b.jpg"}, Case{"KLO", ""},
                           Case{"..", "IMG.jpg"}, Case{"", "IMG.jpg"}, Case{"KLO", ".."}}) {
         SCOPED_TRACE(std::string(c.album) + " | " + c.name);
-        bool stored = true;
+        std::optional<Status> stored;
         gallery.SaveImageToGallery(picture, c.album, c.name,
-                                   [&](bool ok, const std::string&) { stored = ok; });
-        EXPECT_FALSE(stored);
+                                   [&](const Result<std::string>& at) { stored = at.GetStatus(); });
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->kind, Status::Kind::InvalidData);
     }
     EXPECT_TRUE(temp.Files().empty());
 }

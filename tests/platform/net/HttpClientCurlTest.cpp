@@ -282,17 +282,17 @@ TEST_F(HttpClientCurlTest, PngAndJpegPicturesArriveDecodable) {
     ASSERT_TRUE(Settle(*client, {png, jpeg}));
 
     ASSERT_EQ(png->Outcome(), HttpOutcome::Success) << png->Error();
-    const DecodeResult pngPicture = DecodeDownloadedPicture(png->Url(), png->Text(), 0, 0);
-    ASSERT_TRUE(pngPicture.Ok()) << pngPicture.error;
-    EXPECT_EQ(pngPicture.texture->Width(), 13);
-    EXPECT_EQ(pngPicture.texture->Pixels(), picture.Pixels());
+    const Result<TexturePtr> pngPicture = DecodeDownloadedPicture(png->Url(), png->Text(), 0, 0);
+    ASSERT_TRUE(pngPicture.Ok()) << pngPicture.Error();
+    EXPECT_EQ(pngPicture.Value()->Width(), 13);
+    EXPECT_EQ(pngPicture.Value()->Pixels(), picture.Pixels());
 
     ASSERT_EQ(jpeg->Outcome(), HttpOutcome::Success) << jpeg->Error();
-    const DecodeResult jpegPicture = DecodeDownloadedPicture(jpeg->Url(), jpeg->Text(), 0, 0);
-    ASSERT_TRUE(jpegPicture.Ok()) << jpegPicture.error;
-    const DecodeResult local = DecodeImage(EncodeJpeg(picture, 85));
+    const Result<TexturePtr> jpegPicture = DecodeDownloadedPicture(jpeg->Url(), jpeg->Text(), 0, 0);
+    ASSERT_TRUE(jpegPicture.Ok()) << jpegPicture.Error();
+    const Result<TexturePtr> local = DecodeImage(EncodeJpeg(picture, 85));
     ASSERT_TRUE(local.Ok());
-    EXPECT_EQ(jpegPicture.texture->Pixels(), local.texture->Pixels());
+    EXPECT_EQ(jpegPicture.Value()->Pixels(), local.Value()->Pixels());
 }
 
 TEST_F(HttpClientCurlTest, UnusablePicturesFail) {
@@ -309,9 +309,10 @@ TEST_F(HttpClientCurlTest, UnusablePicturesFail) {
         auto request = client->Get(Url(c.path));
         ASSERT_TRUE(Settle(*client, request));
         ASSERT_EQ(request->Outcome(), HttpOutcome::Success) << "the transfer itself succeeds";
-        const DecodeResult decoded = DecodeDownloadedPicture(request->Url(), request->Text(), 0, 0);
+        const Result<TexturePtr> decoded =
+            DecodeDownloadedPicture(request->Url(), request->Text(), 0, 0);
         EXPECT_FALSE(decoded.Ok());
-        EXPECT_NE(decoded.error.find(c.errorPart), std::string::npos) << decoded.error;
+        EXPECT_NE(decoded.Error().find(c.errorPart), std::string::npos) << decoded.Error();
     }
 }
 

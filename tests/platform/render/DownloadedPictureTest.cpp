@@ -16,10 +16,10 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) {
 TEST(DownloadedPicture, APictureIsDecodedOrFailsWithTheDecodersReason) {
     const Texture original = testpictures::PatternTexture(9, 4);
     const std::string png = AsText(EncodePng(original));
-    const DecodeResult flag = DecodeDownloadedPicture("http://cdn.test/flag.png", png, 0, 0);
-    ASSERT_TRUE(flag.Ok()) << flag.error;
-    EXPECT_EQ(flag.texture->Pixels(), original.Pixels());
-    EXPECT_EQ(flag.texture->Width(), 9);
+    const Result<TexturePtr> flag = DecodeDownloadedPicture("http://cdn.test/flag.png", png, 0, 0);
+    ASSERT_TRUE(flag.Ok()) << flag.Error();
+    EXPECT_EQ(flag.Value()->Pixels(), original.Pixels());
+    EXPECT_EQ(flag.Value()->Width(), 9);
 
     struct Case {
         const char* url;
@@ -31,9 +31,9 @@ TEST(DownloadedPicture, APictureIsDecodedOrFailsWithTheDecodersReason) {
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.url);
-        const DecodeResult decoded = DecodeDownloadedPicture(c.url, c.body, 0, 0);
+        const Result<TexturePtr> decoded = DecodeDownloadedPicture(c.url, c.body, 0, 0);
         EXPECT_FALSE(decoded.Ok());
-        EXPECT_FALSE(decoded.error.empty());
+        EXPECT_FALSE(decoded.Error().empty());
     }
 }
 
@@ -42,15 +42,15 @@ TEST(DownloadedPicture, APictureIsDecodedOrFailsWithTheDecodersReason) {
 TEST(DownloadedPicture, PicturesKeepTheirShownSizeAndAreShared) {
     const std::string url = "http://cdn.test/flags/fra.png";
     const std::string body = AsText(EncodePng(testpictures::SmoothTexture(1000, 400)));
-    const DecodeResult first = DecodeDownloadedPicture(url, body, 512, 512);
-    const DecodeResult second = DecodeDownloadedPicture(url, body, 512, 512);
-    const DecodeResult whole = DecodeDownloadedPicture(url, body, 0, 0);
+    const Result<TexturePtr> first = DecodeDownloadedPicture(url, body, 512, 512);
+    const Result<TexturePtr> second = DecodeDownloadedPicture(url, body, 512, 512);
+    const Result<TexturePtr> whole = DecodeDownloadedPicture(url, body, 0, 0);
     ASSERT_TRUE(first.Ok() && second.Ok() && whole.Ok());
-    EXPECT_EQ(first.texture->Width(), 512);
-    EXPECT_EQ(first.texture->Height(), 205);
-    EXPECT_EQ(first.texture, second.texture) << "one decoded picture for both";
-    EXPECT_EQ(whole.texture->Width(), 1000);
-    EXPECT_NE(whole.texture, first.texture);
+    EXPECT_EQ(first.Value()->Width(), 512);
+    EXPECT_EQ(first.Value()->Height(), 205);
+    EXPECT_EQ(first.ValueOr(nullptr), second.ValueOr(nullptr)) << "one decoded picture for both";
+    EXPECT_EQ(whole.Value()->Width(), 1000);
+    EXPECT_NE(whole.ValueOr(nullptr), first.ValueOr(nullptr));
 }
 
 }  // namespace

@@ -236,15 +236,15 @@ TEST(ImageCodecTest, DecodesEveryPngLayoutToRgba) {
     constexpr int kHeight = 3;
     for (const PngLayout& layout : AllLayouts()) {
         SCOPED_TRACE(layout.name);
-        const DecodeResult decoded = DecodeImage(WritePng(layout, kWidth, kHeight));
-        ASSERT_TRUE(decoded.Ok()) << decoded.error;
+        const Result<TexturePtr> decoded = DecodeImage(WritePng(layout, kWidth, kHeight));
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
         Texture expected(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 expected.SetPixel(x, y, layout.expected(x, y));
             }
         }
-        ExpectSamePixels(expected, *decoded.texture);
+        ExpectSamePixels(expected, *decoded.Value());
     }
 }
 
@@ -259,10 +259,10 @@ TEST(ImageCodecTest, ShrinksEveryPngLayoutWhileDecoding) {
         DecodeLimits limits;
         limits.fitWidth = kWidth / 4;
         limits.fitHeight = 1;
-        const DecodeResult decoded = DecodeImage(WritePng(layout, kWidth, kHeight), limits);
-        ASSERT_TRUE(decoded.Ok()) << decoded.error;
-        ASSERT_EQ(decoded.texture->Width(), kWidth / 4);
-        ASSERT_EQ(decoded.texture->Height(), 1);
+        const Result<TexturePtr> decoded = DecodeImage(WritePng(layout, kWidth, kHeight), limits);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        ASSERT_EQ(decoded.Value()->Width(), kWidth / 4);
+        ASSERT_EQ(decoded.Value()->Height(), 1);
         for (int tx = 0; tx < kWidth / 4; ++tx) {
             double sum[3] = {0, 0, 0};
             double alpha = 0;
@@ -275,7 +275,7 @@ TEST(ImageCodecTest, ShrinksEveryPngLayoutWhileDecoding) {
                     alpha += p.a;
                 }
             }
-            const Rgba got = decoded.texture->GetPixel(tx, 0);
+            const Rgba got = decoded.Value()->GetPixel(tx, 0);
             EXPECT_NEAR(got.a, alpha / (4 * kHeight), 1) << tx;
             if (alpha > 0) {
                 EXPECT_NEAR(got.r, sum[0] / alpha, 1) << tx;
@@ -309,9 +309,9 @@ TEST(ImageCodecTest, PngRoundTripKeepsEveryChannelExactly) {
         const Texture original = PatternTexture(c.width, c.height);
         const Bytes png = EncodePng(original, c.options);
         ASSERT_EQ(SniffImageFormat(png), ImageFormat::Png);
-        const DecodeResult decoded = DecodeImage(png);
-        ASSERT_TRUE(decoded.Ok()) << decoded.error;
-        ExpectSamePixels(original, *decoded.texture);
+        const Result<TexturePtr> decoded = DecodeImage(png);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        ExpectSamePixels(original, *decoded.Value());
     }
 }
 
@@ -339,25 +339,25 @@ TEST(ImageCodecTest, JpegRoundTripDropsAlphaAndStaysCloseAtHighQuality) {
     original.SetPixel(3, 3, Rgba{10, 20, 30, 0});  // alpha is not kept by JPEG
     const Bytes jpeg = EncodeJpeg(original, 95);
     ASSERT_EQ(SniffImageFormat(jpeg), ImageFormat::Jpeg);
-    const DecodeResult decoded = DecodeImage(jpeg);
-    ASSERT_TRUE(decoded.Ok()) << decoded.error;
-    ASSERT_EQ(decoded.texture->Width(), 96);
-    ASSERT_EQ(decoded.texture->Height(), 64);
-    EXPECT_EQ(decoded.texture->GetPixel(3, 3).a, 255);
-    EXPECT_EQ(decoded.texture->GetPixel(95, 63).a, 255);
-    EXPECT_LT(MeanColourError(original, *decoded.texture), 3.0);
+    const Result<TexturePtr> decoded = DecodeImage(jpeg);
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    ASSERT_EQ(decoded.Value()->Width(), 96);
+    ASSERT_EQ(decoded.Value()->Height(), 64);
+    EXPECT_EQ(decoded.Value()->GetPixel(3, 3).a, 255);
+    EXPECT_EQ(decoded.Value()->GetPixel(95, 63).a, 255);
+    EXPECT_LT(MeanColourError(original, *decoded.Value()), 3.0);
 }
 
 TEST(ImageCodecTest, JpegQualityTradesSizeForFidelity) {
     const Texture original = SmoothTexture(128, 128);
     const Bytes low = EncodeJpeg(original, 20, ChromaSubsampling::Yuv420);
     const Bytes high = EncodeJpeg(original, 95, ChromaSubsampling::Yuv420);
-    const DecodeResult lowDecoded = DecodeImage(low);
-    const DecodeResult highDecoded = DecodeImage(high);
+    const Result<TexturePtr> lowDecoded = DecodeImage(low);
+    const Result<TexturePtr> highDecoded = DecodeImage(high);
     ASSERT_TRUE(lowDecoded.Ok() && highDecoded.Ok());
     EXPECT_LT(low.size(), high.size());
-    EXPECT_LT(MeanColourError(original, *highDecoded.texture),
-              MeanColourError(original, *lowDecoded.texture));
+    EXPECT_LT(MeanColourError(original, *highDecoded.Value()),
+              MeanColourError(original, *lowDecoded.Value()));
 
     // Out-of-range qualities are clamped to a valid encoding.
     for (int quality : {-10, 0, 101, 1000}) {
@@ -396,9 +396,9 @@ TEST(ImageCodecTest, RejectsDataThatIsNoPicture) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        const DecodeResult decoded = DecodeImage(bytes);
+        const Result<TexturePtr> decoded = DecodeImage(bytes);
         EXPECT_FALSE(decoded.Ok());
-        EXPECT_FALSE(decoded.error.empty());
+        EXPECT_FALSE(decoded.Error().empty());
     }
 }
 
@@ -427,10 +427,10 @@ TEST(ImageCodecTest, DamagedBytesGiveAPictureOrAnErrorNeverACrash) {
             for (int flips = 0; flips < 1 + round % 4; ++flips) {
                 damaged[at(rng)] = static_cast<std::uint8_t>(rng());
             }
-            const DecodeResult decoded = DecodeImage(damaged, DecodeLimits{64, 64});
-            ASSERT_EQ(decoded.Ok(), decoded.error.empty());
+            const Result<TexturePtr> decoded = DecodeImage(damaged, DecodeLimits{64, 64});
+            ASSERT_EQ(decoded.Ok(), decoded.Error().empty());
             if (decoded.Ok()) {
-                const Texture& t = *decoded.texture;
+                const Texture& t = *decoded.Value();
                 ASSERT_TRUE(t.Width() > 0 && t.Width() <= 64 && t.Height() > 0 && t.Height() <= 64);
                 ASSERT_EQ(t.Pixels().size(), std::size_t(t.Width()) * t.Height() * 4);
             }
@@ -451,11 +451,11 @@ TEST(ImageCodecTest, HugeClaimedSizeFailsBeforeThePixelsAreAllocated) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         allocationprobe::Start();
-        const DecodeResult decoded = DecodeImage(bytes);
+        const Result<TexturePtr> decoded = DecodeImage(bytes);
         const std::size_t largestAllocation = allocationprobe::Stop();
         EXPECT_FALSE(decoded.Ok());
-        EXPECT_NE(decoded.error.find("outside the limit of 8192 x 8192"), std::string::npos)
-            << decoded.error;
+        EXPECT_NE(decoded.Error().find("outside the limit of 8192 x 8192"), std::string::npos)
+            << decoded.Error();
         EXPECT_LT(largestAllocation, std::size_t{1} << 20);
     }
 }
@@ -477,11 +477,11 @@ TEST(ImageCodecTest, SizeLimitIsInclusiveOnEachSide) {
             SCOPED_TRACE(std::string(format) + " " + std::to_string(c.width) + "x" +
                          std::to_string(c.height) + " within " + std::to_string(c.limits.maxWidth) +
                          "x" + std::to_string(c.limits.maxHeight));
-            const DecodeResult decoded = DecodeImage(bytes, c.limits);
-            EXPECT_EQ(decoded.Ok(), c.accepted) << decoded.error;
+            const Result<TexturePtr> decoded = DecodeImage(bytes, c.limits);
+            EXPECT_EQ(decoded.Ok(), c.accepted) << decoded.Error();
             if (decoded.Ok()) {
-                EXPECT_EQ(decoded.texture->Width(), c.width);
-                EXPECT_EQ(decoded.texture->Height(), c.height);
+                EXPECT_EQ(decoded.Value()->Width(), c.width);
+                EXPECT_EQ(decoded.Value()->Height(), c.height);
             }
         }
     }

@@ -63,21 +63,21 @@ TEST(PicturesAsServersSendThem, EveryJpegKindDecodesToItsColours) {
     const Texture source = Quadrants();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodeResult decoded = DecodeImage(WriteJpeg(source, c.spec));
-        ASSERT_TRUE(decoded.Ok()) << decoded.error;
-        ASSERT_EQ(decoded.texture->Width(), 32);
-        ASSERT_EQ(decoded.texture->Height(), 16);
+        const Result<TexturePtr> decoded = DecodeImage(WriteJpeg(source, c.spec));
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        ASSERT_EQ(decoded.Value()->Width(), 32);
+        ASSERT_EQ(decoded.Value()->Height(), 16);
         for (const auto& [x, y, colour] : {std::tuple{4, 4, kRed}, std::tuple{27, 4, kGreen},
                                            std::tuple{4, 12, kBlue}, std::tuple{27, 12, kWhite}}) {
-            const Rgba got = decoded.texture->GetPixel(x, y);
+            const Rgba got = decoded.Value()->GetPixel(x, y);
             EXPECT_TRUE(Near(got, colour))
                 << "at " << x << "," << y << ": " << Show(got) << ", expected " << Show(colour);
         }
     }
     // Grey keeps the brightness on all three channels.
-    const DecodeResult grey = DecodeImage(WriteJpeg(source, {.ink = JpegInk::Grey}));
-    ASSERT_TRUE(grey.Ok()) << grey.error;
-    const Rgba g = grey.texture->GetPixel(4, 4);
+    const Result<TexturePtr> grey = DecodeImage(WriteJpeg(source, {.ink = JpegInk::Grey}));
+    ASSERT_TRUE(grey.Ok()) << grey.Error();
+    const Rgba g = grey.Value()->GetPixel(4, 4);
     EXPECT_TRUE(Near(g, Rgba{kRed.g, kRed.g, kRed.g, 255})) << Show(g);
 }
 
@@ -98,10 +98,10 @@ TEST(PicturesAsServersSendThem, PhotosStandAsTheirExifOrientationSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE("orientation " + std::to_string(c.orientation));
         for (const bool progressive : {false, true}) {
-            const DecodeResult decoded = DecodeImage(
+            const Result<TexturePtr> decoded = DecodeImage(
                 WriteJpeg(Quadrants(), {.progressive = progressive, .orientation = c.orientation}));
-            ASSERT_TRUE(decoded.Ok()) << decoded.error;
-            const Texture& t = *decoded.texture;
+            ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+            const Texture& t = *decoded.Value();
             ASSERT_EQ(t.Width(), c.width);
             ASSERT_EQ(t.Height(), c.height);
             EXPECT_TRUE(Near(t.GetPixel(3, 3), c.topLeft)) << Show(t.GetPixel(3, 3));
@@ -128,10 +128,10 @@ TEST(PicturesAsServersSendThem, TheExifReaderTakesEitherByteOrderAndIgnoresDamag
 }
 
 TEST(PicturesAsServersSendThem, A12BitJpegIsRefusedSayingWhy) {
-    const DecodeResult decoded =
+    const Result<TexturePtr> decoded =
         DecodeImage(testpictures::WithJpegPrecision(WriteJpeg(Quadrants(), {}), 12));
     EXPECT_FALSE(decoded.Ok());
-    EXPECT_EQ(decoded.error, "JPEG: 12-bit samples are not supported, only 8-bit");
+    EXPECT_EQ(decoded.Error(), "JPEG: 12-bit samples are not supported, only 8-bit");
 }
 
 // A picture larger than it is shown is kept at the size it is shown at, aspect kept, in every
@@ -160,10 +160,10 @@ TEST(PicturesAsServersSendThem, PicturesAreKeptNoLargerThanShown) {
         DecodeLimits limits;
         limits.fitWidth = c.fitWidth;
         limits.fitHeight = c.fitHeight;
-        const DecodeResult decoded = DecodeImage(c.file, limits);
-        ASSERT_TRUE(decoded.Ok()) << decoded.error;
-        EXPECT_EQ(decoded.texture->Width(), c.width);
-        EXPECT_EQ(decoded.texture->Height(), c.height);
+        const Result<TexturePtr> decoded = DecodeImage(c.file, limits);
+        ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+        EXPECT_EQ(decoded.Value()->Width(), c.width);
+        EXPECT_EQ(decoded.Value()->Height(), c.height);
     }
 }
 
@@ -179,12 +179,12 @@ TEST(PicturesAsServersSendThem, ShrinkingAveragesByCoverage) {
     DecodeLimits limits;
     limits.fitWidth = 8;
     limits.fitHeight = 8;
-    const DecodeResult decoded = DecodeImage(EncodePng(checker), limits);
-    ASSERT_TRUE(decoded.Ok()) << decoded.error;
-    ASSERT_EQ(decoded.texture->Width(), 8);
+    const Result<TexturePtr> decoded = DecodeImage(EncodePng(checker), limits);
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    ASSERT_EQ(decoded.Value()->Width(), 8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            EXPECT_EQ(decoded.texture->GetPixel(x, y), (Rgba{200, 100, 0, 128})) << x << "," << y;
+            EXPECT_EQ(decoded.Value()->GetPixel(x, y), (Rgba{200, 100, 0, 128})) << x << "," << y;
         }
     }
 }
@@ -198,29 +198,29 @@ TEST(PicturesAsServersSendThem, HeldPicturesStayWithinTheBudget) {
     limits.fitWidth = 512;
     limits.fitHeight = 512;
     const std::vector<std::uint8_t> big = EncodePng(testpictures::SmoothTexture(1024, 1024));
-    DecodeResult first = DecodeImage(big, limits);
-    DecodeResult second = DecodeImage(big, limits);
-    ASSERT_TRUE(first.Ok()) << first.error;
-    ASSERT_TRUE(second.Ok()) << second.error;
+    Result<TexturePtr> first = DecodeImage(big, limits);
+    Result<TexturePtr> second = DecodeImage(big, limits);
+    ASSERT_TRUE(first.Ok()) << first.Error();
+    ASSERT_TRUE(second.Ok()) << second.Error();
     EXPECT_EQ(memory.HeldBytes(), 2u << 20);
 
-    const DecodeResult third = DecodeImage(big, limits);
+    const Result<TexturePtr> third = DecodeImage(big, limits);
     EXPECT_FALSE(third.Ok());
-    EXPECT_EQ(third.error,
+    EXPECT_EQ(third.Error(),
               "PNG: no room for a 512 x 512 picture within the picture memory of 2 MiB; it is "
               "skipped");
     EXPECT_EQ(memory.HeldBytes(), 2u << 20) << "a refused picture holds nothing";
 
-    TexturePtr copy = first.texture;
-    first.texture.reset();
+    TexturePtr copy = first.Value();
+    first.Value().reset();
     EXPECT_EQ(memory.HeldBytes(), 2u << 20) << "still held by another owner";
     copy.reset();
     EXPECT_EQ(memory.HeldBytes(), 1u << 20);
-    const DecodeResult fourth =
+    const Result<TexturePtr> fourth =
         DecodeImage(WriteJpeg(testpictures::SmoothTexture(1024, 1024), {}), limits);
-    EXPECT_TRUE(fourth.Ok()) << fourth.error;
+    EXPECT_TRUE(fourth.Ok()) << fourth.Error();
     EXPECT_EQ(memory.PeakBytes(), 2u << 20);
-    second.texture.reset();
+    second.Value().reset();
 }
 
 }  // namespace

@@ -45,11 +45,10 @@ SdlSoundOutput::~SdlSoundOutput() {
     Close();
 }
 
-bool SdlSoundOutput::OpenDriver(const char* name, std::string* error) {
+Status SdlSoundOutput::OpenDriver(const char* name) {
     QuietStderr quiet;
     if (SDL_AudioInit(name) != 0) {
-        *error = SDL_GetError();
-        return false;
+        return Status::Failure(Status::Kind::Unavailable, SDL_GetError());
     }
     SDL_AudioSpec want{};
     want.freq = kSoundSampleRate;
@@ -60,33 +59,31 @@ bool SdlSoundOutput::OpenDriver(const char* name, std::string* error) {
     SDL_AudioSpec got{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
     if (device == 0) {
-        *error = SDL_GetError();
+        Status failed = Status::Failure(Status::Kind::Unavailable, SDL_GetError());
         SDL_AudioQuit();
-        return false;
+        return failed;
     }
     const char* current = SDL_GetCurrentAudioDriver();
     driver = current ? current : "";
     SDL_PauseAudioDevice(device, 0);
-    return true;
+    return {};
 }
 
-bool SdlSoundOutput::Open(std::string* reason) {
+Status SdlSoundOutput::Open() {
     Close();
     std::string error;
-    if (OpenDriver(nullptr, &error)) {
+    if (const Status opened = OpenDriver(nullptr)) {
         if (driver != "dummy") {
-            return true;
+            return {};
         }
         error = "SDL's dummy driver plays nothing";
     } else {
+        error = opened.message;
         // SDL does not fall back by itself; the dummy driver keeps the run's sound path alike.
-        std::string ignored;
-        OpenDriver("dummy", &ignored);
+        (void)OpenDriver("dummy");
     }
-    if (reason) {
-        *reason = error.empty() ? std::string("no sound device") : error;
-    }
-    return false;
+    return Status::Failure(Status::Kind::Unavailable,
+                           error.empty() ? std::string("no sound device") : error);
 }
 
 void SdlSoundOutput::Close() {

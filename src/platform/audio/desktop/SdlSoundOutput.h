@@ -6,8 +6,8 @@
 // libraries print to stderr while SDL looks for a device are dropped.
 //
 //   SdlSoundOutput speakers;
-//   std::string reason;
-//   if (!speakers.Open(&reason)) std::cout << "no audio output: " << reason << "\n";
+//   if (Status opened = speakers.Open(); !opened)
+//       std::cout << "no audio output: " << opened.message << "\n";
 //   mixer.AddOutput(speakers);
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/audio/SoundOutput.h"
+#include "platform/engine/Status.h"
 
 class SdlSoundOutput final : public SoundOutput {
 public:
@@ -30,9 +31,9 @@ public:
     SdlSoundOutput(const SdlSoundOutput&) = delete;
     SdlSoundOutput& operator=(const SdlSoundOutput&) = delete;
 
-    // True with a sound device open; false after falling back to the dummy driver (or with
-    // nothing open at all), with the reason.
-    bool Open(std::string* reason);
+    // Success with a sound device open; unavailable, with the reason, after falling back to the
+    // dummy driver (or with nothing open at all).
+    Status Open();
     void Close();
     bool IsOpen() const { return device != 0; }
     // The SDL driver in use ("pulseaudio", "alsa", "disk", "dummy", ...); empty when closed.
@@ -43,7 +44,7 @@ public:
     void Write(std::span<const std::int16_t> samples) override;
 
 private:
-    bool OpenDriver(const char* name, std::string* error);
+    Status OpenDriver(const char* name);
 
     std::uint32_t device = 0;
     std::string driver;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-struct JsonResult;
+struct Status;
 struct JsonLimits;
 
 namespace json_detail {
@@ -162,7 +162,6 @@ const RecordInfo& RecordInfoFor() {
     return info;
 }
 
-JsonResult ReadRoot(std::string_view text, const TypeInfo& type, void* out,
-                    const JsonLimits& limits);
+Status ReadRoot(std::string_view text, const TypeInfo& type, void* out, const JsonLimits& limits);
 
 }  // namespace json_detail

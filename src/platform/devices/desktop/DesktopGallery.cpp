@@ -58,15 +58,15 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
                   std::string(GalleryPermissionName(permission)));
         return permission;
     }
-    auto finish = [&](bool stored, const std::string& where) {
+    auto finish = [&](const Result<std::string>& where) {
         if (done) {
-            done(stored, where);
+            done(where);
         }
     };
     if (!IsPlainName(album) || !IsPlainName(fileName)) {
         Log::Info("gallery: the album or file name cannot be used: \"" + album + "\", \"" +
                   fileName + "\"");
-        finish(false, {});
+        finish(Status::Failure(Status::Kind::InvalidData, "the album or file name cannot be used"));
         return permission;
     }
     const fs::path folder = fs::path(AppFolders::PicturesFolder()) / album;
@@ -75,34 +75,37 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
     const fs::path target = FreeName(folder, fileName);
     const bool jpeg = EndsWithNoCase(fileName, ".jpg") || EndsWithNoCase(fileName, ".jpeg");
     const std::vector<std::uint8_t> bytes = jpeg ? EncodeJpeg(image, 100) : EncodePng(image);
-    std::string error;
-    if (target.empty() || bytes.empty() || !WriteWholeFile(target, bytes, &error)) {
+    const Status written = target.empty() || bytes.empty()
+                               ? Status::Failure(Status::Kind::IoError, "")
+                               : WriteWholeFile(target, bytes);
+    if (!written) {
         Log::Info("gallery: " + fileName + " could not be stored" +
-                  (error.empty() ? std::string() : ": " + error));
-        finish(false, {});
+                  (written.message.empty() ? std::string() : ": " + written.message));
+        finish(written.message.empty()
+                   ? Status::Failure(written.kind, fileName + " could not be stored")
+                   : written);
         return permission;
     }
     saved.push_back(target.string());
     Log::Info("gallery: saved " + target.string());
-    finish(true, target.string());
+    finish(target.string());
     return permission;
 }
 
 TexturePtr DesktopGallery::LoadImageAtPath(const std::string& path,
                                            const ImageLoadOptions& options) {
-    std::string error;
-    auto bytes = ReadWholeFile(path, kMaxFileBytes, &error);
+    auto bytes = ReadWholeFile(path, kMaxFileBytes);
     if (!bytes) {
-        Log::Info("image file could not be loaded: " + error);
+        Log::Info("image file could not be loaded: " + bytes.Error());
         return nullptr;
     }
-    DecodeResult decoded = DecodeImage(*bytes);
+    Result<TexturePtr> decoded = DecodeImage(*bytes);
     if (!decoded.Ok()) {
-        Log::Info("image file could not be loaded: " + path + ": " + decoded.error);
+        Log::Info("image file could not be loaded: " + path + ": " + decoded.Error());
         return nullptr;
     }
-    decoded.texture->name = fs::path(path).filename().string();
-    return options.maxSize > 0 ? FitWithin(decoded.texture, options.maxSize) : decoded.texture;
+    decoded.Value()->name = fs::path(path).filename().string();
+    return options.maxSize > 0 ? FitWithin(*decoded, options.maxSize) : *decoded;
 }
 
 GalleryPermission DesktopGallery::GetImageFromGallery(PickCallback picked, const std::string& title,

@@ -129,10 +129,9 @@ bool DesktopShareSheet::Share(const ShareRequest& request) {
             record.files.push_back(std::move(file));
             continue;
         }
-        std::string error;
-        auto bytes = ReadWholeFile(file.file.path, kMaxFileBytes, &error);
+        auto bytes = ReadWholeFile(file.file.path, kMaxFileBytes);
         if (!bytes) {
-            file.error = error.empty() ? "the file cannot be read" : error;
+            file.error = bytes.Error().empty() ? "the file cannot be read" : bytes.Error();
             record.files.push_back(std::move(file));
             continue;
         }
@@ -147,10 +146,10 @@ bool DesktopShareSheet::Share(const ShareRequest& request) {
             }
         }
         const fs::path copy = folder / CopyName(file.file.path, taken);
-        if (WriteWholeFile(copy, *bytes, &error)) {
+        if (const Status written = WriteWholeFile(copy, *bytes)) {
             file.copy = copy.string();
         } else {
-            file.error = error;
+            file.error = written.message;
         }
         record.files.push_back(std::move(file));
     }
