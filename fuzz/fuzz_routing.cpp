@@ -23,9 +23,9 @@ struct Fixture {
         top = fs::temp_directory_path() / ("klo-fuzz-routing-" + std::to_string(getpid()));
         fs::remove_all(top);
         root = top / "data";
-        for (const char* file : {"data/demo/listing.json", "data/demo/matches/7.json",
-                                 "data/pic.png", "data/a b.txt", "secret.txt",
-                                 "outside/listing.json", "outside/matches/1.json"}) {
+        for (const char* file :
+             {"data/demo/listing.json", "data/demo/matches/7.json", "data/pic.png", "data/a b.txt",
+              "secret.txt", "outside/listing.json", "outside/matches/1.json"}) {
             fs::create_directories((top / file).parent_path());
             std::ofstream(top / file) << "x";
         }
