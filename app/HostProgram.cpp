@@ -277,7 +277,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "(colour bars), auto (the first webcam), a V4L2 device path or a video file; "
                    "a side left out has no camera. Default: the webcam in front and a test "
                    "camera at the back, test cameras headless")
-        ->type_name("SPEC");
+        ->type_name("SIDES");
     app.add_option("--audio-out", options.audioOut,
                    "write the whole sound mix of the run to FILE (WAV, 48 kHz mono), also in "
                    "virtual time")

@@ -25,7 +25,7 @@ enum class JpegInk {
     AdobeYcck,  // the same inks stored as YCCK
 };
 
-struct JpegSpec {
+struct JpegRecipe {
     JpegInk ink = JpegInk::Rgb;
     bool progressive = false;
     bool arithmetic = false;
@@ -53,7 +53,7 @@ inline std::vector<std::uint8_t> ExifWithOrientation(int orientation,
 }
 
 // libjpeg's default error handler exits the process: fine for a test's own encoder.
-inline std::vector<std::uint8_t> WriteJpeg(const Texture& picture, const JpegSpec& spec) {
+inline std::vector<std::uint8_t> WriteJpeg(const Texture& picture, const JpegRecipe& recipe) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -63,25 +63,26 @@ inline std::vector<std::uint8_t> WriteJpeg(const Texture& picture, const JpegSpe
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
     cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
-    const bool cmyk = spec.ink == JpegInk::Cmyk || spec.ink == JpegInk::AdobeCmyk ||
-                      spec.ink == JpegInk::AdobeYcck;
-    cinfo.input_components = spec.ink == JpegInk::Grey ? 1 : (cmyk ? 4 : 3);
-    cinfo.in_color_space = spec.ink == JpegInk::Grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_RGB);
+    const bool cmyk = recipe.ink == JpegInk::Cmyk || recipe.ink == JpegInk::AdobeCmyk ||
+                      recipe.ink == JpegInk::AdobeYcck;
+    cinfo.input_components = recipe.ink == JpegInk::Grey ? 1 : (cmyk ? 4 : 3);
+    cinfo.in_color_space =
+        recipe.ink == JpegInk::Grey ? JCS_GRAYSCALE : (cmyk ? JCS_CMYK : JCS_RGB);
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.ink == JpegInk::AdobeYcck) {
+    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+    if (recipe.ink == JpegInk::AdobeYcck) {
         jpeg_set_colorspace(&cinfo, JCS_YCCK);
     }
-    if (spec.ink == JpegInk::Cmyk) {
+    if (recipe.ink == JpegInk::Cmyk) {
         cinfo.write_Adobe_marker = FALSE;
     }
-    if (spec.progressive) {
+    if (recipe.progressive) {
         jpeg_simple_progression(&cinfo);
     }
-    cinfo.arith_code = spec.arithmetic ? TRUE : FALSE;
+    cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    if (spec.orientation != 0) {
-        const std::vector<std::uint8_t> exif = ExifWithOrientation(spec.orientation);
+    if (recipe.orientation != 0) {
+        const std::vector<std::uint8_t> exif = ExifWithOrientation(recipe.orientation);
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.Width()) * 4);
@@ -89,15 +90,15 @@ inline std::vector<std::uint8_t> WriteJpeg(const Texture& picture, const JpegSpe
         for (int x = 0; x < picture.Width(); ++x) {
             const Rgba p = picture.GetPixel(x, y);
             JSAMPLE* q = &row[static_cast<std::size_t>(x) * cinfo.input_components];
-            if (spec.ink == JpegInk::Grey) {
+            if (recipe.ink == JpegInk::Grey) {
                 q[0] = p.g;
-            } else if (spec.ink == JpegInk::Rgb) {
+            } else if (recipe.ink == JpegInk::Rgb) {
                 q[0] = p.r;
                 q[1] = p.g;
                 q[2] = p.b;
             } else {
                 // No black ink; inverted inks store the colour itself.
-                const bool inverted = spec.ink != JpegInk::Cmyk;
+                const bool inverted = recipe.ink != JpegInk::Cmyk;
                 q[0] = inverted ? p.r : static_cast<JSAMPLE>(255 - p.r);
                 q[1] = inverted ? p.g : static_cast<JSAMPLE>(255 - p.g);
                 q[2] = inverted ? p.b : static_cast<JSAMPLE>(255 - p.b);

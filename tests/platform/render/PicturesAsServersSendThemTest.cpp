@@ -15,7 +15,7 @@
 namespace {
 
 using testpictures::JpegInk;
-using testpictures::JpegSpec;
+using testpictures::JpegRecipe;
 using testpictures::WriteJpeg;
 
 constexpr Rgba kRed{220, 30, 40, 255};
@@ -48,7 +48,7 @@ std::string Show(Rgba c) {
 TEST(PicturesAsServersSendThem, EveryJpegKindDecodesToItsColours) {
     struct Case {
         const char* name;
-        JpegSpec spec;
+        JpegRecipe recipe;
     };
     const Case cases[] = {
         {"baseline", {}},
@@ -63,7 +63,7 @@ TEST(PicturesAsServersSendThem, EveryJpegKindDecodesToItsColours) {
     const Texture source = Quadrants();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result<TexturePtr> decoded = DecodeImage(WriteJpeg(source, c.spec));
+        const Result<TexturePtr> decoded = DecodeImage(WriteJpeg(source, c.recipe));
         ASSERT_TRUE(decoded.Ok()) << decoded.Error();
         ASSERT_EQ(decoded.Value()->Width(), 32);
         ASSERT_EQ(decoded.Value()->Height(), 16);
