@@ -20,11 +20,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
 #include "ar/Tap2Place.h"
+#include "camerafilters/FilterSnapButton.h"
 #include "matchdata/DataLocator.h"
 #include "minigame/HandBall.h"
 #include "platform/data/Files.h"
@@ -210,14 +212,27 @@ struct FilterRun : Run {
         }
         system->StepFrames(600);
     }
-    Button& FilterButton(int index) {
-        SceneObject* o = system->engine.FindPath(
-            "Canvas/CategoryScroller/trophy/ContentPanel/FilterButton" + std::to_string(index));
-        Button* button = o ? o->Get<Button>() : nullptr;
-        if (!button) {
-            BenchFail("no filter button " + std::to_string(index));
+    // A button beside the selected one: a click on it glides the strip (a click on the selected
+    // button would take a photo instead).
+    Button& NeighbourOfTheSelected() {
+        std::vector<FilterSnapButton*> buttons;
+        for (int i = 0;; ++i) {
+            SceneObject* o = system->engine.FindPath(
+                "Canvas/CategoryScroller/trophy/ContentPanel/FilterButton" + std::to_string(i));
+            if (!o) {
+                break;
+            }
+            buttons.push_back(o->Get<FilterSnapButton>());
         }
-        return *button;
+        for (std::size_t i = 0; i < buttons.size() && buttons.size() > 1; ++i) {
+            if (buttons[i] && buttons[i]->Selected) {
+                FilterSnapButton* next = buttons[i + 1 < buttons.size() ? i + 1 : i - 1];
+                if (Button* button = next ? next->Object().Get<Button>() : nullptr) {
+                    return *button;
+                }
+            }
+        }
+        BenchFail("no selected filter with a neighbour");
     }
 };
 
@@ -338,12 +353,10 @@ void FilterGliding(benchmark::State& state) {
     FilterRun& run = Use<FilterRun>();
     DesktopSystem& system = *run.system;
     long frame = 0;
-    int target = 1;
     for (auto _ : state) {
         state.PauseTiming();
         if (frame++ % 45 == 0) {
-            target = target == 1 ? 2 : 1;
-            run.FilterButton(target).Click();
+            run.NeighbourOfTheSelected().Click();
         }
         system.Step();
         state.ResumeTiming();
@@ -361,7 +374,12 @@ void MiniGameShot(benchmark::State& state) {
 }
 
 // Runs this program again with two llvmpipe threads; its exit status, or 1.
-int RunWithTwoThreads(char** argv) {
+int RunWithTwoThreads(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
@@ -370,7 +388,7 @@ int RunWithTwoThreads(char** argv) {
     if (child == 0) {
         setenv("LP_NUM_THREADS", "2", 1);
         setenv(kSecondRun, "1", 1);
-        execv("/proc/self/exe", argv);
+        execv("/proc/self/exe", argv.data());
         std::perror("exec");
         _exit(127);
     }
@@ -388,6 +406,8 @@ int main(int argc, char** argv) {
     if (!second) {
         unsetenv("LP_NUM_THREADS");
     }
+    // Google Benchmark takes its flags out of argv; the second run gets them all again.
+    const std::vector<std::string> arguments(argv, argv + argc);
     const std::string threads = second ? "threads:2" : "threads:default";
     const std::string quad = "draw/quad_1080x1920/" + threads;
     const std::pair<const char*, void (*)(benchmark::State&)> screens[] = {
@@ -414,7 +434,7 @@ int main(int argc, char** argv) {
     // The scenes go down before the backend they talk to.
     Current().reset();
     if (!second) {
-        const int two = RunWithTwoThreads(argv);
+        const int two = RunWithTwoThreads(arguments);
         status = status != 0 ? status : two;
     }
     return status;
