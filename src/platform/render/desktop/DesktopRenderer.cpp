@@ -294,11 +294,14 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
 // ---- the canvas: depth first, later objects on top ----
 
 void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
+    // Gathered first, so that what a later opaque panel hides is never rasterised.
+    canvas.clear();
     for (auto* root : engine.Roots()) {
         if (root->ActiveInHierarchy()) {
             DrawObject(*root, target);
         }
     }
+    quads->DrawList(target, canvas);
 }
 
 void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
@@ -317,12 +320,11 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
         const glm::vec2 size = rect->LocalSize();
         const glm::vec4 whole{0, 0, size.x, size.y};
         if (const auto* image = object.Get<ImageElement>(); image && image->IsActiveAndEnabled()) {
-            DrawImage(target, image->sprite.get(), place, whole, Vec(image->colour),
-                      image->FillAmount());
+            DrawImage(image->sprite.get(), place, whole, Vec(image->colour), image->FillAmount());
         }
         if (const auto* raw = object.Get<RawImageElement>(); raw && raw->IsActiveAndEnabled()) {
             if (raw->texture) {
-                DrawImage(target, raw->texture.get(), place, whole, Vec(raw->colour), 1);
+                DrawImage(raw->texture.get(), place, whole, Vec(raw->colour), 1);
             }
         }
         if (const auto* surface = object.Get<RenderedSurface>();
@@ -334,11 +336,11 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
                     continue;
                 }
                 if (i == 0) {
-                    DrawImage(target, m->MainTexture().get(), place, whole, m->colour, 1);
+                    DrawImage(m->MainTexture().get(), place, whole, m->colour, 1);
                 } else {
                     const float side = std::min(size.x, size.y) * 0.62f;
                     const glm::vec4 inset{(size.x - side) / 2, size.y * 0.92f - side, side, side};
-                    DrawImage(target, m->MainTexture().get(), place, inset, m->colour, 1);
+                    DrawImage(m->MainTexture().get(), place, inset, m->colour, 1);
                 }
             }
         }
@@ -369,7 +371,7 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
                     quad.texture = picture;
                     quad.colour = {label->colour.r, label->colour.g, label->colour.b,
                                    label->colour.a};
-                    quads->Draw(target, quad);
+                    canvas.push_back(quad);
                 }
             }
         }
@@ -379,7 +381,7 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
     }
 }
 
-void DesktopRenderer::DrawImage(GlTarget& target, const Texture* texture, const glm::mat3& place,
+void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
                                 const glm::vec4& area, const glm::vec4& colour, float fill) {
     if (!(area.z > 0) || !(area.w > 0) || fill <= 0 || colour.a <= 0) {
         return;
@@ -402,7 +404,7 @@ void DesktopRenderer::DrawImage(GlTarget& target, const Texture* texture, const 
         }
         quad.uv = {0, 0, fill, 1};
     }
-    quads->Draw(target, quad);
+    canvas.push_back(quad);
 }
 
 void DesktopRenderer::ShowInWindow(const GlTarget& screen) {

@@ -86,10 +86,11 @@ private:
     void DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target);
     void DrawCanvas(const Engine& engine, GlTarget& target);
     void DrawObject(const SceneObject& object, GlTarget& target);
-    // `place` maps the element's own units (origin its bottom-left corner) to the target's
-    // pixels (origin top left); `area` is the part of the element the picture covers.
-    void DrawImage(GlTarget& target, const Texture* texture, const glm::mat3& place,
-                   const glm::vec4& area, const glm::vec4& colour, float fill);
+    // Adds the picture to the canvas's quads. `place` maps the element's own units (origin its
+    // bottom-left corner) to the target's pixels (origin top left); `area` is the part of the
+    // element the picture covers.
+    void DrawImage(const Texture* texture, const glm::mat3& place, const glm::vec4& area,
+                   const glm::vec4& colour, float fill);
     void ShowInWindow(const GlTarget& screen);
     void ForgetUnused();
 
@@ -103,6 +104,7 @@ private:
     std::map<int, GlMesh> solids;                // by shape
     std::map<std::pair<int, int>, GlMesh> nets;  // by columns and rows
     std::vector<GlMeshDraw> draws;
+    std::vector<GlQuad> canvas;  // this frame's canvas, in drawing order
     long frame = 0;
     long uploads = 0;
     std::unique_ptr<TextDraw> text;

@@ -235,3 +235,91 @@ TEST_F(GlPictureTest, ATargetsPictureDrawsLikeAnyTexture) {
     EXPECT_TRUE(Near(Colour(back, 48, 16), kGreen));
     EXPECT_TRUE(Near(Colour(back, 16, 48), kBlue));
 }
+
+TEST_F(GlPictureTest, AListLeavesOutOnlyWhatALaterOpaqueUprightQuadHidesWhole) {
+    const GlTexture solid(*device, Quadrants(8), GlTexture::Mipmaps::No);
+    Texture holed = Quadrants(8);
+    holed.SetPixel(3, 3, Rgba{0, 0, 0, 0});
+    const GlTexture seeThrough(*device, holed, GlTexture::Mipmaps::No);
+    GlTexture feed(*device, Quadrants(8), GlTexture::Mipmaps::No);
+    feed.Update(Quadrants(8), 1);
+    EXPECT_TRUE(solid.Opaque());
+    EXPECT_FALSE(seeThrough.Opaque());
+    EXPECT_FALSE(feed.Opaque()) << "a feed's frames are not read to find out";
+
+    // A small quad under a second one, on a 100 x 100 target.
+    const GlQuad under{.transform = GlQuad::Rect({20, 20}, {10, 10}), .colour = kRed};
+    struct Case {
+        const char* name;
+        GlQuad over;
+        bool underShown;
+    };
+    const Case cases[] = {
+        {"an opaque colour over it", {.transform = GlQuad::Rect({0, 0}, {100, 100})}, false},
+        {"an opaque picture over it",
+         {.transform = GlQuad::Rect({10, 10}, {30, 30}), .texture = &solid},
+         false},
+        {"exactly its own rectangle", {.transform = GlQuad::Rect({20, 20}, {10, 10})}, false},
+        {"mirrored, still upright", {.transform = GlQuad::Rect({40, 0}, {-40, 40})}, false},
+        {"copied without blending",
+         {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &seeThrough, .blend = false},
+         false},
+        {"a half-transparent colour",
+         {.transform = GlQuad::Rect({0, 0}, {100, 100}), .colour = {1, 1, 1, 0.99f}},
+         true},
+        {"a picture with a hole",
+         {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &seeThrough},
+         true},
+        {"a camera feed", {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &feed}, true},
+        {"cut to a fill amount",
+         {.transform = GlQuad::Rect({0, 0}, {100, 100}),
+          .fill = GlFill::Horizontal,
+          .fillAmount = 1},
+         true},
+        {"turned, though it covers it",
+         {.transform = GlQuad::Placed({25, 25}, {90, 90}, 30)},
+         true},
+        {"covering all but a pixel's width", {.transform = GlQuad::Rect({21, 0}, {79, 100})}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlQuad list[] = {under, c.over};
+        const auto& shown = quads.Shown(list, 100, 100);
+        EXPECT_EQ(shown,
+                  (c.underShown ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{1}));
+    }
+
+    // Outside the target nothing is drawn; the part inside is what counts.
+    const GlQuad outside[] = {{.transform = GlQuad::Rect({100, 0}, {50, 50})},
+                              {.transform = GlQuad::Rect({-50, -50}, {40, 40})},
+                              {.transform = GlQuad::Rect({60, 60}, {80, 80})},
+                              {.transform = GlQuad::Rect({50, 50}, {50, 50})}};
+    EXPECT_EQ(quads.Shown(outside, 100, 100), std::vector<std::size_t>{3});
+}
+
+TEST_F(GlPictureTest, AListDrawsWhatItsQuadsDrawnOneByOneDraw) {
+    const GlTexture solid(*device, Quadrants(16), GlTexture::Mipmaps::No);
+    const GlTexture halfRed(*device, Texture(4, 4, Rgba{255, 0, 0, 128}), GlTexture::Mipmaps::No);
+    const GlQuad list[] = {
+        {.transform = GlQuad::Rect({0, 0}, {64, 64}), .colour = kBlue},
+        {.transform = GlQuad::Rect({4, 4}, {20, 20}), .texture = &halfRed},
+        {.transform = GlQuad::Rect({0, 0}, {40, 64}), .texture = &solid},  // hides the one above
+        {.transform = GlQuad::Placed({40, 40}, {-20, 20}, 30), .texture = &solid},
+        {.transform = GlQuad::Rect({30, 10}, {30, 30}), .colour = {0, 1, 0, 0.5f}},
+        {.transform = GlQuad::Rect({44, 44}, {16, 16}), .colour = kWhite},
+    };
+    GlTarget one(*device, 64, 64), all(*device, 64, 64);
+    one.Clear({0, 0, 0, 0});
+    all.Clear({0, 0, 0, 0});
+    for (const GlQuad& q : list) {
+        quads.Draw(one, q);
+    }
+    ASSERT_TRUE(quads.DrawList(all, list));
+    EXPECT_EQ(quads.Shown(list, 64, 64), (std::vector<std::size_t>{0, 2, 3, 4, 5}));
+    const Texture expected = one.Read(), seen = all.Read();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_TRUE(Near(Colour(seen, x, y), Colour(expected, x, y))) << x << ", " << y;
+        }
+    }
+}

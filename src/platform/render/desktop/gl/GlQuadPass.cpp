@@ -2,6 +2,7 @@
 
 #include <glad/gles2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/trigonometric.hpp>
@@ -155,5 +156,64 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindVertexArray(0);
+    return true;
+}
+
+bool GlQuadPass::Opaque(const GlQuad& quad) {
+    return !quad.blend || (quad.colour.a >= 1.0f && quad.fill == GlFill::None &&
+                           (!quad.texture || quad.texture->Opaque()));
+}
+
+const std::vector<std::size_t>& GlQuadPass::Shown(std::span<const GlQuad> quads, int width,
+                                                  int height) {
+    covers.clear();
+    shown.clear();
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    // From the last quad drawn back to the first: what is on top is known before what it hides.
+    for (std::size_t i = quads.size(); i-- > 0;) {
+        const glm::mat3& t = quads[i].transform;
+        const glm::vec2 origin(t[2]), across(t[0]), down(t[1]);
+        const glm::vec2 corners[] = {origin, origin + across, origin + down,
+                                     origin + across + down};
+        Box box{w, h, 0, 0};
+        for (const glm::vec2& c : corners) {
+            box.left = std::min(box.left, c.x);
+            box.top = std::min(box.top, c.y);
+            box.right = std::max(box.right, c.x);
+            box.bottom = std::max(box.bottom, c.y);
+        }
+        box = {std::max(box.left, 0.0f), std::max(box.top, 0.0f), std::min(box.right, w),
+               std::min(box.bottom, h)};
+        // Not a number anywhere fails every comparison: such a quad is drawn.
+        if (box.left >= box.right || box.top >= box.bottom) {
+            continue;
+        }
+        const bool hidden = std::any_of(covers.begin(), covers.end(), [&](const Box& c) {
+            return c.left <= box.left && c.top <= box.top && box.right <= c.right &&
+                   box.bottom <= c.bottom;
+        });
+        if (hidden) {
+            continue;
+        }
+        shown.push_back(i);
+        // An upright quad fills its box; a turned one does not.
+        constexpr float kUpright = 1e-3f;
+        if (Opaque(quads[i]) && std::abs(across.y) < kUpright && std::abs(down.x) < kUpright) {
+            covers.push_back(box);
+        }
+    }
+    std::reverse(shown.begin(), shown.end());
+    return shown;
+}
+
+bool GlQuadPass::DrawList(const GlTarget& target, std::span<const GlQuad> quads) {
+    if (!Prepare() || !target.Valid()) {
+        return false;
+    }
+    for (std::size_t i : Shown(quads, target.Width(), target.Height())) {
+        GlQuad quad = quads[i];
+        quad.blend = !Opaque(quad);
+        Draw(target, quad);
+    }
     return true;
 }

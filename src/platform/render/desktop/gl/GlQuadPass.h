@@ -7,10 +7,13 @@
 //                       .texture = &icon, .colour = {1, 1, 1, 0.5f}});
 #pragma once
 
+#include <cstddef>
 #include <glm/mat3x3.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/render/desktop/gl/GlProgram.h"
 
@@ -50,8 +53,21 @@ public:
 
     // False when GL or the program is not available.
     bool Draw(const GlTarget& target, const GlQuad& quad);
+    // Draws `quads` in order as Draw would, leaving out each one that lies outside the target
+    // or under a later opaque upright quad that covers it whole, and copying opaque quads
+    // without blending: the software rasteriser pays for every pixel it shades and blends.
+    bool DrawList(const GlTarget& target, std::span<const GlQuad> quads);
+    // The indices DrawList draws for a target of this size, in drawing order. GL-free.
+    const std::vector<std::size_t>& Shown(std::span<const GlQuad> quads, int width, int height);
+
+    // Every pixel the quad draws is fully opaque.
+    static bool Opaque(const GlQuad& quad);
 
 private:
+    struct Box {
+        float left, top, right, bottom;
+    };
+
     bool Prepare();
 
     GlDevice& device;
@@ -60,4 +76,6 @@ private:
     unsigned vertexArray = 0;
     unsigned buffer = 0;
     bool prepared = false;
+    std::vector<Box> covers;  // kept between frames: drawing a list allocates nothing
+    std::vector<std::size_t> shown;
 };

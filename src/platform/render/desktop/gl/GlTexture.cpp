@@ -13,6 +13,11 @@ GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
     }
     glGenTextures(1, &name);
     Upload(picture);
+    const auto& bytes = picture.Pixels();
+    opaque = true;
+    for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) {
+        opaque = bytes[i] == 255;
+    }
 }
 
 GlTexture::GlTexture(GlDevice& on, int w, int h) : width(w), height(h) {
@@ -41,7 +46,8 @@ GlTexture::GlTexture(GlTexture&& other) noexcept
       mipmapped(other.mipmapped),
       uploads(other.uploads),
       lastFrame(other.lastFrame),
-      anyFrame(other.anyFrame) {}
+      anyFrame(other.anyFrame),
+      opaque(other.opaque) {}
 
 GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
     if (this != &other) {
@@ -55,6 +61,7 @@ GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
         uploads = other.uploads;
         lastFrame = other.lastFrame;
         anyFrame = other.anyFrame;
+        opaque = other.opaque;
     }
     return *this;
 }
@@ -64,6 +71,7 @@ bool GlTexture::Update(const Texture& picture, std::uint64_t frame) {
         return false;
     }
     Upload(picture);
+    opaque = false;
     lastFrame = frame;
     anyFrame = true;
     return true;

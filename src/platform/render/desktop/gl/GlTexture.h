@@ -28,6 +28,9 @@ public:
     std::uint64_t Uploads() const { return uploads; }
 
     bool Valid() const { return name != 0; }
+    // Every pixel fully opaque: known for a picture uploaded once, never assumed for a feed
+    // (finding out would read every pixel of every frame).
+    bool Opaque() const { return opaque; }
     int Width() const { return width; }
     int Height() const { return height; }
     unsigned Name() const { return name; }
@@ -45,4 +48,5 @@ private:
     std::uint64_t uploads = 0;
     std::uint64_t lastFrame = 0;
     bool anyFrame = false;
+    bool opaque = false;
 };
