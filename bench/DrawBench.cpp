@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
@@ -297,13 +298,21 @@ void CheckPicture(const char* what) {
     }
 }
 
+// A screen that does not change draws without allocating (counted: our own operator new).
 void Draw(benchmark::State& state, DesktopSystem& system, const char* what) {
     Log::Clear();
+    // The first frame of a screen uploads its pictures and sets its labels: not the steady state.
+    if (!system.renderer.DrawScreen(system.engine)) {
+        BenchFail(std::string(what) + ": no GL to draw with");
+    }
+    const std::uint64_t before = allocations::Count();
     for (auto _ : state) {
         if (!system.renderer.DrawScreen(system.engine)) {
             BenchFail(std::string(what) + ": no GL to draw with");
         }
     }
+    state.counters["allocs/frame"] = static_cast<double>(allocations::Count() - before) /
+                                     static_cast<double>(state.iterations());
     CheckPicture(what);
     state.SetLabel(what);
 }
@@ -352,6 +361,7 @@ void StatsCard(benchmark::State& state) {
 void FilterGliding(benchmark::State& state) {
     FilterRun& run = Use<FilterRun>();
     DesktopSystem& system = *run.system;
+    system.renderer.DrawScreen(system.engine);
     long frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
