@@ -421,13 +421,18 @@ void Engine::DestroyComponentNow(Component& c) {
 
 std::vector<SceneObject*> Engine::Roots() const {
     std::vector<SceneObject*> out;
+    Roots(out);
+    return out;
+}
+
+void Engine::Roots(std::vector<SceneObject*>& out) const {
+    out.clear();
     for (auto& r : current->roots) {
         out.push_back(r.get());
     }
     for (auto& r : keptAlive->roots) {
         out.push_back(r.get());
     }
-    return out;
 }
 
 SceneObject* Engine::FindPathIn(const Scene& scene, std::string_view path) const {

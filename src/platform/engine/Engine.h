@@ -95,6 +95,7 @@ public:
     // The object (a root, so it is moved to the root) survives scene loads.
     void KeepAlive(SceneObject& object);
     std::vector<SceneObject*> Roots() const;
+    void Roots(std::vector<SceneObject*>& out) const;  // into `out`, emptied first
     // By "Root/Child/..." path over the loaded scenes, inactive objects included.
     SceneObject* FindPath(std::string_view path) const;
     // The first active object with this name.
@@ -104,9 +105,14 @@ public:
     // active in the hierarchy, also while the scene is still creating its components.
     template <class T>
     T* FindFirst() const {
+        return FindFirst<T>([](const T&) { return true; });
+    }
+    // The first active T for which `which(t)` holds.
+    template <class T, class Which>
+    T* FindFirst(Which&& which) const {
         for (auto& c : components) {
             if (IsActive(*c)) {
-                if (auto* t = dynamic_cast<T*>(c.get())) {
+                if (auto* t = dynamic_cast<T*>(c.get()); t && which(*t)) {
                     return t;
                 }
             }
@@ -116,6 +122,13 @@ public:
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = true) const {
         std::vector<T*> out;
+        FindAll(out, includeInactive);
+        return out;
+    }
+    // The same into `out` (emptied first): a vector kept between frames allocates nothing.
+    template <class T>
+    void FindAll(std::vector<T*>& out, bool includeInactive = true) const {
+        out.clear();
         for (auto& c : components) {
             if (c->IsDestroyed() || !c->HasObject() || (!includeInactive && !IsActive(*c))) {
                 continue;
@@ -124,7 +137,6 @@ public:
                 out.push_back(t);
             }
         }
-        return out;
     }
 
     static bool IsActive(const Component& c) {

@@ -45,10 +45,5 @@ std::optional<glm::vec2> Camera::WorldToScreenPoint(const glm::vec3& world) cons
 }
 
 Camera* Camera::Main(const Engine& engine) {
-    for (auto* camera : engine.FindAll<Camera>(false)) {
-        if (camera->main) {
-            return camera;
-        }
-    }
-    return nullptr;
+    return engine.FindFirst<Camera>([](const Camera& camera) { return camera.main; });
 }

@@ -268,7 +268,8 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
         target.ClearDepth();
         draws.clear();
     }
-    for (auto* surface : engine.FindAll<RenderedSurface>(false)) {
+    engine.FindAll(surfaces, false);
+    for (auto* surface : surfaces) {
         const SceneObject& o = surface->Object();
         if (!surface->visible || o.Get<UiRect>() || &o == &eye) {
             continue;
@@ -296,7 +297,8 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
 void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
     // Gathered first, so that what a later opaque panel hides is never rasterised.
     canvas.clear();
-    for (auto* root : engine.Roots()) {
+    engine.Roots(roots);
+    for (auto* root : roots) {
         if (root->ActiveInHierarchy()) {
             DrawObject(*root, target);
         }

@@ -104,7 +104,10 @@ private:
     std::map<int, GlMesh> solids;                // by shape
     std::map<std::pair<int, int>, GlMesh> nets;  // by columns and rows
     std::vector<GlMeshDraw> draws;
+    // Kept between frames, so that drawing a screen allocates nothing.
     std::vector<GlQuad> canvas;  // this frame's canvas, in drawing order
+    std::vector<RenderedSurface*> surfaces;
+    std::vector<SceneObject*> roots;
     long frame = 0;
     long uploads = 0;
     std::unique_ptr<TextDraw> text;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
@@ -115,8 +116,12 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
         (draw.transparent || draw.colour.a < 1.0f ? seeThrough : opaque).push_back(&draw);
     }
     const auto depth = [&](const GlMeshDraw* d) { return (view * d->model[3]).z; };
-    std::stable_sort(seeThrough.begin(), seeThrough.end(),
-                     [&](const GlMeshDraw* a, const GlMeshDraw* b) { return depth(a) > depth(b); });
+    // Equal depths keep the given order (the pointers run through one span); std::sort, unlike
+    // std::stable_sort, needs no buffer of its own each frame.
+    std::sort(seeThrough.begin(), seeThrough.end(), [&](const GlMeshDraw* a, const GlMeshDraw* b) {
+        const float da = depth(a), db = depth(b);
+        return da > db || (da == db && std::less<>()(a, b));
+    });
 
     target.Bind();
     glEnable(GL_DEPTH_TEST);
