@@ -23,15 +23,10 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchScenes.h"
 #include "BenchSupport.h"
-#include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "ar/Tap2Place.h"
-#include "camerafilters/FilterSnapButton.h"
-#include "matchdata/DataLocator.h"
 #include "minigame/HandBall.h"
-#include "platform/data/Files.h"
-#include "platform/data/RunSettings.h"
 #include "platform/devices/ArSession.h"
 #include "platform/devices/PlaneDetection.h"
 #include "platform/engine/Log.h"
@@ -42,7 +37,6 @@
 #include "platform/render/desktop/gl/GlTarget.h"
 #include "platform/render/desktop/gl/GlTexture.h"
 #include "platform/ui/Ui.h"
-#include "shell/AppStatesPublisher.h"
 
 namespace {
 
@@ -50,42 +44,6 @@ using KLOAppStates::AppStates;
 
 constexpr int kWidth = 1080, kHeight = 1920;
 constexpr const char* kSecondRun = "KLO_BENCH_DRAW_TWO_THREADS";
-
-bool Active(Engine& engine, const std::string& path) {
-    SceneObject* o = engine.FindPath(path);
-    return o && o->ActiveInHierarchy();
-}
-
-void TouchAt(DesktopSystem& system, glm::vec2 at) {
-    system.input.TouchDown(0, at.x, at.y);
-    system.Step();
-    system.input.TouchUp(0, at.x, at.y);
-    system.Step();
-}
-
-void TouchObject(DesktopSystem& system, const std::string& path) {
-    SceneObject* o = system.engine.FindPath(path);
-    UiRect* rect = o ? o->Get<UiRect>() : nullptr;
-    if (!rect) {
-        BenchFail("nothing to touch at " + path);
-    }
-    TouchAt(system, rect->WorldRect().Centre());
-}
-
-struct Backend {
-    SampleBackend server;
-    Backend() {
-        std::string error;
-        if (!server.Start(&error)) {
-            BenchFail("sample backend: " + error);
-        }
-    }
-};
-
-Backend& TheBackend() {
-    static Backend backend;
-    return backend;
-}
 
 // One setup at a time: the screen picture follows the current engine, and each setup has its
 // own GL context.
@@ -138,104 +96,9 @@ struct QuadRun : Run {
     }
 };
 
-// The statistics scene on Android with the demo day: the list, then a finished match's detail,
-// then a player's enlarged card (benchmarks run in the order they are registered).
-struct StatsRun : Run {
-    DesktopSystem system{/*virtualTime=*/true};
-
-    StatsRun() {
-        DataLocator::matchesList.reset();
-        system.engine.SetPlatform(RunPlatform::Android);
-        system.host.extras = {{"SceneName", "MatchStats"},
-                              {"CompId", "demo"},
-                              {"BaseUrl", TheBackend().server.BaseUrl()}};
-        system.Launch("Launcher");
-        if (!system.StepUntil([this] { return State() == AppStates::MatchListing; }, 6000)) {
-            BenchFail("the demo day's list did not show");
-        }
-        system.StepFrames(120);
-    }
-    std::optional<AppStates> State() {
-        auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-        if (system.engine.CurrentSceneName() != "StatsScene" || !publisher) {
-            return std::nullopt;
-        }
-        return publisher->currentState;
-    }
-    void OpenFinishedMatch() {
-        if (State() == AppStates::MatchStats) {
-            return;
-        }
-        TouchObject(system, "Canvas/DataMenues/FinishedMatches/MatchMenuItem0");
-        if (!system.StepUntil([this] { return State() == AppStates::MatchStats; }, 6000)) {
-            BenchFail("the finished match did not open");
-        }
-        system.StepFrames(120);
-    }
-    void OpenCard() {
-        OpenFinishedMatch();
-        const std::string big = "Canvas/DataMenues/MatchDisplay/BigCardB/BigDisplay";
-        if (Active(system.engine, big)) {
-            return;
-        }
-        TouchObject(system, "Canvas/DataMenues/MatchDisplay/TeamBDisplay/PlayerCard5");
-        system.StepFrames(120);  // the card has grown
-        if (!Active(system.engine, big)) {
-            BenchFail("the enlarged card did not open");
-        }
-    }
-};
-
-// The camera-filter scene with the demo catalogue in a temporary cache and the test feed.
-struct FilterRun : Run {
-    BenchFolder folders;
-    // The run's settings go into its own context, which the system then takes.
-    std::shared_ptr<RunContext> context = std::make_shared<RunContext>();
-    std::unique_ptr<DesktopSystem> system;
-
-    FilterRun() {
-        std::optional<RunContext::Use> inUse(std::in_place, *context);
-        AppFolders::SetTemporaryCacheFolder((folders.Path() / "cache").string());
-        AppFolders::SetDataFolder((folders.Path() / "data").string());
-        AppFolders::SetPicturesFolder((folders.Path() / "pictures").string());
-        if (!RunSettings::SetBackendBaseUrl(TheBackend().server.BaseUrl())) {
-            BenchFail("the backend URL was refused");
-        }
-        inUse.reset();
-        system =
-            std::make_unique<DesktopSystem>(/*virtualTime=*/true, nullptr, HttpSettings{}, context);
-        system->Launch("CamFilter");
-        system->Step();
-        if (!system->StepUntil([this] { return !Active(system->engine, "Canvas/ProgressPanel"); },
-                               6000) ||
-            Active(system->engine, "Canvas/MessagePanel")) {
-            BenchFail("the filter catalogue did not load");
-        }
-        system->StepFrames(600);
-    }
-    // A button beside the selected one: a click on it glides the strip (a click on the selected
-    // button would take a photo instead).
-    Button& NeighbourOfTheSelected() {
-        std::vector<FilterSnapButton*> buttons;
-        for (int i = 0;; ++i) {
-            SceneObject* o = system->engine.FindPath(
-                "Canvas/CategoryScroller/trophy/ContentPanel/FilterButton" + std::to_string(i));
-            if (!o) {
-                break;
-            }
-            buttons.push_back(o->Get<FilterSnapButton>());
-        }
-        for (std::size_t i = 0; i < buttons.size() && buttons.size() > 1; ++i) {
-            if (buttons[i] && buttons[i]->Selected) {
-                FilterSnapButton* next = buttons[i + 1 < buttons.size() ? i + 1 : i - 1];
-                if (Button* button = next ? next->Object().Get<Button>() : nullptr) {
-                    return *button;
-                }
-            }
-        }
-        BenchFail("no selected filter with a neighbour");
-    }
-};
+// The scenes as the frame benchmark has them; each setup has its own GL context.
+struct StatsRun final : Run, StatsScreen {};
+struct FilterRun final : Run, FilterScreen {};
 
 // The mini-game on the simulated AR device: the field placed, the game started and a ball shot.
 struct MiniGameRun : Run {

@@ -13,132 +13,23 @@
 #include <optional>
 
 #include "AllocationCounter.h"
+#include "BenchScenes.h"
 #include "BenchSupport.h"
-#include "SampleBackend.h"
-#include "app/DesktopSystem.h"
-#include "matchdata/DataLocator.h"
-#include "platform/data/Files.h"
-#include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/RunContext.h"
-#include "platform/ui/Ui.h"
-#include "shell/AppStatesPublisher.h"
 
 namespace {
 
 using KLOAppStates::AppStates;
 
-bool Active(Engine& engine, const std::string& path) {
-    SceneObject* o = engine.FindPath(path);
-    return o && o->ActiveInHierarchy();
-}
-
-struct Backend {
-    SampleBackend server;
-    Backend() {
-        std::string error;
-        if (!server.Start(&error)) {
-            BenchFail("sample backend: " + error);
-        }
-    }
-};
-
-Backend& TheBackend() {
-    static Backend backend;
-    return backend;
-}
-
-// The statistics scene on Android with the demo day loaded and its list on screen.
-struct StatsRun {
-    DesktopSystem system{/*virtualTime=*/true};
-
-    StatsRun() {
-        DataLocator::matchesList.reset();
-        system.engine.SetPlatform(RunPlatform::Android);
-        system.host.extras = {{"SceneName", "MatchStats"},
-                              {"CompId", "demo"},
-                              {"BaseUrl", TheBackend().server.BaseUrl()}};
-        system.Launch("Launcher");
-        if (!system.StepUntil([this] { return State() == AppStates::MatchListing; }, 6000)) {
-            BenchFail("the demo day's list did not show");
-        }
-        system.StepFrames(120);
-    }
-    std::optional<AppStates> State() {
-        auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-        if (system.engine.CurrentSceneName() != "StatsScene" || !publisher) {
-            return std::nullopt;
-        }
-        return publisher->currentState;
-    }
-    // A tap on the first finished match, as a finger would do it.
-    void OpenFinishedMatch() {
-        if (State() == AppStates::MatchStats) {
-            return;
-        }
-        SceneObject* item =
-            system.engine.FindPath("Canvas/DataMenues/FinishedMatches/MatchMenuItem0");
-        if (!item) {
-            BenchFail("no finished match in the list");
-        }
-        const glm::vec2 c = item->Get<UiRect>()->WorldRect().Centre();
-        system.input.TouchDown(0, c.x, c.y);
-        system.Step();
-        system.input.TouchUp(0, c.x, c.y);
-        if (!system.StepUntil([this] { return State() == AppStates::MatchStats; }, 6000)) {
-            BenchFail("the finished match did not open");
-        }
-        system.StepFrames(120);
-    }
-};
-
 // One run serves both: the list first, then the detail opened from it (benchmarks run in the
 // order they are registered).
-StatsRun& Stats() {
-    static StatsRun run;
+StatsScreen& Stats() {
+    static StatsScreen run;
     return run;
 }
 
-// The camera-filter scene with the demo catalogue downloaded into a temporary cache.
-struct FilterRun {
-    BenchFolder folders;
-    // The run's settings go into its own context, which the system then takes.
-    std::shared_ptr<RunContext> context = std::make_shared<RunContext>();
-    std::unique_ptr<DesktopSystem> system;
-
-    FilterRun() {
-        std::optional<RunContext::Use> inUse(std::in_place, *context);
-        AppFolders::SetTemporaryCacheFolder((folders.Path() / "cache").string());
-        AppFolders::SetDataFolder((folders.Path() / "data").string());
-        AppFolders::SetPicturesFolder((folders.Path() / "pictures").string());
-        if (!RunSettings::SetBackendBaseUrl(TheBackend().server.BaseUrl())) {
-            BenchFail("the backend URL was refused");
-        }
-        inUse.reset();
-        system =
-            std::make_unique<DesktopSystem>(/*virtualTime=*/true, nullptr, HttpSettings{}, context);
-        system->Launch("CamFilter");
-        system->Step();
-        if (!system->StepUntil([this] { return !Active(system->engine, "Canvas/ProgressPanel"); },
-                               6000) ||
-            Active(system->engine, "Canvas/MessagePanel")) {
-            BenchFail("the filter catalogue did not load");
-        }
-        system->StepFrames(600);  // the strip comes to rest
-    }
-    Button& FilterButton(int index) {
-        SceneObject* o = system->engine.FindPath(
-            "Canvas/CategoryScroller/trophy/ContentPanel/FilterButton" + std::to_string(index));
-        Button* button = o ? o->Get<Button>() : nullptr;
-        if (!button) {
-            BenchFail("no filter button " + std::to_string(index));
-        }
-        return *button;
-    }
-};
-
-FilterRun& Filters() {
-    static FilterRun run;
+FilterScreen& Filters() {
+    static FilterScreen run;
     return run;
 }
 
@@ -183,14 +74,12 @@ void FilterIdle(benchmark::State& state) {
 }
 
 void FilterGliding(benchmark::State& state) {
-    FilterRun& run = Filters();
+    FilterScreen& run = Filters();
     long frame = 0;
-    int target = 1;
     const std::uint64_t before = allocations::Count();
     for (auto _ : state) {
         if (frame++ % 45 == 0) {
-            target = target == 1 ? 2 : 1;
-            run.FilterButton(target).Click();
+            run.NeighbourOfTheSelected().Click();
         }
         run.system->Step();
     }
