@@ -4,40 +4,11 @@
 # dump at the end has its pose.
 set -euo pipefail
 klo="$1"
-work=$(mktemp -d)
-xvfb=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=""
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/xvfb-session.sh" 141 190
 
 "$klo" --scene MiniGame --platform android --seconds 120 --dump "$work/end.json" \
   >"$work/out.txt" 2>&1 &
 pid=$!
-
-wait_for() {  # wait_for TEXT SECONDS
-  for _ in $(seq $(( $2 * 10 ))); do
-    grep -q "$1" "$work/out.txt" && return 0
-    kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt"; echo "klo ended early"; exit 1; }
-    sleep 0.1
-  done
-  cat "$work/out.txt"
-  echo "timed out waiting for: $1"
-  exit 1
-}
 
 wait_for "the phone: W/A/S/D or the arrow keys walk" 60
 [ "$(grep -c "the phone: W/A/S/D" "$work/out.txt")" = 1 ] || { echo "said more than once"; exit 1; }
