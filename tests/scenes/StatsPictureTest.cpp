@@ -7,63 +7,15 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "SampleBackend.h"
-#include "app/DesktopSystem.h"
-#include "matchdata/DataLocator.h"
+#include "StatsOnScreen.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
-#include "platform/render/ScreenCapture.h"
-#include "platform/ui/Ui.h"
-#include "shell/AppStatesPublisher.h"
 
 using KLOAppStates::AppStates;
 
 namespace {
 
-// The statistics screen against the sample backend, drawn on request.
-struct Screen {
-    SampleBackend backend;
-    std::string error;
-    bool started = backend.Start(&error);
-    DesktopSystem system{true};
-
-    void Launch(const std::string& comp, const std::string& baseUrl = "") {
-        system.engine.SetPlatform(RunPlatform::Android);
-        system.host.extras = {{"SceneName", "MatchStats"},
-                              {"CompId", comp},
-                              {"BaseUrl", baseUrl.empty() ? backend.BaseUrl() : baseUrl}};
-        DataLocator::matchesList.reset();
-        system.Launch("Launcher");
-    }
-    // Also steps two frames more, so that what the state showed has had its first frame.
-    bool WaitFor(AppStates state) {
-        const bool reached = system.StepUntil(
-            [&] {
-                auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-                return publisher && system.engine.CurrentSceneName() == "StatsScene" &&
-                       publisher->currentState == state;
-            },
-            6000);
-        system.StepFrames(2);
-        return reached;
-    }
-    SceneObject& At(const std::string& path) {
-        SceneObject* o = system.engine.FindPath(path);
-        if (!o) {
-            throw std::runtime_error("no object at " + path);
-        }
-        return *o;
-    }
-    ScreenRect Rect(const std::string& path) { return At(path).Get<UiRect>()->WorldRect(); }
-    void Tap(const std::string& path) {
-        system.input.Tap(At(path));
-        system.StepFrames(2);
-    }
-    const Texture& Draw() {
-        system.renderer.DrawScreen(system.engine);
-        return ScreenPicture::Current();
-    }
-};
+using Screen = StatsOnScreen;
 
 // A pixel of the picture at a point of the screen (origin bottom left).
 Rgba PixelAt(const Texture& picture, float x, float y) {
@@ -121,22 +73,12 @@ constexpr const char* kDetail = "Canvas/DataMenues/MatchDisplay";
 }  // namespace
 
 TEST(StatsPicture, TheListShowsEachEntrysFlags) {
-    SampleBackend backend;
-    std::string error;
-    ASSERT_TRUE(backend.Start(&error)) << error;
-    DesktopSystem system(true);
-    system.engine.SetPlatform(RunPlatform::Android);
-    system.host.extras = {
-        {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend.BaseUrl()}};
-    system.Launch("Launcher");
-    ASSERT_TRUE(system.StepUntil(
-        [&] {
-            auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-            return publisher && publisher->currentState == KLOAppStates::AppStates::MatchListing;
-        },
-        3000));
-    system.renderer.DrawScreen(system.engine);
-    const Texture& screen = ScreenPicture::Current();
+    Screen stats;
+    ASSERT_TRUE(stats.started) << stats.error;
+    stats.Launch("demo");
+    ASSERT_TRUE(stats.WaitFor(AppStates::MatchListing));
+    DesktopSystem& system = stats.system;
+    const Texture& screen = stats.Draw();
     std::ofstream(std::string(KLO_BINARY_DIR) + "/stats-list.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(EncodePng(screen).data()),
                static_cast<std::streamsize>(EncodePng(screen).size()));

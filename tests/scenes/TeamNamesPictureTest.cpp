@@ -5,11 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "SampleBackend.h"
-#include "app/DesktopSystem.h"
-#include "platform/render/ScreenCapture.h"
-#include "platform/ui/Ui.h"
-#include "shell/AppStatesPublisher.h"
+#include "StatsOnScreen.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -78,22 +74,12 @@ TEST(TeamNamesPicture, NamesInEveryScriptAndOfAnyLengthStayWholeInsideTheirBoxes
                                  {"Spain", "Динамо Москва"}});
     SampleBackendOptions options;
     options.dataDir = data.path;
-    SampleBackend backend(options);
-    std::string error;
-    ASSERT_TRUE(backend.Start(&error)) << error;
-    DesktopSystem system(true);
-    system.engine.SetPlatform(RunPlatform::Android);
-    system.host.extras = {
-        {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend.BaseUrl()}};
-    system.Launch("Launcher");
-    ASSERT_TRUE(system.StepUntil(
-        [&] {
-            auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-            return publisher && publisher->currentState == KLOAppStates::AppStates::MatchListing;
-        },
-        3000));
-    system.renderer.DrawScreen(system.engine);
-    const Texture screen = ScreenPicture::Current();
+    StatsOnScreen stats(options);
+    ASSERT_TRUE(stats.started) << stats.error;
+    stats.Launch("demo");
+    ASSERT_TRUE(stats.WaitFor(KLOAppStates::AppStates::MatchListing));
+    DesktopSystem& system = stats.system;
+    const Texture screen = stats.Draw();
 
     const struct {
         const char* entry;
