@@ -2,7 +2,7 @@
 // textured quad into a render target and glFinish (a frame's floor), with llvmpipe's default
 // thread count and with two threads (LP_NUM_THREADS, read when a context starts, so each
 // setting gets its own device), a camera frame's upload, and reading the target back: our
-// Read (one glReadPixels and the flip to rows from the top) against glReadPixels alone.
+// Read (one glReadPixels: a target keeps its rows from the top) against glReadPixels alone.
 // Every result is checked against the picture it must show.
 #include <benchmark/benchmark.h>
 #include <glad/gles2.h>
@@ -134,10 +134,8 @@ void ReadPixelsAlone(benchmark::State& state) {
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
         benchmark::DoNotOptimize(picture.Pixels().data());
     }
-    // GL's rows run from the bottom: the marker is in the last row here.
-    if (picture.GetPixel(2, kHeight - 3).r < 250) {
-        BenchFail("glReadPixels: not the frame drawn");
-    }
+    // A target keeps its rows from the top: the plain read is the picture too.
+    Check(picture, 0, "glReadPixels");
 }
 
 }  // namespace
@@ -161,12 +159,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("gl/read_1080x1920/glReadPixels", ReadPixelsAlone)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    return RunBenchmarks(
-        argc, argv,
-        {{"quad: 2 threads / default threads", "gl/quad_1080x1920/threads:2",
-          "gl/quad_1080x1920/threads:default", Target::None, 0},
-         {"quad: blended / copied", "gl/quad_1080x1920/threads:default/blended",
-          "gl/quad_1080x1920/threads:default", Target::None, 0},
-         {"read: ours (with the flip to rows from the top) / glReadPixels alone",
-          "gl/read_1080x1920/ours", "gl/read_1080x1920/glReadPixels", Target::AtMost, 2.0}});
+    return RunBenchmarks(argc, argv,
+                         {{"quad: 2 threads / default threads", "gl/quad_1080x1920/threads:2",
+                           "gl/quad_1080x1920/threads:default", Target::None, 0},
+                          {"quad: blended / copied", "gl/quad_1080x1920/threads:default/blended",
+                           "gl/quad_1080x1920/threads:default", Target::None, 0},
+                          {"read: ours / glReadPixels alone", "gl/read_1080x1920/ours",
+                           "gl/read_1080x1920/glReadPixels", Target::AtMost, 2.0}});
 }

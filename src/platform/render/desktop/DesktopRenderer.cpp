@@ -424,7 +424,6 @@ void DesktopRenderer::ShowInWindow(const GlTarget& screen) {
                                    (static_cast<float>(shown.Height()) - size.y) / 2},
                                   size);
     quad.texture = &screen.Colour();
-    quad.uv = {0, 1, 1, 0};  // a target's rows run from the bottom
     quad.blend = false;
     quads->Draw(shown, quad);
     device->Present();

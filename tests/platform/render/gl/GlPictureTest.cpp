@@ -219,17 +219,15 @@ TEST_F(GlPictureTest, FillAmountsCutTheQuad) {
 }
 
 TEST_F(GlPictureTest, ATargetsPictureDrawsLikeAnyTexture) {
-    // A camera renders into one target; the interface shows it in another. Sampled, a target's
-    // rows run from the bottom, so its picture shows upright with v running from 1 to 0.
+    // A camera renders into one target; the interface shows it in another. A target keeps its
+    // rows from the top, so its picture samples as any uploaded picture does.
     GlTexture texture(*device, Quadrants(64), GlTexture::Mipmaps::No);
     GlTarget inner(*device, 64, 64);
     inner.Clear(kBlack);
     quads.Draw(inner, {.transform = GlQuad::Rect({0, 0}, {64, 64}), .texture = &texture});
     GlTarget outer(*device, 64, 64);
     outer.Clear(kBlack);
-    quads.Draw(outer, {.transform = GlQuad::Rect({0, 0}, {64, 64}),
-                       .texture = &inner.Colour(),
-                       .uv = {0, 1, 1, 0}});
+    quads.Draw(outer, {.transform = GlQuad::Rect({0, 0}, {64, 64}), .texture = &inner.Colour()});
     const Texture back = outer.Read();
     EXPECT_TRUE(Near(Colour(back, 16, 16), kRed));
     EXPECT_TRUE(Near(Colour(back, 48, 16), kGreen));

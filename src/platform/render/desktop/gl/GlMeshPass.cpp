@@ -104,7 +104,12 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
                                            : static_cast<float>(target.Width()) /
                                                  static_cast<float>(target.Height());
     const glm::mat4 view = View(camera);
-    const glm::mat4 viewProjection = Projection(camera, aspect) * view;
+    // A target that keeps its rows from the top is drawn upside down, which also turns every
+    // triangle's winding round.
+    const bool upsideDown = target.TopRowFirst();
+    glm::mat4 flip(1.0f);
+    flip[1][1] = upsideDown ? -1.0f : 1.0f;
+    const glm::mat4 viewProjection = flip * Projection(camera, aspect) * view;
 
     // Opaque surfaces in the given order, then the see-through ones from far to near.
     opaque.clear();
@@ -155,7 +160,7 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
         }
         // Outward is cross(b - a, c - a) in our meshes; in this left-handed view that winds
         // clockwise on screen, and a mirroring model turns it round.
-        glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
+        glFrontFace((glm::determinant(linear) < 0) != upsideDown ? GL_CCW : GL_CW);
         d.mesh->Draw();
     };
 

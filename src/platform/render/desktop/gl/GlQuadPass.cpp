@@ -135,11 +135,13 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     } else {
         glDisable(GL_BLEND);
     }
-    // Target pixels (origin top-left, y down) to clip space.
+    // Target pixels (origin top-left, y down) to clip space; a target that keeps its rows from
+    // the top has its top row at GL's y = -1.
+    const float down = target.TopRowFirst() ? 1.0f : -1.0f;
     glm::mat3 toClip(1.0f);
     toClip[0][0] = 2.0f / static_cast<float>(target.Width());
-    toClip[1][1] = -2.0f / static_cast<float>(target.Height());
-    toClip[2] = glm::vec3(-1.0f, 1.0f, 1.0f);
+    toClip[1][1] = down * 2.0f / static_cast<float>(target.Height());
+    toClip[2] = glm::vec3(-1.0f, -down, 1.0f);
     toClip = toClip * quad.transform;
     const GlProgram& program = quad.fill == GlFill::None ? plain : filled;
     program.Use();

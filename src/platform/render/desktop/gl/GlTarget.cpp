@@ -119,7 +119,10 @@ void GlTarget::Read(Texture& picture) const {
     Bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
-    // GL's rows run from the bottom; a Texture's from the top.
+    if (TopRowFirst()) {
+        return;
+    }
+    // The window's rows run from the bottom; a Texture's from the top.
     auto& bytes = picture.Pixels();
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {

@@ -1,6 +1,8 @@
 // A render target: a framebuffer with an RGBA8 colour picture and a 24-bit depth buffer, or the
-// window's own buffer. Read() copies it into a Texture with one glReadPixels, rows from the top.
-// Sampled as a texture (Colour()) its rows run from the bottom: texture v = 0 is its bottom row.
+// window's own buffer. A framebuffer keeps its rows from the top, as a Texture does (the passes
+// draw into it upside down in GL's terms): Read() is one glReadPixels straight into a Texture,
+// and sampled as a texture (Colour()) its top-left pixel is at (0, 0) like any uploaded picture.
+// The window's rows run from the bottom, as the display shows them; its Read() turns them over.
 //
 //   GlTarget target(device, 512, 512);
 //   target.Clear({0, 0, 0, 1});
@@ -33,6 +35,8 @@ public:
 
     // Makes this the drawing destination with a viewport over all of it.
     void Bind() const;
+    // Row 0 of the stored picture is the top row (a framebuffer), not the bottom (the window).
+    bool TopRowFirst() const { return framebuffer != 0; }
     // Clears colour (straight alpha) and depth.
     void Clear(const glm::vec4& colour) const;
     // Clears depth only: what is drawn next lies over everything drawn so far.
