@@ -29,11 +29,15 @@ public:
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             std::string name = run.run_name.str();
-            // Manual or real-time runs carry the kind of time in their name; comparisons don't.
+            // Manual or real-time runs carry the kind of time in their name, repeated ones the
+            // number of repetitions; comparisons name neither.
             for (const char* suffix : {"/manual_time", "/real_time"}) {
                 if (name.ends_with(suffix)) {
                     name.resize(name.size() - std::string_view(suffix).size());
                 }
+            }
+            if (const auto at = name.rfind("/repeats:"); at != std::string::npos) {
+                name.resize(at);
             }
             if (median || !seconds_.count(name)) {
                 seconds_[name] = seconds;

@@ -288,13 +288,15 @@ int main(int argc, char** argv) {
         {"StatsScene/enlarged_card", StatsCard}, {"CamFilter/feed_strip_gliding", FilterGliding},
         {"MiniGame/shot", MiniGameShot},
     };
-    benchmark::RegisterBenchmark(quad.c_str(), Quad)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // Medians of five: llvmpipe's times wander by a third from run to run on a shared machine.
+    const auto measured = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    };
+    measured(benchmark::RegisterBenchmark(quad.c_str(), Quad));
     std::vector<Comparison> comparisons;
     for (auto [name, function] : screens) {
         const std::string full = std::string("draw/") + name + "/" + threads;
-        benchmark::RegisterBenchmark(full.c_str(), function)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        measured(benchmark::RegisterBenchmark(full.c_str(), function));
         comparisons.push_back(
             {std::string(name) + " (" + threads + ") / quad", full, quad, Target::AtMost, 4.0});
     }
