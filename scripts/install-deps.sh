@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config
   fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth xdotool
   libre2-dev libexif-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libgl1-mesa-dri libegl-mesa0 libgles2 libglx-mesa0 python3-glad)
+  libgl1-mesa-dri libegl-mesa0 libgles2 libglx-mesa0 python3-glad
+  imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
