@@ -119,3 +119,37 @@ TEST(Renderer, DrawsATexturedQuadInFrontOfTheCamera) {
     }
     EXPECT_NEAR(covered, 400 * 2 / (2 * 5 * std::tan(glm::radians(30.0f))), 4);
 }
+
+TEST(Renderer, AnIdleScreenUploadsNothingAndEachChangeUploadsOnce) {
+    Fixture s;
+    auto& label = s.Rect("Score", 10, 10, 180, 60).Add<TextLabel>();
+    label.text = "27 : 25";
+    label.fontSize = 40;
+    auto& flag = s.Rect("Flag", 10, 100, 100, 60).Add<ImageElement>();
+    flag.sprite = std::make_shared<Texture>(8, 8, Rgba{0, 0, 255, 255});
+    auto feed = std::make_shared<Texture>(16, 16, Rgba{255, 0, 0, 255});
+    s.Rect("Camera", 0, 200, 200, 200).Add<RawImageElement>().texture = feed;
+    const auto draw = [&] {
+        s.engine.Step();
+        EXPECT_TRUE(s.renderer.DrawScreen(s.engine));
+        return s.renderer.Uploads();
+    };
+    const long first = draw();
+    EXPECT_EQ(first, 3) << "the label, the flag and the camera picture";
+    EXPECT_EQ(draw(), first) << "nothing changed, nothing uploaded";
+    EXPECT_EQ(draw(), first);
+
+    label.text = "28 : 25";
+    EXPECT_EQ(draw(), first + 1) << "a new text is one upload";
+    EXPECT_EQ(draw(), first + 1);
+    label.colour = Colour{1, 0, 0, 0.5f};
+    EXPECT_EQ(draw(), first + 1) << "colour and alpha apply as it is drawn";
+
+    // A camera: each new frame is one upload, however often the screen is drawn in between.
+    for (int frame = 0; frame < 3; ++frame) {
+        feed->SetPixel(0, 0, Rgba{static_cast<std::uint8_t>(frame), 0, 0, 255});
+        EXPECT_EQ(draw(), first + 2 + frame);
+        EXPECT_EQ(draw(), first + 2 + frame);
+    }
+    EXPECT_EQ(At(ScreenPicture::Current(), 100, 300), (Rgba{255, 0, 0, 255}));
+}
