@@ -28,17 +28,19 @@ else
 fi
 x=$(( (WIDTH - w) / 2 )); y=$(( (HEIGHT - h) / 2 ))
 (( x >= 20 )) || { echo "the window was not made wider than the phone ($WIDTH x $HEIGHT)"; exit 1; }
-convert "$work/window.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/content.png"
-convert "$work/screen.png" -resize "${w}x${h}!" "$work/expected.png"
-# Normalised root-mean-square difference, 0 to 1: scaling filters and text edges differ a
-# little; a picture upside down, shifted or stretched differs by 0.3 and more.
+# The window draws at its own size, so its edges are sharper than the picture scaled down: both
+# are blurred a little, and what counts is what is drawn where.
+convert "$work/window.png" -crop "${w}x${h}+${x}+${y}" +repage -blur 0x1.5 "$work/content.png"
+convert "$work/screen.png" -resize "${w}x${h}!" -blur 0x1.5 "$work/expected.png"
+# Normalised root-mean-square difference, 0 to 1: a few hundredths for the same screen; a
+# picture upside down, shifted or stretched differs by 0.3 and more.
 # (compare exits 1 whenever the pictures differ at all.)
 rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -E 's/.*\(([0-9.e-]+)\).*/\1/'; }
 same=$(rmse "$work/expected.png" "$work/content.png")
 convert "$work/expected.png" -flip "$work/flipped.png"
 flipped=$(rmse "$work/flipped.png" "$work/content.png")
 echo "difference from the headless picture: $same (upside down: $flipped)"
-awk -v d="$same" 'BEGIN { exit !(d < 0.08) }' || { echo "the window shows another picture"; exit 1; }
+awk -v d="$same" 'BEGIN { exit !(d < 0.06) }' || { echo "the window shows another picture"; exit 1; }
 awk -v d="$flipped" 'BEGIN { exit !(d > 0.2) }' || { echo "the check cannot tell a flip"; exit 1; }
 # The bars beside the picture are black.
 bar=$(convert "$work/window.png" -crop "$(( x - 4 ))x${HEIGHT}+0+0" -format '%[fx:maxima]' info:)

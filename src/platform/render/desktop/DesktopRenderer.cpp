@@ -30,6 +30,9 @@ DesktopRenderer::DesktopRenderer() {
 }
 
 DesktopRenderer::~DesktopRenderer() {
+    if (pictureSource) {
+        ScreenPicture::ClearSource(this);
+    }
     if (device && device->Started()) {
         device->Start();  // current, so that the GL objects below can go
     }
@@ -77,6 +80,9 @@ std::string DesktopRenderer::StartError() const {
 }
 
 bool DesktopRenderer::DrawScreen(const Engine& engine) {
+    if (window) {
+        return DrawInWindow(engine);
+    }
     Texture& screen = ScreenPicture::Current();
     if (screen.Empty() || !Start()) {
         return false;
@@ -86,9 +92,44 @@ bool DesktopRenderer::DrawScreen(const Engine& engine) {
         return false;
     }
     target.Read(screen);
-    if (window) {
-        ShowInWindow(target);
+    return true;
+}
+
+bool DesktopRenderer::DrawInWindow(const Engine& engine) {
+    if (!Start()) {
+        return false;
     }
+    // Straight into the window at its own size: the screen picture is drawn only when someone
+    // asks for it (a screenshot, a shared photo), which spares every shown frame a second
+    // full-screen pass and a read-back.
+    if (!pictureSource) {
+        pictureSource = true;
+        ScreenPicture::SetSource(this, [this, guard = std::weak_ptr<bool>(alive)](Texture& into) {
+            if (const Engine* current = Engine::Current(); current && !guard.expired()) {
+                RenderCamera(*current, Camera::Main(*current), into, true);
+            }
+        });
+    }
+    ScreenPicture::MarkStale();
+    GlTarget shown = GlTarget::Window(*device);
+    const int screenWidth = engine.ScreenWidth(), screenHeight = engine.ScreenHeight();
+    if (!shown.Valid() || screenWidth <= 0 || screenHeight <= 0) {
+        return true;  // a window with no room (minimised): nothing to show
+    }
+    // The phone's screen as large as the window allows, its aspect kept, centred.
+    const float scale = std::min(static_cast<float>(shown.Width()) / screenWidth,
+                                 static_cast<float>(shown.Height()) / screenHeight);
+    const int width =
+        std::clamp(static_cast<int>(std::lround(screenWidth * scale)), 1, shown.Width());
+    const int height =
+        std::clamp(static_cast<int>(std::lround(screenHeight * scale)), 1, shown.Height());
+    shown.Clear({0, 0, 0, 1});
+    GlTarget phone =
+        shown.Part((shown.Width() - width) / 2, (shown.Height() - height) / 2, width, height);
+    if (!Draw(engine, Camera::Main(engine), phone, true)) {
+        return false;
+    }
+    device->Present();
     return true;
 }
 
@@ -407,24 +448,4 @@ void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
         quad.uv = {0, 0, fill, 1};
     }
     canvas.push_back(quad);
-}
-
-void DesktopRenderer::ShowInWindow(const GlTarget& screen) {
-    GlTarget shown = GlTarget::Window(*device);
-    if (!shown.Valid()) {
-        return;
-    }
-    shown.Clear({0, 0, 0, 1});
-    // The phone's picture as large as the window allows, its aspect kept, centred.
-    const float scale = std::min(static_cast<float>(shown.Width()) / screen.Width(),
-                                 static_cast<float>(shown.Height()) / screen.Height());
-    const glm::vec2 size(screen.Width() * scale, screen.Height() * scale);
-    GlQuad quad;
-    quad.transform = GlQuad::Rect({(static_cast<float>(shown.Width()) - size.x) / 2,
-                                   (static_cast<float>(shown.Height()) - size.y) / 2},
-                                  size);
-    quad.texture = &screen.Colour();
-    quad.blend = false;
-    quads->Draw(shown, quad);
-    device->Present();
 }

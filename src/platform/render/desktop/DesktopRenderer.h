@@ -1,9 +1,10 @@
 // The desktop's renderer, on OpenGL ES 3.0: the 3D surfaces a camera sees with depth, one light
 // and see-through surfaces blended far to near, then the canvas on top. Headless it draws on
-// Mesa's llvmpipe offscreen; given a window (ShowIn) the same code draws with the display's GL
-// and shows each screen picture there. Every picture is drawn into a framebuffer and read back
-// with one pixel read. Pictures and labels are uploaded once and again only when they change,
-// so an idle screen uploads nothing. The GL context starts on the first draw.
+// Mesa's llvmpipe offscreen into a framebuffer read back with one pixel read; given a window
+// (ShowIn) the same code draws each screen straight into the window with the display's GL, and
+// the screen picture is drawn into a framebuffer only when someone asks for it. Pictures and
+// labels are uploaded once and again only when they change, so an idle screen uploads nothing.
+// The GL context starts on the first draw.
 //
 //   DesktopRenderer renderer;                             // engine.Provide<Renderer>(&renderer)
 //   renderer.DrawScreen(engine);                          // into ScreenPicture::Current()
@@ -49,8 +50,8 @@ public:
                       bool withCanvas = true) override;
 
     // Draws with `window`'s GL from now on (made with GlDevice::SetWindowAttributes and
-    // SDL_WINDOW_OPENGL) and shows every screen picture in it, fitted with its aspect kept.
-    // Before the first draw only.
+    // SDL_WINDOW_OPENGL), every screen straight into it, fitted with its aspect kept between
+    // black bars. Before the first draw only.
     void ShowIn(SDL_Window* window);
     // Starts GL now; false with the reason in StartError() when none can be had.
     bool Start();
@@ -91,7 +92,7 @@ private:
     // element the picture covers.
     void DrawImage(const Texture* texture, const glm::mat3& place, const glm::vec4& area,
                    const glm::vec4& colour, float fill);
-    void ShowInWindow(const GlTarget& screen);
+    bool DrawInWindow(const Engine& engine);
     void ForgetUnused();
 
     SDL_Window* window = nullptr;
@@ -111,4 +112,7 @@ private:
     long frame = 0;
     long uploads = 0;
     std::unique_ptr<TextDraw> text;
+    // The screen picture's source in a window holds this weakly: gone with the renderer.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool pictureSource = false;
 };

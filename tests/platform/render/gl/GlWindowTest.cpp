@@ -29,6 +29,23 @@ TEST(GlWindow, DrawsIntoTheWindowsBufferAndPresents) {
         const Texture picture = screen.Read();
         EXPECT_TRUE(Near(Colour(picture, 10, 5), {1, 0, 0, 1}));
         EXPECT_TRUE(Near(Colour(picture, 50, 40), {0, 0, 1, 1}));
+
+        // A part of the window (its bottom right quarter, in GL's window coordinates): clears,
+        // draws and reads stay inside it, with its own top left at (0, 0).
+        GlTarget part = screen.Part(32, 0, 32, 24);
+        ASSERT_TRUE(part.Valid());
+        EXPECT_FALSE(screen.Part(40, 0, 32, 24).Valid()) << "beyond the window";
+        part.Clear({0, 1, 0, 1});
+        quads.Draw(part, {.transform = GlQuad::Rect({0, 0}, {8, 8}), .colour = {1, 1, 1, 1}});
+        const Texture inside = part.Read();
+        ASSERT_EQ(inside.Width(), 32);
+        EXPECT_TRUE(Near(Colour(inside, 2, 2), {1, 1, 1, 1}));
+        EXPECT_TRUE(Near(Colour(inside, 20, 20), {0, 1, 0, 1}));
+        const Texture whole = screen.Read();
+        EXPECT_TRUE(Near(Colour(whole, 34, 26), {1, 1, 1, 1}));  // rows from the top
+        EXPECT_TRUE(Near(Colour(whole, 50, 40), {0, 1, 0, 1}));
+        EXPECT_TRUE(Near(Colour(whole, 50, 10), {0, 0, 1, 1})) << "outside the part: untouched";
+        EXPECT_TRUE(Near(Colour(whole, 10, 40), {1, 0, 0, 1}));
         device.Present();
     }
     SDL_DestroyWindow(window);

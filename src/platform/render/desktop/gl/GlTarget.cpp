@@ -38,6 +38,22 @@ GlTarget GlTarget::Window(GlDevice& device) {
     return target;
 }
 
+GlTarget GlTarget::Part(int left, int bottom, int partWidth, int partHeight) const {
+    GlTarget target;
+    target.device = device;
+    if (!valid || framebuffer != 0 || left < 0 || bottom < 0 || partWidth <= 0 || partHeight <= 0 ||
+        left + partWidth > width || bottom + partHeight > height) {
+        return target;
+    }
+    target.partLeft = partLeft + left;
+    target.partBottom = partBottom + bottom;
+    target.width = partWidth;
+    target.height = partHeight;
+    target.part = true;
+    target.valid = true;
+    return target;
+}
+
 GlTarget::~GlTarget() {
     Free();
 }
@@ -56,6 +72,9 @@ void GlTarget::Free() {
 GlTarget::GlTarget(GlTarget&& other) noexcept
     : framebuffer(std::exchange(other.framebuffer, 0)),
       depth(std::exchange(other.depth, 0)),
+      partLeft(other.partLeft),
+      partBottom(other.partBottom),
+      part(other.part),
       colour(std::move(other.colour)),
       width(other.width),
       height(other.height),
@@ -67,6 +86,9 @@ GlTarget& GlTarget::operator=(GlTarget&& other) noexcept {
         Free();
         framebuffer = std::exchange(other.framebuffer, 0);
         depth = std::exchange(other.depth, 0);
+        partLeft = other.partLeft;
+        partBottom = other.partBottom;
+        part = other.part;
         colour = std::move(other.colour);
         width = other.width;
         height = other.height;
@@ -78,7 +100,7 @@ GlTarget& GlTarget::operator=(GlTarget&& other) noexcept {
 
 void GlTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
+    glViewport(partLeft, partBottom, width, height);
 }
 
 void GlTarget::Clear(const glm::vec4& clearColour) const {
@@ -89,7 +111,19 @@ void GlTarget::Clear(const glm::vec4& clearColour) const {
     glDepthMask(GL_TRUE);
     glClearColor(clearColour.r, clearColour.g, clearColour.b, clearColour.a);
     glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearBuffers(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlTarget::ClearBuffers(unsigned buffers) const {
+    // A clear ignores the viewport: a window part limits it with the scissor.
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(partLeft, partBottom, width, height);
+    }
+    glClear(buffers);
+    if (part) {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void GlTarget::ClearDepth() const {
@@ -99,7 +133,7 @@ void GlTarget::ClearDepth() const {
     Bind();
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    ClearBuffers(GL_DEPTH_BUFFER_BIT);
 }
 
 Texture GlTarget::Read() const {
@@ -118,7 +152,8 @@ void GlTarget::Read(Texture& picture) const {
     }
     Bind();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.Pixels().data());
+    glReadPixels(partLeft, partBottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.Pixels().data());
     if (TopRowFirst()) {
         return;
     }

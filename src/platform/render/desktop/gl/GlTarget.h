@@ -27,6 +27,9 @@ public:
 
     // The window's buffer at its current drawable size (the device must have a window).
     static GlTarget Window(GlDevice& device);
+    // The part of a window's buffer `width` x `height` pixels from (left, bottom) (GL's window
+    // coordinates): drawing, clearing and reading stay inside it. An invalid target otherwise.
+    GlTarget Part(int left, int bottom, int width, int height) const;
 
     bool Valid() const { return valid; }
     int Width() const { return width; }
@@ -47,9 +50,13 @@ public:
 
 private:
     void Free();
+    void ClearBuffers(unsigned buffers) const;
 
     unsigned framebuffer = 0;
     unsigned depth = 0;
+    int partLeft = 0;  // a window part's place in the window
+    int partBottom = 0;
+    bool part = false;
     GlTexture colour;
     int width = 0;
     int height = 0;
