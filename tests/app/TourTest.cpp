@@ -10,15 +10,9 @@
 
 #include "app/HostProgram.h"
 #include "platform/render/ImageCodec.h"
+#include "support/TempFolder.h"
 
 namespace {
-
-std::filesystem::path TourDir(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("klo_tour_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 TexturePtr Picture(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -67,7 +61,8 @@ const Rgba kFieldGreen{38, 140, 64, 255};
 }  // namespace
 
 TEST(Tour, TheStatisticsScreenThroughListDetailEnlargedCardAndBack) {
-    const auto dir = TourDir("stats");
+    const TempFolder temp;  // its own, so that two test runs at once keep apart
+    const std::filesystem::path& dir = temp.path;
     ASSERT_EQ(RunTour({}, dir,
                       "8 screenshot list.png\n"
                       "8.5 tap Canvas/DataMenues/RunningMatches/MatchMenuItem0\n"
@@ -100,7 +95,8 @@ TEST(Tour, TheStatisticsScreenThroughListDetailEnlargedCardAndBack) {
 }
 
 TEST(Tour, AMiniGameRoundShowsTheFieldAndTheBoard) {
-    const auto dir = TourDir("minigame");
+    const TempFolder temp;  // its own, so that two test runs at once keep apart
+    const std::filesystem::path& dir = temp.path;
     ASSERT_EQ(RunTour({"--scene", "MiniGame", "--platform", "android"}, dir,
                       "1 screenshot searching.png\n"
                       "3 touch down 540 960\n"
@@ -122,7 +118,8 @@ TEST(Tour, AMiniGameRoundShowsTheFieldAndTheBoard) {
 }
 
 TEST(Tour, TheCameraFiltersWithACaptureSavedToTheGallery) {
-    const auto dir = TourDir("camfilter");
+    const TempFolder temp;  // its own, so that two test runs at once keep apart
+    const std::filesystem::path& dir = temp.path;
     const auto pictures = dir / "pictures";
     ASSERT_EQ(RunTour({"--platform", "android", "--extra", "SceneName=CameraFilters", "--cache-dir",
                        (dir / "cache").string(), "--data-dir", (dir / "data").string(),
@@ -159,7 +156,8 @@ TEST(Tour, TheCameraFiltersWithACaptureSavedToTheGallery) {
 // Without a display the demo plays the tours headless and ends by itself. The tours run on a
 // virtual clock, so this real-clock run is short; the time limit only stops a run that hangs.
 TEST(Tour, TheDemoWithoutADisplayPlaysEveryTourHeadlessAndEnds) {
-    const auto dir = TourDir("no_display");
+    const TempFolder temp;  // its own, so that two test runs at once keep apart
+    const std::filesystem::path& dir = temp.path;
     const auto out = dir / "stdout.txt";
     const std::string command = "cd '" + dir.string() +
                                 "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
