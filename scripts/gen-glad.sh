@@ -9,6 +9,6 @@ command -v glad >/dev/null || bash scripts/install-deps.sh
 # The folder keeps its .clang-format, which leaves the generated code as generated.
 rm -rf "$out/include" "$out/src"
 glad --api gles2=3.0 --extensions "" --out-path "$out" --reproducible --quiet c
-# The header's banner names the API family.
-sed -i 's/^ \* Specification: gl$/ * API family: gl/' "$out/include/glad/gles2.h"
+# The header's banner: its API-family line (the one ending in ": gl") in our words.
+sed -i 's/^ \* [A-Za-z]*: gl$/ * API family: gl/' "$out/include/glad/gles2.h"
 echo "glad: wrote $out"

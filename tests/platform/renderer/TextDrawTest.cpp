@@ -20,7 +20,7 @@ struct Box {
 };
 const Box kBox{20, 50, 360, 100};
 
-struct LabelSpec {
+struct LabelLook {
     std::string text;
     float fontSize = 40;
     Colour colour{0, 0, 0, 1};
@@ -30,7 +30,7 @@ struct LabelSpec {
 };
 
 // One label on a white screen, as the renderer draws it.
-Texture Draw(const LabelSpec& spec) {
+Texture Draw(const LabelLook& look) {
     VirtualClock clock;
     Engine engine{clock};
     engine.SetScreenSize(kWidth, kHeight);
@@ -45,12 +45,12 @@ Texture Draw(const LabelSpec& spec) {
         return o;
     };
     rect("Background", Box{0, 0, kWidth, kHeight}).Add<ImageElement>().colour = Colour{1, 1, 1, 1};
-    auto& label = rect("Label", spec.box).Add<TextLabel>();
-    label.text = spec.text;
-    label.fontSize = spec.fontSize;
-    label.colour = spec.colour;
-    label.shrinkToFit = spec.shrinkToFit;
-    label.minFontSize = spec.minFontSize;
+    auto& label = rect("Label", look.box).Add<TextLabel>();
+    label.text = look.text;
+    label.fontSize = look.fontSize;
+    label.colour = look.colour;
+    label.shrinkToFit = look.shrinkToFit;
+    label.minFontSize = look.minFontSize;
     engine.Step();
     Texture picture(kWidth, kHeight);
     EXPECT_TRUE(renderer.RenderCamera(engine, nullptr, picture));
@@ -181,9 +181,9 @@ TEST(TextDraw, TextIsBlendedWithItsColoursAlpha) {
     } cases[] = {{1.0f, 0, 40}, {0.5f, 105, 150}, {0.0f, 255, 255}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
-        LabelSpec spec{"KLO 27"};
-        spec.colour = Colour{0, 0, 0, c.alpha};
-        const Ink ink = InkIn(Draw(spec), kBox);
+        LabelLook look{"KLO 27"};
+        look.colour = Colour{0, 0, 0, c.alpha};
+        const Ink ink = InkIn(Draw(look), kBox);
         EXPECT_GE(ink.darkest, c.darkestAtLeast);
         EXPECT_LE(ink.darkest, c.darkestAtMost);
     }
@@ -206,10 +206,10 @@ TEST(TextDraw, ALongNameShrinksToFitThenEndsInAnEllipsisInsideItsBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.shrinkToFit ? " shrinking" : ""));
-        LabelSpec spec{c.text, 34};
-        spec.shrinkToFit = c.shrinkToFit;
-        spec.minFontSize = 20;
-        spec.box = box;
+        LabelLook look{c.text, 34};
+        look.shrinkToFit = c.shrinkToFit;
+        look.minFontSize = 20;
+        look.box = box;
         TextDraw text;
         TextStyle style;
         style.size = 34;
@@ -226,7 +226,7 @@ TEST(TextDraw, ALongNameShrinksToFitThenEndsInAnEllipsisInsideItsBox) {
             << last;
         EXPECT_EQ(layout.Fits(300, 50), c.shrinkToFit);
 
-        const Texture picture = Draw(spec);
+        const Texture picture = Draw(look);
         EXPECT_GT(InkIn(picture, box).count, 300);
         EXPECT_EQ(InkIn(picture, Box{0, 0, kWidth, box.y}).count, 0);
         EXPECT_EQ(InkIn(picture, Box{0, box.y + box.h, kWidth, kHeight - box.y - box.h}).count, 0);
