@@ -123,7 +123,10 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
         std::clamp(static_cast<int>(std::lround(screenWidth * scale)), 1, shown.Width());
     const int height =
         std::clamp(static_cast<int>(std::lround(screenHeight * scale)), 1, shown.Height());
-    shown.Clear({0, 0, 0, 1});
+    // The drawing clears its own part; the rest of the window, if any, is the black bars.
+    if (width < shown.Width() || height < shown.Height()) {
+        shown.Clear({0, 0, 0, 1});
+    }
     GlTarget phone =
         shown.Part((shown.Width() - width) / 2, (shown.Height() - height) / 2, width, height);
     if (!Draw(engine, Camera::Main(engine), phone, true)) {
