@@ -10,7 +10,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 systems='shell|matchdata|matchui|camerafilters|capture|ar|minigame|scenes'
-outside='SDL[^/]*\.h|SDL2/|GL/|GLES[0-9]*/|EGL/|KHR/|glad/|curl/|sqlite3\.h|btBullet|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|png\.h|pngconf\.h|jpeglib\.h|jerror\.h|turbojpeg\.h|simdjson|unicode/|httplib\.h|gst/|glib\.h|glib/|glib-object\.h|gio/|hb\.h|hb-[^/]*\.h|harfbuzz/|fontconfig/|re2/|libexif/'
+outside='SDL[^/]*\.h|SDL2/|GL/|GLES[0-9]*/|EGL/|KHR/|glad/|curl/|sqlite3\.h|btBullet|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|png\.h|pngconf\.h|jpeglib\.h|jerror\.h|turbojpeg\.h|simdjson|unicode/|httplib\.h|gst/|glib\.h|glib/|glib-object\.h|gio/|hb\.h|hb-[^/]*\.h|harfbuzz/|fontconfig/|ft2build\.h|freetype/|re2/|libexif/'
 
 report() {  # rule; the offending lines come on stdin
     sed -E "s|\$|  <- $1|"

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libicu-dev
   libcpp-httplib-dev libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libsqlite3-dev
-  libbullet-dev libglm-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core fonts-noto-core
+  libbullet-dev libglm-dev libsdl2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-noto-core
   fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb xauth xdotool
   libre2-dev libexif-dev libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -31,7 +31,7 @@ run_case "$desktop_only" fuzz/A.cpp '#include "platform/audio/desktop/SdlSoundOu
 for header in '<SDL.h>' '<SDL_ttf.h>' '<GL/gl.h>' '<EGL/egl.h>' '<glad/gl.h>' '<curl/curl.h>' \
     '<sqlite3.h>' '<btBulletDynamicsCommon.h>' '<png.h>' '<jpeglib.h>' '<turbojpeg.h>' \
     '<simdjson.h>' '<unicode/locid.h>' '<httplib.h>' '<gst/gst.h>' '<glib.h>' '<hb.h>' \
-    '<harfbuzz/hb.h>' '<fontconfig/fontconfig.h>' '<re2/re2.h>'; do
+    '<harfbuzz/hb.h>' '<ft2build.h>' '<fontconfig/fontconfig.h>' '<re2/re2.h>'; do
     run_case "$system" src/minigame/A.cpp "#include $header"
 done
 run_case "an internal/ header is included from outside its folder" src/matchdata/A.cpp '#include "platform/net/internal/HttpClientCore.h"'

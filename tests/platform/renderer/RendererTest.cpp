@@ -1,6 +1,10 @@
 // The renderer draws the canvas and the 3D surfaces a camera sees into a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ScreenCapture.h"
@@ -89,6 +93,41 @@ TEST(Renderer, LabelsLeaveInkInTheirRectangle) {
     EXPECT_EQ(darkOutside, 0);
 }
 
+TEST(Renderer, ALabelStaysDrawnWhenTheGlyphPagesStartAgain) {
+    // Another label through ever larger type fills the glyph pages until they start again
+    // empty: the steady label's glyphs are placed anew and never go missing.
+    Fixture s;
+    s.Rect("Background", 0, 0, 200, 400).Add<ImageElement>().colour = Colour{1, 1, 1, 1};
+    auto& steady = s.Rect("Steady", 20, 100, 160, 80).Add<TextLabel>();
+    steady.text = "KLO 27";
+    steady.fontSize = 40;
+    auto& growing = s.Rect("Growing", 0, 300, 200, 100).Add<TextLabel>();
+    growing.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<int> first;  // the steady label's pixels in the first frame
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        growing.fontSize = 200.0f + 20.0f * static_cast<float>(frame);
+        s.engine.Step();
+        ASSERT_TRUE(s.renderer.DrawScreen(s.engine));
+        std::vector<int> shown;
+        for (int y = 100; y < 180; ++y) {
+            for (int x = 20; x < 180; ++x) {
+                shown.push_back(At(ScreenPicture::Current(), x, y).r);
+            }
+        }
+        if (frame == 0) {
+            first = shown;
+            EXPECT_GT(std::count_if(first.begin(), first.end(), [](int r) { return r < 100; }),
+                      100);
+        }
+        int differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            differing += std::abs(shown[i] - first[i]) > 32 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(Renderer, DrawsATexturedQuadInFrontOfTheCamera) {
     Fixture s;
     auto& cameraObject = s.engine.CreateObject("Camera");
@@ -135,15 +174,23 @@ TEST(Renderer, AnIdleScreenUploadsNothingAndEachChangeUploadsOnce) {
         return s.renderer.Uploads();
     };
     const long first = draw();
-    EXPECT_EQ(first, 3) << "the label, the flag and the camera picture";
+    EXPECT_EQ(first, 3) << "the label's glyph page, the flag and the camera picture";
     EXPECT_EQ(draw(), first) << "nothing changed, nothing uploaded";
     EXPECT_EQ(draw(), first);
 
+    // Glyphs come from a page kept per font and size: a new glyph is one upload of its page,
+    // a text of glyphs drawn before none.
     label.text = "28 : 25";
-    EXPECT_EQ(draw(), first + 1) << "a new text is one upload";
+    EXPECT_EQ(draw(), first + 1) << "the 8 is new";
     EXPECT_EQ(draw(), first + 1);
+    label.text = "25 : 28";
+    EXPECT_EQ(draw(), first + 1) << "every glyph drawn before";
     label.colour = Colour{1, 0, 0, 0.5f};
     EXPECT_EQ(draw(), first + 1) << "colour and alpha apply as it is drawn";
+    auto& second = s.Rect("Second", 10, 160, 180, 40).Add<TextLabel>();
+    second.text = "52 : 82";
+    second.fontSize = 40;
+    EXPECT_EQ(draw(), first + 1) << "another label of the same font and size";
 
     // A camera: each new frame is one upload, however often the screen is drawn in between.
     for (int frame = 0; frame < 3; ++frame) {

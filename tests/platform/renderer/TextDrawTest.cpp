@@ -243,6 +243,59 @@ TEST(TextDraw, ALongNameShrinksToFitThenEndsInAnEllipsisInsideItsBox) {
 
 }  // namespace
 
+TEST(TextDraw, GlyphsAreRasterisedOncePerFontAndSizeAndThePagesStartAgainWhenFull) {
+    TextDraw text;
+    TextStyle style;
+    style.size = 40;
+    std::vector<PlacedGlyph> first, again;
+    text.Place("Handball", 400, 60, style, first);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(text.GlyphsRasterised(), 6u) << "H, a, n, d, b and l";
+    text.Place("Handball", 400, 60, style, again);
+    EXPECT_EQ(text.GlyphsRasterised(), 6u);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(again[i].page, first[i].page);
+        EXPECT_EQ(again[i].u, first[i].u);
+        EXPECT_EQ(again[i].x, first[i].x);
+    }
+    // Each glyph's part of its page holds its letter.
+    for (const PlacedGlyph& g : first) {
+        int ink = 0;
+        for (int y = g.v; y < g.v + g.height; ++y) {
+            for (int x = g.u; x < g.u + g.width; ++x) {
+                ink += g.page->GetPixel(x, y).a > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 10);
+    }
+    style.bold = true;
+    text.Place("Handball", 400, 60, style, again);
+    EXPECT_EQ(text.GlyphsRasterised(), 12u) << "bold is another font";
+    style.bold = false;
+    style.size = 41;
+    text.Place("Handball", 400, 60, style, again);
+    EXPECT_EQ(text.GlyphsRasterised(), 18u) << "and every size its own";
+
+    // Large type fills page after page; between frames the atlas starts again.
+    text.Trim();
+    EXPECT_EQ(text.Generation(), 0u) << "not full yet";
+    for (int size = 200; text.PagesInUse() <= TextDraw::kMaxPages && size <= 400; size += 20) {
+        style.size = static_cast<float>(size);
+        again.clear();
+        text.Place("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 100, 100, style, again);
+    }
+    ASSERT_GT(text.PagesInUse(), TextDraw::kMaxPages);
+    text.Trim();
+    EXPECT_EQ(text.Generation(), 1u);
+    EXPECT_EQ(text.PagesInUse(), 0u);
+    style.size = 40;
+    again.clear();
+    text.Place("Handball", 400, 60, style, again);
+    EXPECT_EQ(again.size(), 8u);
+    EXPECT_EQ(text.PagesInUse(), 1u);
+}
+
 TEST(TextDraw, AnArabicNameCutShortEndsInAnEllipsisOnItsLeft) {
     TextDraw text;
     TextStyle style;

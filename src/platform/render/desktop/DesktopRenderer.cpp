@@ -1,7 +1,6 @@
 #include "platform/render/desktop/DesktopRenderer.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +21,7 @@ constexpr long kForgetAfterFrames = 120;
 
 }  // namespace
 
-DesktopRenderer::DesktopRenderer() {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
-    }
-    text = std::make_unique<TextDraw>();
-}
+DesktopRenderer::DesktopRenderer() : text(std::make_unique<TextDraw>()) {}
 
 DesktopRenderer::~DesktopRenderer() {
     if (pictureSource) {
@@ -188,7 +182,7 @@ void DesktopRenderer::ForgetUnused() {
     });
 }
 
-const GlTexture* DesktopRenderer::Upload(const Texture* picture) {
+const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipmaps mipmaps) {
     if (!picture || picture->Empty()) {
         return nullptr;
     }
@@ -197,7 +191,8 @@ const GlTexture* DesktopRenderer::Upload(const Texture* picture) {
     CachedTexture& cached = it->second;
     cached.lastUsed = frame;
     if (added) {
-        cached.gl = GlTexture(Device(), *picture, GlTexture::Mipmaps::Yes);
+        cached.gl = GlTexture(Device(), *picture, mipmaps);
+        cached.feed = mipmaps == GlTexture::Mipmaps::No;
         cached.revision = revision;
         ++uploads;
     } else if (cached.revision != revision) {
@@ -215,25 +210,43 @@ const GlTexture* DesktopRenderer::Upload(const Texture* picture) {
     return cached.gl.Valid() ? &cached.gl : nullptr;
 }
 
-const GlTexture* DesktopRenderer::LabelPicture(const TextLabel& label, int width, int height,
-                                               const TextStyle& style) {
+const DesktopRenderer::CachedText& DesktopRenderer::LabelGlyphs(const TextLabel& label, int width,
+                                                                int height,
+                                                                const TextStyle& style) {
     auto [it, added] = labels.try_emplace(&label);
     CachedText& cached = it->second;
     cached.lastUsed = frame;
-    const bool same =
-        !added && cached.width == width && cached.height == height && cached.text == label.text &&
-        cached.style.size == style.size && cached.style.bold == style.bold &&
-        cached.style.shrinkToFit == style.shrinkToFit && cached.style.minSize == style.minSize;
-    if (!same) {
-        cached.text = label.text;
-        cached.style = style;
-        cached.width = width;
-        cached.height = height;
-        text->Render(label.text, width, height, style, cached.picture);
-        cached.gl = GlTexture(Device(), cached.picture, GlTexture::Mipmaps::No);
-        ++uploads;
+    const bool same = !added && cached.generation == text->Generation() && cached.width == width &&
+                      cached.height == height && cached.text == label.text &&
+                      cached.style.size == style.size && cached.style.bold == style.bold &&
+                      cached.style.shrinkToFit == style.shrinkToFit &&
+                      cached.style.minSize == style.minSize;
+    if (same) {
+        return cached;
     }
-    return cached.gl.Valid() ? &cached.gl : nullptr;
+    cached.text = label.text;
+    cached.style = style;
+    cached.width = width;
+    cached.height = height;
+    cached.generation = text->Generation();
+    cached.pages.clear();
+    placed.clear();
+    text->Place(label.text, width, height, style, placed);
+    const auto w = static_cast<float>(width), h = static_cast<float>(height);
+    const auto side = static_cast<float>(TextDraw::kPageSize);
+    for (const PlacedGlyph& g : placed) {
+        auto on = std::find_if(cached.pages.begin(), cached.pages.end(),
+                               [&](const CachedText::OnPage& p) { return p.page == g.page; });
+        if (on == cached.pages.end()) {
+            on = cached.pages.insert(cached.pages.end(), CachedText::OnPage{g.page, {}});
+        }
+        const auto x = static_cast<float>(g.x), y = static_cast<float>(g.y);
+        const auto gw = static_cast<float>(g.width), gh = static_cast<float>(g.height);
+        const auto u = static_cast<float>(g.u), v = static_cast<float>(g.v);
+        on->pieces.push_back({{x / w, y / h, (x + gw) / w, (y + gh) / h},
+                              {u / side, v / side, (u + gw) / side, (v + gh) / side}});
+    }
+    return cached;
 }
 
 // ---- 3D: meshes as the camera sees them, with depth ----
@@ -341,10 +354,19 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
 void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
     // Gathered first, so that what a later opaque panel hides is never rasterised.
     canvas.clear();
+    glyphQuads.clear();
+    text->Trim();
     engine.Roots(roots);
     for (auto* root : roots) {
         if (root->ActiveInHierarchy()) {
             DrawObject(*root, target);
+        }
+    }
+    for (const auto& [index, page] : glyphQuads) {
+        GlQuad& quad = canvas[index];
+        quad.texture = Upload(page, GlTexture::Mipmaps::No);
+        if (!quad.texture) {
+            quad.colour.a = 0;
         }
     }
     quads->DrawList(target, canvas);
@@ -409,14 +431,15 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
             const int width = static_cast<int>(std::ceil(x + w)) - left;
             const int height = static_cast<int>(std::ceil(y + h)) - top;
             if (width >= 1 && height >= 1 && w >= 1 && h >= 1) {
-                if (const GlTexture* picture = LabelPicture(*label, width, height, style)) {
+                for (const auto& on : LabelGlyphs(*label, width, height, style).pages) {
                     GlQuad quad;
                     quad.transform =
                         GlQuad::Rect({static_cast<float>(left), static_cast<float>(top)},
                                      {static_cast<float>(width), static_cast<float>(height)});
-                    quad.texture = picture;
                     quad.colour = {label->colour.r, label->colour.g, label->colour.b,
                                    label->colour.a};
+                    quad.pieces = on.pieces;
+                    glyphQuads.emplace_back(canvas.size(), on.page);
                     canvas.push_back(quad);
                 }
             }

@@ -2,8 +2,9 @@
 // and see-through surfaces blended far to near, then the canvas on top. Headless it draws on
 // Mesa's llvmpipe offscreen into a framebuffer read back with one pixel read; given a window
 // (ShowIn) the same code draws each screen straight into the window with the display's GL, and
-// the screen picture is drawn into a framebuffer only when someone asks for it. Pictures and
-// labels are uploaded once and again only when they change, so an idle screen uploads nothing.
+// the screen picture is drawn into a framebuffer only when someone asks for it. Pictures are
+// uploaded once and again only when they change, and labels are drawn from glyph pages that
+// change only when a glyph is new, so an idle screen uploads nothing.
 // The GL context starts on the first draw.
 //
 //   DesktopRenderer renderer;                             // engine.Provide<Renderer>(&renderer)
@@ -56,7 +57,7 @@ public:
     // Starts GL now; false with the reason in StartError() when none can be had.
     bool Start();
     std::string StartError() const;
-    // Pictures uploaded to the GPU so far (new ones and changed ones).
+    // Pictures uploaded to the GPU so far (new ones and changed ones, glyph pages among them).
     long Uploads() const { return uploads; }
 
 private:
@@ -66,21 +67,29 @@ private:
         long lastUsed = 0;
         bool feed = false;
     };
+    // A label's glyphs as placed in its box, by atlas page, until its text, style or box
+    // changes or the atlas starts again.
     struct CachedText {
+        struct OnPage {
+            const Texture* page = nullptr;
+            std::vector<GlPiece> pieces;  // in the box's unit square
+        };
         std::string text;
         TextStyle style;
         int width = 0;
         int height = 0;
-        Texture picture;
-        GlTexture gl;
+        std::uint64_t generation = 0;
+        std::vector<OnPage> pages;
         long lastUsed = 0;
     };
 
     GlDevice& Device();
     bool Draw(const Engine& engine, const Camera* camera, GlTarget& target, bool withCanvas);
     GlTarget& TargetOfSize(int width, int height);
-    const GlTexture* Upload(const Texture* picture);
-    const GlTexture* LabelPicture(const TextLabel& label, int width, int height,
+    // A glyph page changes as glyphs are added: it is uploaded without mipmaps, in place.
+    const GlTexture* Upload(const Texture* picture,
+                            GlTexture::Mipmaps mipmaps = GlTexture::Mipmaps::Yes);
+    const CachedText& LabelGlyphs(const TextLabel& label, int width, int height,
                                   const TextStyle& style);
     const GlMesh* MeshFor(const RenderedSurface& surface);
     const GlMesh* MeshForShape(RenderedSurface::Shape shape);  // one of the solids
@@ -107,6 +116,10 @@ private:
     std::vector<GlMeshDraw> draws;
     // Kept between frames, so that drawing a screen allocates nothing.
     std::vector<GlQuad> canvas;  // this frame's canvas, in drawing order
+    // Canvas quads of glyphs and their pages, uploaded once the canvas is gathered: a page
+    // that gains glyphs from several labels in a frame is uploaded once.
+    std::vector<std::pair<std::size_t, const Texture*>> glyphQuads;
+    std::vector<PlacedGlyph> placed;
     std::vector<RenderedSurface*> surfaces;
     std::vector<SceneObject*> roots;
     long frame = 0;

@@ -1,7 +1,9 @@
 #include "platform/render/desktop/TextDraw.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@ constexpr int kChineseFace = 2;
 constexpr int kProbeSize = 24;
 constexpr std::size_t kMaxOpenFonts = 128;
 constexpr std::size_t kMaxLayouts = 512;
+constexpr int kGlyphGap = 1;  // clear pixels between glyphs on a page
 const char* const kEllipsis = "\xE2\x80\xA6";
 
 struct Char {
@@ -134,6 +137,20 @@ int CjkFace(const std::vector<Char>& chars) {
     return kana ? kJapaneseFace : kChineseFace;
 }
 
+// 26.6 fixed point to whole pixels.
+int Pixels(long value) {
+    return static_cast<int>(std::lround(static_cast<double>(value) / 64.0));
+}
+int PixelsUp(long value) {
+    return static_cast<int>(std::ceil(static_cast<double>(value) / 64.0));
+}
+
+std::uint64_t GlyphKey(int file, int face, bool bold, int size, unsigned index) {
+    return static_cast<std::uint64_t>(index) | (static_cast<std::uint64_t>(size) << 32) |
+           (static_cast<std::uint64_t>(bold ? 1 : 0) << 41) |
+           (static_cast<std::uint64_t>(face) << 42) | (static_cast<std::uint64_t>(file) << 45);
+}
+
 std::string TrimEnd(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.pop_back();
@@ -155,58 +172,124 @@ const std::vector<TextDraw::FontFile>& TextDraw::FontFiles() {
     return kFontFiles;
 }
 
-TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::Warning(std::string("SDL_ttf could not start: ") + TTF_GetError());
+// A font file's face at one pixel size, with its shaper and line metrics.
+struct TextDraw::OpenFont {
+    FT_Face face = nullptr;
+    hb_font_t* shaper = nullptr;
+    int ascent = 0;   // above the baseline
+    int descent = 0;  // below it
+    int height = 0;
+
+    ~OpenFont() {
+        if (shaper) {
+            hb_font_destroy(shaper);
+        }
+        if (face) {
+            FT_Done_Face(face);
+        }
     }
+};
+
+TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+        Log::Warning("FreeType could not start: labels are not drawn");
+        lib = nullptr;
+    }
+    library = lib;
+    buffer = hb_buffer_create();
 }
 
 TextDraw::~TextDraw() {
-    for (auto& [key, font] : fonts) {
-        if (font) {
-            TTF_CloseFont(font);
-        }
+    fonts.clear();
+    hb_buffer_destroy(buffer);
+    if (library) {
+        FT_Done_FreeType(library);
     }
 }
 
 bool TextDraw::HasFonts() {
-    return TTF_WasInit() && Font(kMainFont, 0, false, kProbeSize) != nullptr;
+    return library && Font(kMainFont, 0, false, kProbeSize) != nullptr;
 }
 
-_TTF_Font* TextDraw::Font(int file, int face, bool bold, int size) {
+TextDraw::OpenFont* TextDraw::Font(int file, int face, bool bold, int size) {
     const FontFile& f = kFontFiles[static_cast<std::size_t>(file)];
     if (!f.collection) {
         face = 0;
     }
     const FontKey key{file, face, bold, size};
     if (auto it = fonts.find(key); it != fonts.end()) {
-        return it->second;
+        return it->second.get();
     }
     const char* path = bold && std::filesystem::exists(f.bold) ? f.bold : f.regular;
-    TTF_Font* font = TTF_WasInit() ? TTF_OpenFontIndex(path, size, face) : nullptr;
-    if (!font && !missingReported[static_cast<std::size_t>(file)]) {
-        missingReported[static_cast<std::size_t>(file)] = true;
-        Log::Warning(std::string("font could not be opened, its characters are not drawn: ") +
-                     path);
+    auto font = std::make_unique<OpenFont>();
+    if (!library || FT_New_Face(library, path, face, &font->face) != 0) {
+        font->face = nullptr;
+    } else if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(size)) != 0) {
+        FT_Done_Face(font->face);
+        font->face = nullptr;
     }
-    if (font && f.rightToLeft) {
-        // Both are needed, or the letters come out unjoined or in the wrong order.
-        TTF_SetFontDirection(font, TTF_DIRECTION_RTL);
-        TTF_SetFontScriptName(font, "Arab");
+    if (!font->face) {
+        if (!missingReported[static_cast<std::size_t>(file)]) {
+            missingReported[static_cast<std::size_t>(file)] = true;
+            Log::Warning(std::string("font could not be opened, its characters are not drawn: ") +
+                         path);
+        }
+        fonts[key] = nullptr;
+        return nullptr;
     }
-    fonts[key] = font;
-    return font;
+    // The shaper reads the face at the size just set.
+    font->shaper = hb_ft_font_create_referenced(font->face);
+    // Hinted advances, as the glyphs are hinted: stems and spacing stay on whole pixels.
+    hb_ft_font_set_load_flags(font->shaper, FT_LOAD_DEFAULT);
+    const FT_Size_Metrics& m = font->face->size->metrics;
+    if (FT_IS_SCALABLE(font->face)) {
+        font->ascent = PixelsUp(FT_MulFix(font->face->ascender, m.y_scale));
+        font->descent = PixelsUp(-FT_MulFix(font->face->descender, m.y_scale));
+    } else {
+        font->ascent = PixelsUp(m.ascender);
+        font->descent = PixelsUp(-m.descender);
+    }
+    font->height = font->ascent + font->descent;
+    OpenFont* opened = font.get();
+    fonts[key] = std::move(font);
+    return opened;
 }
 
 bool TextDraw::Provides(int file, int face, bool bold, char32_t c) {
-    TTF_Font* font = Font(file, face, bold, kProbeSize);
-    return font && TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)) != 0;
+    OpenFont* font = Font(file, face, bold, kProbeSize);
+    return font && FT_Get_Char_Index(font->face, static_cast<FT_ULong>(c)) != 0;
+}
+
+int TextDraw::Shape(OpenFont& font, const std::string& text, bool rightToLeft,
+                    std::vector<ShapedGlyph>& out) {
+    hb_buffer_reset(buffer);
+    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                       static_cast<int>(text.size()));
+    // Both, or the letters come out unjoined or in the wrong order.
+    hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (rightToLeft) {
+        hb_buffer_set_script(buffer, HB_SCRIPT_ARABIC);
+    }
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font.shaper, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+    // HarfBuzz gives a right-to-left run in the order it is seen, left to right.
+    long pen = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        out.push_back(
+            {info[i].codepoint, Pixels(pen + position[i].x_offset), Pixels(position[i].y_offset)});
+        pen += position[i].x_advance;
+    }
+    return Pixels(pen);
 }
 
 TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int size) {
     TextLine line;
     line.text = text;
-    TTF_Font* main = Font(kMainFont, 0, bold, size);
+    OpenFont* main = Font(kMainFont, 0, bold, size);
     if (!main) {
         return line;
     }
@@ -265,10 +348,10 @@ TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int si
         }
     }
 
-    line.ascent = TTF_FontAscent(main);
-    int descent = -TTF_FontDescent(main);
+    line.ascent = main->ascent;
+    int descent = main->descent;
     for (const Piece& piece : pieces) {
-        TTF_Font* font = Font(piece.font, face, bold, size);
+        OpenFont* font = Font(piece.font, face, bold, size);
         if (!font) {
             continue;
         }
@@ -278,18 +361,15 @@ TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int si
         const std::size_t begin = chars[piece.first].begin;
         const std::size_t end = chars[piece.last - 1].begin + chars[piece.last - 1].size;
         run.text = text.substr(begin, end - begin);
-        int h = 0;
-        TTF_SizeUTF8(font, run.text.c_str(), &run.width, &h);
+        run.width = Shape(*font, run.text, run.rightToLeft, run.glyphs);
         // Another font's line metrics are much taller than its letters (the Arabic one's for
         // its marks): the line grows only as far as the letters reach.
         if (piece.font != kMainFont) {
-            for (std::size_t i = piece.first; i < piece.last; ++i) {
-                int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-                if (!IsSpace(chars[i].code) &&
-                    TTF_GlyphMetrics32(font, static_cast<Uint32>(chars[i].code), &minx, &maxx,
-                                       &miny, &maxy, &advance) == 0) {
-                    line.ascent = std::max(line.ascent, maxy);
-                    descent = std::max(descent, -miny);
+            for (const ShapedGlyph& g : run.glyphs) {
+                hb_glyph_extents_t e{};
+                if (hb_font_get_glyph_extents(font->shaper, g.index, &e) && e.height != 0) {
+                    line.ascent = std::max(line.ascent, PixelsUp(e.y_bearing) + g.y);
+                    descent = std::max(descent, PixelsUp(-(e.y_bearing + e.height)) - g.y);
                 }
             }
         }
@@ -303,8 +383,7 @@ TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int si
         line.width += run.width;
     }
     // The main font's own height, grown by what the other fonts' letters add.
-    line.height = TTF_FontHeight(main) + (line.ascent - TTF_FontAscent(main)) +
-                  (descent + TTF_FontDescent(main));
+    line.height = main->height + (line.ascent - main->ascent) + (descent - main->descent);
     return line;
 }
 
@@ -388,11 +467,6 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
         layouts.clear();
     }
     if (fonts.size() >= kMaxOpenFonts) {
-        for (auto& [k, font] : fonts) {
-            if (font) {
-                TTF_CloseFont(font);
-            }
-        }
         fonts.clear();
     }
     const int face = CjkFace(Decode(text));
@@ -448,60 +522,123 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
     return layout;
 }
 
-void TextDraw::Render(const std::string& text, int w, int h, const TextStyle& style,
-                      Texture& into) {
-    if (into.Width() != w || into.Height() != h) {
-        into = Texture(w, h);
-    } else {
-        std::fill(into.Pixels().begin(), into.Pixels().end(), std::uint8_t{0});
-    }
+void TextDraw::Place(const std::string& text, int w, int h, const TextStyle& style,
+                     std::vector<PlacedGlyph>& out) {
     if (text.empty() || w < 1 || h < 1 || !HasFonts()) {
         return;
     }
     const TextLayout layout = Layout(text, static_cast<float>(w), static_cast<float>(h), style);
-    // White coverage: the colour multiplies it when drawn, so a change of colour or alpha
-    // needs no new picture. What does not fit is cut at the box's edges.
-    const SDL_Color white{255, 255, 255, 255};
-    auto& out = into.Pixels();
     int lineTop = (h - layout.height) / 2;
     for (const TextLine& line : layout.lines) {
         const int lineLeft = (w - line.width) / 2;
+        const int baseline = lineTop + line.ascent;
         for (const TextRun& run : line.runs) {
-            TTF_Font* font = Font(run.font, layout.cjkFace, style.bold, layout.size);
-            if (!font || run.text.empty()) {
-                continue;
-            }
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, run.text.c_str(), white);
-            if (!rendered) {
-                continue;
-            }
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(rendered);
-            if (!rgba) {
-                continue;
-            }
-            const int left = lineLeft + run.x;
-            const int top = lineTop + line.ascent - TTF_FontAscent(font);
-            SDL_LockSurface(rgba);
-            for (int y = std::max(0, -top); y < rgba->h && top + y < h; ++y) {
-                const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) +
-                                  static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-                for (int x = std::max(0, -left); x < rgba->w && left + x < w; ++x) {
-                    const std::uint8_t a = row[x * 4 + 3];
-                    std::uint8_t* p =
-                        &out[(static_cast<std::size_t>(top + y) * static_cast<std::size_t>(w) +
-                              static_cast<std::size_t>(left + x)) *
-                             4];
-                    // Runs meet but hardly overlap: the stronger coverage wins.
-                    if (a > p[3]) {
-                        p[0] = p[1] = p[2] = 255;
-                        p[3] = a;
-                    }
+            for (const ShapedGlyph& g : run.glyphs) {
+                const AtlasGlyph& a =
+                    Glyph(run.font, layout.cjkFace, style.bold, layout.size, g.index);
+                if (a.page < 0) {
+                    continue;
                 }
+                // What does not fit is cut at the box's edges.
+                const int left = lineLeft + run.x + g.x + a.left;
+                const int top = baseline - g.y - a.top;
+                const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+                const int x1 = std::min(left + a.width, w), y1 = std::min(top + a.height, h);
+                if (x0 >= x1 || y0 >= y1) {
+                    continue;
+                }
+                out.push_back({pages[static_cast<std::size_t>(a.page)].picture.get(), x0, y0,
+                               x1 - x0, y1 - y0, a.u + (x0 - left), a.v + (y0 - top)});
             }
-            SDL_UnlockSurface(rgba);
-            SDL_FreeSurface(rgba);
         }
         lineTop += line.height;
     }
+}
+
+const TextDraw::AtlasGlyph& TextDraw::Glyph(int file, int face, bool bold, int size,
+                                            unsigned index) {
+    if (!kFontFiles[static_cast<std::size_t>(file)].collection) {
+        face = 0;
+    }
+    const std::uint64_t key = GlyphKey(file, face, bold, size, index);
+    if (auto it = glyphs.find(key); it != glyphs.end()) {
+        return it->second;
+    }
+    AtlasGlyph glyph;
+    OpenFont* font = Font(file, face, bold, size);
+    if (font && FT_Load_Glyph(font->face, index, FT_LOAD_DEFAULT) == 0 &&
+        FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_GlyphSlot slot = font->face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int width = static_cast<int>(bitmap.width);
+        const int height = static_cast<int>(bitmap.rows);
+        if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
+            Pack(width, height, glyph)) {
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            Texture& page = *pages[static_cast<std::size_t>(glyph.page)].picture;
+            auto& pixels = page.Pixels();
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* row =
+                    bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+                std::uint8_t* p = &pixels[(static_cast<std::size_t>(glyph.v + y) * kPageSize +
+                                           static_cast<std::size_t>(glyph.u)) *
+                                          4];
+                for (int x = 0; x < width; ++x, p += 4) {
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = row[x];
+                }
+            }
+            ++rasterised;
+        }
+    }
+    return glyphs[key] = glyph;
+}
+
+bool TextDraw::Pack(int width, int height, AtlasGlyph& glyph) {
+    if (width + kGlyphGap > kPageSize || height + kGlyphGap > kPageSize) {
+        return false;
+    }
+    auto open = [&] {
+        if (used < pages.size()) {
+            Page& reused = pages[used];
+            std::fill(reused.picture->Pixels().begin(), reused.picture->Pixels().end(),
+                      std::uint8_t{0});
+            reused.x = reused.y = reused.shelf = 0;
+        } else {
+            pages.push_back({std::make_unique<Texture>(kPageSize, kPageSize)});
+        }
+        ++used;
+    };
+    if (used == 0) {
+        open();
+    }
+    Page* page = &pages[used - 1];
+    if (page->x + width + kGlyphGap > kPageSize) {
+        page->y += page->shelf;
+        page->x = 0;
+        page->shelf = 0;
+    }
+    if (page->y + height + kGlyphGap > kPageSize) {
+        open();
+        page = &pages[used - 1];
+    }
+    glyph.page = static_cast<int>(used - 1);
+    glyph.u = page->x;
+    glyph.v = page->y;
+    glyph.width = width;
+    glyph.height = height;
+    page->x += width + kGlyphGap;
+    page->shelf = std::max(page->shelf, height + kGlyphGap);
+    return true;
+}
+
+void TextDraw::Trim() {
+    if (used <= kMaxPages) {
+        return;
+    }
+    glyphs.clear();
+    pages.resize(kMaxPages);
+    used = 0;
+    ++generation;
 }

@@ -115,6 +115,25 @@ TEST_F(GlPictureTest, ACameraFeedUploadsOncePerNewFrame) {
     EXPECT_TRUE(Near(shown(), kWhite));
 }
 
+TEST_F(GlPictureTest, PiecesDrawOnlyTheirPartsWithTheirPartOfThePicture) {
+    // As a label's glyphs from an atlas page: the green quadrant into the quad's top-left
+    // quarter and the blue one into its bottom-right, the rest of the quad left as it was.
+    GlTexture texture(*device, Quadrants(64), GlTexture::Mipmaps::No);
+    GlTarget target(*device, 100, 100);
+    target.Clear(kBlack);
+    const GlPiece pieces[] = {{{0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}},
+                              {{0.5f, 0.5f, 1, 1}, {0, 0.5f, 0.5f, 1}}};
+    GlQuad quad{.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &texture};
+    quad.pieces = pieces;
+    EXPECT_FALSE(GlQuadPass::Opaque(quad)) << "pieces do not cover their quad";
+    ASSERT_TRUE(quads.DrawList(target, std::span<const GlQuad>(&quad, 1)));
+    const Texture back = target.Read();
+    EXPECT_TRUE(Near(Colour(back, 25, 25), kGreen));
+    EXPECT_TRUE(Near(Colour(back, 75, 75), kBlue));
+    EXPECT_TRUE(Near(Colour(back, 75, 25), kBlack));
+    EXPECT_TRUE(Near(Colour(back, 25, 75), kBlack));
+}
+
 TEST_F(GlPictureTest, PlacedQuadsTurnAndMirror) {
     GlTexture texture(*device, Quadrants(64), GlTexture::Mipmaps::No);
     GlTarget target(*device, 200, 200);

@@ -14,15 +14,22 @@
 
 namespace {
 
-constexpr const char* kVertex = R"(#version 300 es
+constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 corner;
+#ifdef PIECES
+layout(location = 1) in vec2 pieceUv;
+#endif
 uniform mat3 toClip;
 uniform vec4 uvRect;
 out vec2 uv;
 out vec2 local;
 void main() {
     local = corner;
+#ifdef PIECES
+    uv = pieceUv;
+#else
     uv = mix(uvRect.xy, uvRect.zw, corner);
+#endif
     gl_Position = vec4((toClip * vec3(corner, 1.0)).xy, 0.0, 1.0);
 }
 )";
@@ -95,20 +102,23 @@ GlQuadPass::~GlQuadPass() {
     if (vertexArray != 0) {
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &pieceArray);
+        glDeleteBuffers(1, &pieceBuffer);
     }
 }
 
 bool GlQuadPass::Prepare() {
     if (prepared) {
-        return plain.Valid() && filled.Valid();
+        return plain.Valid() && filled.Valid() && pieced.Valid();
     }
     prepared = true;
     if (!device.Start()) {
         return false;
     }
-    plain = GlProgram(device, kVertex, std::string("#version 300 es\n") + kFragment);
-    filled =
-        GlProgram(device, kVertex, std::string("#version 300 es\n#define FILL 1\n") + kFragment);
+    const std::string version = "#version 300 es\n";
+    plain = GlProgram(device, version + kVertex, version + kFragment);
+    filled = GlProgram(device, version + kVertex, version + "#define FILL 1\n" + kFragment);
+    pieced = GlProgram(device, version + "#define PIECES 1\n" + kVertex, version + kFragment);
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &buffer);
@@ -117,8 +127,18 @@ bool GlQuadPass::Prepare() {
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    // Pieces: two triangles each, a corner and its picture coordinates per vertex.
+    glGenVertexArrays(1, &pieceArray);
+    glGenBuffers(1, &pieceBuffer);
+    glBindVertexArray(pieceArray);
+    glBindBuffer(GL_ARRAY_BUFFER, pieceBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
     glBindVertexArray(0);
-    return plain.Valid() && filled.Valid();
+    return plain.Valid() && filled.Valid() && pieced.Valid();
 }
 
 bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
@@ -143,7 +163,8 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     toClip[1][1] = down * 2.0f / static_cast<float>(target.Height());
     toClip[2] = glm::vec3(-1.0f, -down, 1.0f);
     toClip = toClip * quad.transform;
-    const GlProgram& program = quad.fill == GlFill::None ? plain : filled;
+    const bool inPieces = !quad.pieces.empty();
+    const GlProgram& program = inPieces ? pieced : quad.fill == GlFill::None ? plain : filled;
     program.Use();
     glUniformMatrix3fv(program.Uniform("toClip"), 1, GL_FALSE, glm::value_ptr(toClip));
     glUniform4fv(program.Uniform("uvRect"), 1, glm::value_ptr(quad.uv));
@@ -155,13 +176,34 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     glUniform1f(program.Uniform("fillAmount"), quad.fillAmount);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? quad.texture->Name() : 0);
-    glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (inPieces) {
+        pieceVertices.clear();
+        for (const GlPiece& p : quad.pieces) {
+            const float corners[6][4] = {
+                {p.place.x, p.place.y, p.uv.x, p.uv.y}, {p.place.z, p.place.y, p.uv.z, p.uv.y},
+                {p.place.x, p.place.w, p.uv.x, p.uv.w}, {p.place.z, p.place.y, p.uv.z, p.uv.y},
+                {p.place.z, p.place.w, p.uv.z, p.uv.w}, {p.place.x, p.place.w, p.uv.x, p.uv.w}};
+            for (const auto& corner : corners) {
+                pieceVertices.insert(pieceVertices.end(), corner, corner + 4);
+            }
+        }
+        glBindVertexArray(pieceArray);
+        glBindBuffer(GL_ARRAY_BUFFER, pieceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceVertices.size() * sizeof(float)),
+                     pieceVertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quad.pieces.size() * 6));
+    } else {
+        glBindVertexArray(vertexArray);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     glBindVertexArray(0);
     return true;
 }
 
 bool GlQuadPass::Opaque(const GlQuad& quad) {
+    if (!quad.pieces.empty()) {
+        return false;  // its pieces leave the rest of the quad as it was
+    }
     return !quad.blend || (quad.colour.a >= 1.0f && quad.fill == GlFill::None &&
                            (!quad.texture || quad.texture->Opaque()));
 }

@@ -21,6 +21,14 @@ class GlDevice;
 class GlTarget;
 class GlTexture;
 
+// A part of a quad showing a part of its picture, as when a label's glyphs come from an atlas
+// page: its corners in the quad's unit square and in the picture's coordinates, top-left (x, y)
+// and bottom-right (z, w).
+struct GlPiece {
+    glm::vec4 place{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+};
+
 // What part of a quad shows: all, from the left, from the bottom, or clockwise from the top
 // around its centre, up to `fillAmount` (0..1).
 enum class GlFill { None, Horizontal, Vertical, Radial };
@@ -36,6 +44,9 @@ struct GlQuad {
     float fillAmount = 1.0f;
     // False copies the quad over what is there: cheaper for an opaque picture (a camera frame).
     bool blend = true;
+    // Not empty: only these parts of the quad are drawn, in one call; `uv` and the fill are
+    // not used. The pieces must outlive the drawing.
+    std::span<const GlPiece> pieces{};
 
     // An upright rectangle.
     static glm::mat3 Rect(glm::vec2 topLeft, glm::vec2 size);
@@ -73,8 +84,12 @@ private:
     GlDevice& device;
     GlProgram plain;   // no fill
     GlProgram filled;  // cut to a fill amount
+    GlProgram pieced;  // parts of the quad
     unsigned vertexArray = 0;
     unsigned buffer = 0;
+    unsigned pieceArray = 0;
+    unsigned pieceBuffer = 0;
+    std::vector<float> pieceVertices;  // kept: drawing pieces allocates nothing once warm
     bool prepared = false;
     std::vector<Box> covers;  // kept between frames: drawing a list allocates nothing
     std::vector<std::size_t> shown;
