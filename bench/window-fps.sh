@@ -2,14 +2,15 @@
 # Frames in a window under Xvfb: klo in real time for 600 frames on each screen (the demo's
 # statistics screen, --scene CamFilter, --scene MiniGame), with llvmpipe's default threads and
 # with LP_NUM_THREADS=2, and the seconds klo took from start to exit, Xvfb's own start left out
-# (target: at most 10.5 s). Usage: bench/window-fps.sh [KLO_BINARY]
+# (target: at most 10.5 s). Usage: bench/window-fps.sh [KLO_BINARY]; KLO_WINDOW_THREADS=default
+# (or 2) measures one thread setting only.
 set -euo pipefail
 klo="${1:-build/bench/app/klo}"
 frames=600
 limit=10.5
 printf '%-10s %-8s %8s %7s  %s\n' screen threads seconds fps "target (at most $limit s)"
 status=0
-for threads in default 2; do
+for threads in ${KLO_WINDOW_THREADS:-default 2}; do
   for screen in demo CamFilter MiniGame; do
     args=()
     [[ "$screen" == demo ]] || args=(--scene "$screen")
