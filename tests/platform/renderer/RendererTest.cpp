@@ -28,6 +28,15 @@ struct Fixture {
         r.size = {w, h};
         return o;
     }
+
+    // "KLO 27" at 40 pixels in (20, 100) to (180, 180) on a white screen.
+    TextLabel& LabelOnWhite() {
+        Rect("Background", 0, 0, 200, 400).Add<ImageElement>().colour = Colour{1, 1, 1, 1};
+        auto& label = Rect("Label", 20, 100, 160, 80).Add<TextLabel>();
+        label.text = "KLO 27";
+        label.fontSize = 40;
+        return label;
+    }
 };
 
 // Pixel at screen coordinates with the origin bottom left.
@@ -73,10 +82,7 @@ TEST(Renderer, LaterObjectsAreOnTopAndInactiveOnesAreNotDrawn) {
 
 TEST(Renderer, LabelsLeaveInkInTheirRectangle) {
     Fixture s;
-    s.Rect("Background", 0, 0, 200, 400).Add<ImageElement>().colour = Colour{1, 1, 1, 1};
-    auto& label = s.Rect("Label", 20, 100, 160, 80).Add<TextLabel>();
-    label.text = "KLO 27";
-    label.fontSize = 40;
+    s.LabelOnWhite();
     s.engine.Step();
     Texture picture(200, 400);
     ASSERT_TRUE(s.renderer.RenderCamera(s.engine, nullptr, picture));
@@ -97,10 +103,7 @@ TEST(Renderer, ALabelStaysDrawnWhenTheGlyphPagesStartAgain) {
     // Another label through ever larger type fills the glyph pages until they start again
     // empty: the steady label's glyphs are placed anew and never go missing.
     Fixture s;
-    s.Rect("Background", 0, 0, 200, 400).Add<ImageElement>().colour = Colour{1, 1, 1, 1};
-    auto& steady = s.Rect("Steady", 20, 100, 160, 80).Add<TextLabel>();
-    steady.text = "KLO 27";
-    steady.fontSize = 40;
+    s.LabelOnWhite();
     auto& growing = s.Rect("Growing", 0, 300, 200, 100).Add<TextLabel>();
     growing.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::vector<int> first;  // the steady label's pixels in the first frame
