@@ -1,6 +1,10 @@
 #include "platform/render/desktop/TextDraw.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -172,6 +176,37 @@ const std::vector<TextDraw::FontFile>& TextDraw::FontFiles() {
     return kFontFiles;
 }
 
+// A font file mapped into memory once, read by every face opened from it at any size: opened by
+// path, each size would map the whole file again (the CJK collection is 20 MB).
+struct TextDraw::FontData {
+    const FT_Byte* bytes = nullptr;
+    std::size_t size = 0;
+
+    explicit FontData(const char* path) {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_size > 0) {
+            void* mapped = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
+                                MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                bytes = static_cast<const FT_Byte*>(mapped);
+                size = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~FontData() {
+        if (bytes) {
+            munmap(const_cast<FT_Byte*>(bytes), size);
+        }
+    }
+    FontData(const FontData&) = delete;
+    FontData& operator=(const FontData&) = delete;
+};
+
 // A font file's face at one pixel size, with its shaper and line metrics.
 struct TextDraw::OpenFont {
     FT_Face face = nullptr;
@@ -201,7 +236,8 @@ TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
 }
 
 TextDraw::~TextDraw() {
-    fonts.clear();
+    fonts.clear();  // before the files they read
+    files.clear();
     hb_buffer_destroy(buffer);
     if (library) {
         FT_Done_FreeType(library);
@@ -223,7 +259,13 @@ TextDraw::OpenFont* TextDraw::Font(int file, int face, bool bold, int size) {
     }
     const char* path = bold && std::filesystem::exists(f.bold) ? f.bold : f.regular;
     auto font = std::make_unique<OpenFont>();
-    if (!library || FT_New_Face(library, path, face, &font->face) != 0) {
+    auto& data = files[path];
+    if (!data) {
+        data = std::make_unique<FontData>(path);
+    }
+    if (!library || !data->bytes ||
+        FT_New_Memory_Face(library, data->bytes, static_cast<FT_Long>(data->size), face,
+                           &font->face) != 0) {
         font->face = nullptr;
     } else if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(size)) != 0) {
         FT_Done_Face(font->face);

@@ -113,6 +113,7 @@ public:
     std::size_t GlyphsRasterised() const { return rasterised; }
 
 private:
+    struct FontData;
     struct OpenFont;
     struct AtlasGlyph {
         int page = -1;  // -1: nothing to draw (a space)
@@ -137,6 +138,7 @@ private:
 
     FT_LibraryRec_* library = nullptr;
     hb_buffer_t* buffer = nullptr;
+    std::map<std::string, std::unique_ptr<FontData>> files;  // by path, kept while faces read them
     std::map<FontKey, std::unique_ptr<OpenFont>> fonts;
     std::map<std::string, TextLayout> layouts;
     std::vector<bool> missingReported;
