@@ -22,12 +22,12 @@ run_case() {  # expected (pass|rule text), file, include line
 }
 
 system="a system folder includes an outside library's header"
-desktop_only="only the platform, the host, tools, tests and benchmarks include a desktop/ header"
+desktop_only="only the platform, the host, tools, tests, benchmarks and fuzz targets include a desktop/ header"
 run_case "the platform includes a system folder" src/platform/net/A.cpp '#include "shell/SceneConfig.h"'
 run_case "the platform includes a system folder" src/platform/devices/desktop/A.h '#include "matchui/PlayerCard.h"'
 run_case "a system folder includes a desktop implementation" src/capture/A.cpp '#include "platform/devices/desktop/DesktopGallery.h"'
 run_case "$desktop_only" src/scenes/A.cpp '#include "platform/render/desktop/DesktopRenderer.h"'
-run_case "$desktop_only" fuzz/A.cpp '#include "platform/audio/desktop/SdlSoundOutput.h"'
+run_case "$desktop_only" src/A.cpp '#include "platform/audio/desktop/SdlSoundOutput.h"'
 for header in '<SDL.h>' '<SDL_ttf.h>' '<GL/gl.h>' '<EGL/egl.h>' '<glad/gl.h>' '<curl/curl.h>' \
     '<sqlite3.h>' '<btBulletDynamicsCommon.h>' '<png.h>' '<jpeglib.h>' '<turbojpeg.h>' \
     '<simdjson.h>' '<unicode/locid.h>' '<httplib.h>' '<gst/gst.h>' '<glib.h>' '<hb.h>' \
@@ -42,5 +42,6 @@ run_case pass src/minigame/A.cpp '#include <glm/glm.hpp>'
 run_case pass app/A.cpp '#include "platform/devices/desktop/DesktopGallery.h"'
 run_case pass tests/ar/A.cpp '#include "platform/devices/desktop/ArSimulation.h"'
 run_case pass bench/A.cpp '#include "platform/devices/desktop/GstCamera.h"'
+run_case pass fuzz/A.cpp '#include "platform/render/desktop/TextDraw.h"'
 
 [ $failures -eq 0 ] || exit 1
