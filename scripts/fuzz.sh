@@ -43,6 +43,7 @@ seed fuzz_exif fuzz/seeds/exif/*
 seed fuzz_script fuzz/seeds/script/*
 seed fuzz_key_value_store fuzz/seeds/keyvalue/*
 seed fuzz_routing fuzz/seeds/routing/*
+seed fuzz_text fuzz/seeds/text/*
 
 declare -A dict=([fuzz_listing]=json [fuzz_details]=json [fuzz_filter_category]=json
   [fuzz_dates]=dates [fuzz_script]=script [fuzz_routing]=routing)
@@ -51,7 +52,7 @@ declare -A maxlen=([fuzz_image]=262144)
 
 failed=()
 for target in fuzz_listing fuzz_details fuzz_filter_category fuzz_dates fuzz_image fuzz_exif \
-  fuzz_script fuzz_key_value_store fuzz_routing; do
+  fuzz_script fuzz_key_value_store fuzz_routing fuzz_text; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   log="$build/logs/$target.log"
