@@ -17,20 +17,23 @@ namespace {
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 corner;
 #ifdef PIECES
-layout(location = 1) in vec2 pieceUv;
+// One instance per piece: its place in the quad's square and its part of the picture.
+layout(location = 1) in vec4 piecePlace;
+layout(location = 2) in vec4 pieceUv;
 #endif
 uniform mat3 toClip;
 uniform vec4 uvRect;
 out vec2 uv;
 out vec2 local;
 void main() {
-    local = corner;
 #ifdef PIECES
-    uv = pieceUv;
+    local = mix(piecePlace.xy, piecePlace.zw, corner);
+    uv = mix(pieceUv.xy, pieceUv.zw, corner);
 #else
+    local = corner;
     uv = mix(uvRect.xy, uvRect.zw, corner);
 #endif
-    gl_Position = vec4((toClip * vec3(corner, 1.0)).xy, 0.0, 1.0);
+    gl_Position = vec4((toClip * vec3(local, 1.0)).xy, 0.0, 1.0);
 }
 )";
 
@@ -127,16 +130,21 @@ bool GlQuadPass::Prepare() {
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    // Pieces: two triangles each, a corner and its picture coordinates per vertex.
+    // Pieces: the same corners, instanced once per GlPiece straight from the caller's span.
+    static_assert(sizeof(GlPiece) == 8 * sizeof(float), "GlPiece is read as two vec4");
     glGenVertexArrays(1, &pieceArray);
     glGenBuffers(1, &pieceBuffer);
     glBindVertexArray(pieceArray);
-    glBindBuffer(GL_ARRAY_BUFFER, pieceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, pieceBuffer);
+    for (unsigned attribute : {1u, 2u}) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, sizeof(GlPiece),
+                              reinterpret_cast<const void*>((attribute - 1) * sizeof(glm::vec4)));
+        glVertexAttribDivisor(attribute, 1);
+    }
     glBindVertexArray(0);
     return plain.Valid() && filled.Valid() && pieced.Valid();
 }
@@ -177,21 +185,11 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? quad.texture->Name() : 0);
     if (inPieces) {
-        pieceVertices.clear();
-        for (const GlPiece& p : quad.pieces) {
-            const float corners[6][4] = {
-                {p.place.x, p.place.y, p.uv.x, p.uv.y}, {p.place.z, p.place.y, p.uv.z, p.uv.y},
-                {p.place.x, p.place.w, p.uv.x, p.uv.w}, {p.place.z, p.place.y, p.uv.z, p.uv.y},
-                {p.place.z, p.place.w, p.uv.z, p.uv.w}, {p.place.x, p.place.w, p.uv.x, p.uv.w}};
-            for (const auto& corner : corners) {
-                pieceVertices.insert(pieceVertices.end(), corner, corner + 4);
-            }
-        }
         glBindVertexArray(pieceArray);
         glBindBuffer(GL_ARRAY_BUFFER, pieceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pieceVertices.size() * sizeof(float)),
-                     pieceVertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quad.pieces.size() * 6));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.pieces.size_bytes()),
+                     quad.pieces.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(quad.pieces.size()));
     } else {
         glBindVertexArray(vertexArray);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -89,7 +89,6 @@ private:
     unsigned buffer = 0;
     unsigned pieceArray = 0;
     unsigned pieceBuffer = 0;
-    std::vector<float> pieceVertices;  // kept: drawing pieces allocates nothing once warm
     bool prepared = false;
     std::vector<Box> covers;  // kept between frames: drawing a list allocates nothing
     std::vector<std::size_t> shown;
