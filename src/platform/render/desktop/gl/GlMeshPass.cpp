@@ -90,6 +90,16 @@ bool GlMeshPass::Prepare() {
         prepared = true;
         if (device.Start()) {
             program = GlProgram(device, kVertex, kFragment);
+            viewProjectionAt = program.Uniform("viewProjection");
+            toLightAt = program.Uniform("toLight");
+            lightColourAt = program.Uniform("lightColour");
+            ambientAt = program.Uniform("ambient");
+            pictureAt = program.Uniform("picture");
+            modelAt = program.Uniform("model");
+            normalMatrixAt = program.Uniform("normalMatrix");
+            colourAt = program.Uniform("colour");
+            texturedAt = program.Uniform("textured");
+            litAt = program.Uniform("lit");
         }
     }
     return program.Valid();
@@ -132,26 +142,24 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     program.Use();
-    glUniformMatrix4fv(program.Uniform("viewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, glm::value_ptr(viewProjection));
     const glm::vec3 toLight = -glm::normalize(light.direction);
-    glUniform3fv(program.Uniform("toLight"), 1, glm::value_ptr(toLight));
-    glUniform3fv(program.Uniform("lightColour"), 1, glm::value_ptr(light.colour));
-    glUniform3fv(program.Uniform("ambient"), 1, glm::value_ptr(light.ambient));
-    glUniform1i(program.Uniform("picture"), 0);
+    glUniform3fv(toLightAt, 1, glm::value_ptr(toLight));
+    glUniform3fv(lightColourAt, 1, glm::value_ptr(light.colour));
+    glUniform3fv(ambientAt, 1, glm::value_ptr(light.ambient));
+    glUniform1i(pictureAt, 0);
     glActiveTexture(GL_TEXTURE0);
 
     const auto drawOne = [&](const GlMeshDraw& d) {
         const glm::mat3 linear(d.model);
-        glUniformMatrix4fv(program.Uniform("model"), 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-        glUniformMatrix3fv(program.Uniform("normalMatrix"), 1, GL_FALSE,
-                           glm::value_ptr(normalMatrix));
-        glUniform4fv(program.Uniform("colour"), 1, glm::value_ptr(d.colour));
+        glUniformMatrix3fv(normalMatrixAt, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(colourAt, 1, glm::value_ptr(d.colour));
         const bool textured = d.texture != nullptr && d.texture->Valid();
-        glUniform1i(program.Uniform("textured"), textured ? 1 : 0);
+        glUniform1i(texturedAt, textured ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, textured ? d.texture->Name() : 0);
-        glUniform1i(program.Uniform("lit"), d.lit && !d.mesh->Lines() ? 1 : 0);
+        glUniform1i(litAt, d.lit && !d.mesh->Lines() ? 1 : 0);
         if (d.mesh->TwoSided()) {
             glDisable(GL_CULL_FACE);
         } else {

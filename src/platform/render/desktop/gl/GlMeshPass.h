@@ -66,6 +66,9 @@ private:
 
     GlDevice& device;
     GlProgram program;
+    // Its uniforms' locations, looked up once rather than by name every draw.
+    int viewProjectionAt = -1, toLightAt = -1, lightColourAt = -1, ambientAt = -1, pictureAt = -1,
+        modelAt = -1, normalMatrixAt = -1, colourAt = -1, texturedAt = -1, litAt = -1;
     bool prepared = false;
     // Kept between draws so that a frame allocates nothing once they have grown.
     std::vector<const GlMeshDraw*> opaque, seeThrough;

@@ -82,9 +82,7 @@ GlProgram::~GlProgram() {
 }
 
 GlProgram::GlProgram(GlProgram&& other) noexcept
-    : name(std::exchange(other.name, 0)),
-      error(std::move(other.error)),
-      locations(std::move(other.locations)) {}
+    : name(std::exchange(other.name, 0)), error(std::move(other.error)) {}
 
 GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
     if (this != &other) {
@@ -93,7 +91,6 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
         }
         name = std::exchange(other.name, 0);
         error = std::move(other.error);
-        locations = std::move(other.locations);
     }
     return *this;
 }
@@ -102,13 +99,6 @@ void GlProgram::Use() const {
     glUseProgram(name);
 }
 
-int GlProgram::Uniform(const std::string& uniform) const {
-    if (name == 0) {
-        return -1;
-    }
-    auto found = locations.find(uniform);
-    if (found == locations.end()) {
-        found = locations.emplace(uniform, glGetUniformLocation(name, uniform.c_str())).first;
-    }
-    return found->second;
+int GlProgram::Uniform(const char* uniform) const {
+    return name == 0 ? -1 : glGetUniformLocation(name, uniform);
 }

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 class GlDevice;
 
@@ -23,11 +22,11 @@ public:
     // GL's compile or link message when invalid.
     const std::string& Error() const { return error; }
     void Use() const;
-    // A uniform's location, -1 if the program has none of that name.
-    int Uniform(const std::string& uniform) const;
+    // A uniform's location, -1 if the program has none of that name. Asks GL each time: look
+    // locations up once, not every draw.
+    int Uniform(const char* uniform) const;
 
 private:
     unsigned name = 0;
     std::string error;
-    mutable std::unordered_map<std::string, int> locations;
 };

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/trigonometric.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/render/desktop/gl/GlDevice.h"
 #include "platform/render/desktop/gl/GlTarget.h"
@@ -99,6 +100,16 @@ glm::mat3 GlQuad::Placed(glm::vec2 centre, glm::vec2 size, float degrees) {
     return m;
 }
 
+GlQuadPass::Program::Program(GlProgram compiled) : program(std::move(compiled)) {
+    toClip = program.Uniform("toClip");
+    uvRect = program.Uniform("uvRect");
+    colour = program.Uniform("colour");
+    textured = program.Uniform("textured");
+    picture = program.Uniform("picture");
+    fill = program.Uniform("fill");
+    fillAmount = program.Uniform("fillAmount");
+}
+
 GlQuadPass::GlQuadPass(GlDevice& on) : device(on) {}
 
 GlQuadPass::~GlQuadPass() {
@@ -112,16 +123,18 @@ GlQuadPass::~GlQuadPass() {
 
 bool GlQuadPass::Prepare() {
     if (prepared) {
-        return plain.Valid() && filled.Valid() && pieced.Valid();
+        return plain.program.Valid() && filled.program.Valid() && pieced.program.Valid();
     }
     prepared = true;
     if (!device.Start()) {
         return false;
     }
     const std::string version = "#version 300 es\n";
-    plain = GlProgram(device, version + kVertex, version + kFragment);
-    filled = GlProgram(device, version + kVertex, version + "#define FILL 1\n" + kFragment);
-    pieced = GlProgram(device, version + "#define PIECES 1\n" + kVertex, version + kFragment);
+    plain = Program(GlProgram(device, version + kVertex, version + kFragment));
+    filled =
+        Program(GlProgram(device, version + kVertex, version + "#define FILL 1\n" + kFragment));
+    pieced =
+        Program(GlProgram(device, version + "#define PIECES 1\n" + kVertex, version + kFragment));
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &buffer);
@@ -146,7 +159,7 @@ bool GlQuadPass::Prepare() {
         glVertexAttribDivisor(attribute, 1);
     }
     glBindVertexArray(0);
-    return plain.Valid() && filled.Valid() && pieced.Valid();
+    return plain.program.Valid() && filled.program.Valid() && pieced.program.Valid();
 }
 
 bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
@@ -172,16 +185,16 @@ bool GlQuadPass::Draw(const GlTarget& target, const GlQuad& quad) {
     toClip[2] = glm::vec3(-1.0f, -down, 1.0f);
     toClip = toClip * quad.transform;
     const bool inPieces = !quad.pieces.empty();
-    const GlProgram& program = inPieces ? pieced : quad.fill == GlFill::None ? plain : filled;
-    program.Use();
-    glUniformMatrix3fv(program.Uniform("toClip"), 1, GL_FALSE, glm::value_ptr(toClip));
-    glUniform4fv(program.Uniform("uvRect"), 1, glm::value_ptr(quad.uv));
-    glUniform4fv(program.Uniform("colour"), 1, glm::value_ptr(quad.colour));
+    const Program& p = inPieces ? pieced : quad.fill == GlFill::None ? plain : filled;
+    p.program.Use();
+    glUniformMatrix3fv(p.toClip, 1, GL_FALSE, glm::value_ptr(toClip));
+    glUniform4fv(p.uvRect, 1, glm::value_ptr(quad.uv));
+    glUniform4fv(p.colour, 1, glm::value_ptr(quad.colour));
     const bool textured = quad.texture != nullptr && quad.texture->Valid();
-    glUniform1i(program.Uniform("textured"), textured ? 1 : 0);
-    glUniform1i(program.Uniform("picture"), 0);
-    glUniform1i(program.Uniform("fill"), static_cast<int>(quad.fill));
-    glUniform1f(program.Uniform("fillAmount"), quad.fillAmount);
+    glUniform1i(p.textured, textured ? 1 : 0);
+    glUniform1i(p.picture, 0);
+    glUniform1i(p.fill, static_cast<int>(quad.fill));
+    glUniform1f(p.fillAmount, quad.fillAmount);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? quad.texture->Name() : 0);
     if (inPieces) {

@@ -78,13 +78,20 @@ private:
     struct Box {
         float left, top, right, bottom;
     };
+    // A program and its uniforms' locations, looked up once rather than by name every draw.
+    struct Program {
+        GlProgram program;
+        int toClip = -1, uvRect = -1, colour = -1, textured = -1, picture = -1, fill = -1,
+            fillAmount = -1;
+        explicit Program(GlProgram compiled = {});
+    };
 
     bool Prepare();
 
     GlDevice& device;
-    GlProgram plain;   // no fill
-    GlProgram filled;  // cut to a fill amount
-    GlProgram pieced;  // parts of the quad
+    Program plain;   // no fill
+    Program filled;  // cut to a fill amount
+    Program pieced;  // parts of the quad
     unsigned vertexArray = 0;
     unsigned buffer = 0;
     unsigned pieceArray = 0;
