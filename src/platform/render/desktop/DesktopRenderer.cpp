@@ -217,10 +217,7 @@ const DesktopRenderer::CachedText& DesktopRenderer::LabelGlyphs(const TextLabel&
     CachedText& cached = it->second;
     cached.lastUsed = frame;
     const bool same = !added && cached.generation == text->Generation() && cached.width == width &&
-                      cached.height == height && cached.text == label.text &&
-                      cached.style.size == style.size && cached.style.bold == style.bold &&
-                      cached.style.shrinkToFit == style.shrinkToFit &&
-                      cached.style.minSize == style.minSize;
+                      cached.height == height && cached.text == label.text && cached.style == style;
     if (same) {
         return cached;
     }

@@ -30,9 +30,9 @@ struct hb_buffer_t;
 struct TextStyle {
     float size = 36;  // pixels
     bool bold = false;
-    float colour[4] = {0, 0, 0, 1};
     bool shrinkToFit = false;  // smaller down to minSize, then cut with an ellipsis
     float minSize = 0;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 // One glyph of a shaped run, placed on the run's baseline.
