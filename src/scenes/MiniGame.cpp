@@ -80,22 +80,7 @@ SceneObject& Panel(SceneObject& parent, const char* name) {
     return panel;
 }
 
-// A box of solid content, drawn and colliding; its scale is its size.
-SceneObject& Block(SceneObject& parent, const char* name, glm::vec3 position, glm::vec3 size,
-                   glm::vec4 colour) {
-    SceneObject& block = parent.Child(name);
-    block.localPosition = position;
-    block.localScale = size;
-    block.Add<BoxCollider>();
-    auto material = std::make_shared<Material>(name);
-    material->colour = colour;
-    auto& surface = block.Add<RenderedSurface>();
-    surface.shape = RenderedSurface::Shape::Box;
-    surface.materials = {material};
-    return block;
-}
-
-// A drawn part of a figure, not colliding; its scale is its size.
+// A drawn part (of a figure, the court), not colliding; its scale is its size.
 SceneObject& Part(SceneObject& parent, const char* name, RenderedSurface::Shape shape,
                   glm::vec3 position, glm::vec3 size, glm::vec4 colour) {
     SceneObject& part = parent.Child(name);
@@ -107,6 +92,14 @@ SceneObject& Part(SceneObject& parent, const char* name, RenderedSurface::Shape 
     surface.shape = shape;
     surface.materials = {material};
     return part;
+}
+
+// A box of solid content, drawn and colliding; its scale is its size.
+SceneObject& Block(SceneObject& parent, const char* name, glm::vec3 position, glm::vec3 size,
+                   glm::vec4 colour) {
+    SceneObject& block = Part(parent, name, RenderedSurface::Shape::Box, position, size, colour);
+    block.Add<BoxCollider>();
+    return block;
 }
 
 // A flat area lying on the floor: `size` is its x and z extent.
