@@ -3,6 +3,7 @@
 #include "platform/engine/RunContext.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,22 @@ struct LogState {
     std::deque<LogLine> lines;
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextSink = 1;
+    std::set<std::string, std::less<>> saidOnce;
 };
+
+// A whole host message or response body in one line would make the log as big as the input:
+// keep its head, cut at a character boundary, and say how long it was.
+std::string CutLine(std::string_view text) {
+    if (text.size() <= kMaxLogLineBytes) {
+        return std::string(text);
+    }
+    std::size_t end = kMaxLogLineBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end)) + " ... [cut: " + std::to_string(text.size()) +
+           " bytes in all]";
+}
 
 LogState& State() {
     return RunContext::Current().Slot<LogState>();
@@ -39,12 +55,21 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (state.lines.size() >= kMaxKeptLines) {
         state.lines.pop_front();
     }
-    state.lines.push_back(LogLine{level, std::string(text)});
+    state.lines.push_back(LogLine{level, CutLine(text)});
     const LogLine& line = state.lines.back();
     auto sinks = state.sinks;  // a sink may add or remove sinks
     for (auto& [id, sink] : sinks) {
         sink(line);
     }
+}
+
+void Log::WarnOnce(std::string_view text) {
+    auto& said = State().saidOnce;
+    if (said.find(text) != said.end()) {
+        return;
+    }
+    said.emplace(text);
+    Warning(text);
 }
 
 const std::deque<LogLine>& Log::Lines() {

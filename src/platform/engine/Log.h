@@ -3,6 +3,10 @@
 //
 //   Log::Info("Match Listing url:" + url);
 //   EXPECT_TRUE(Log::Contains("Match Listing url:"));
+//   Log::WarnOnce("no camera: install gstreamer1.0-plugins-good");  // said once a run
+//
+// The host program shows warnings and errors on its console as well; a line longer than
+// kMaxLogLineBytes is cut there and everywhere else, with a note of its whole length.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +16,8 @@
 #include <string_view>
 
 enum class LogLevel { Info, Warning, Error };
+
+inline constexpr std::size_t kMaxLogLineBytes = 4096;
 
 struct LogLine {
     LogLevel level;
@@ -26,6 +32,9 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // A warning for the person running the program, said once a run however often its cause
+    // comes back (a missing font or plug-in, a camera that fell back): its text says what to do.
+    static void WarnOnce(std::string_view text);
 
     // The most recent lines, oldest first (bounded so a long run does not grow without limit).
     static const std::deque<LogLine>& Lines();
