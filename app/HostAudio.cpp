@@ -37,7 +37,7 @@ bool HostAudio::Finish() {
     mixer = nullptr;
     speakers.Close();
     if (file.IsOpen() && !file.Close()) {
-        std::cerr << "cannot write the audio file " << fileName << "\n";
+        std::cerr << "--audio-out: cannot write the audio file " << file.Error() << "\n";
         return false;
     }
     return true;

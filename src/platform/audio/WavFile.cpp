@@ -1,7 +1,12 @@
 #include "platform/audio/WavFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 namespace {
@@ -166,46 +171,106 @@ WavFileOutput::~WavFileOutput() {
     Close();
 }
 
-Status WavFileOutput::Open(const std::filesystem::path& path) {
+namespace {
+
+// All of `size` bytes at `offset`, or false; a short write counts its bytes in `done`.
+bool WriteAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset, std::size_t& done) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The most samples a WAV header can count.
+constexpr std::uint64_t kMaxWavSamples = (0xFFFFFFFFu - 36) / 2;
+
+}  // namespace
+
+void WavFileOutput::Fail(const std::string& why) {
+    if (!failed) {
+        failed = true;
+        error = path + ": " + why + " (the file holds the first " + std::to_string(written) +
+                " samples)";
+    }
+}
+
+Status WavFileOutput::Open(const std::filesystem::path& where) {
     Close();
-    file.open(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return Fail("cannot write " + path.string(), Status::Kind::IoError);
+    path = where.string();
+    written = 0;
+    failed = false;
+    error.clear();
+    fd = ::open(where.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return Status::Failure(Status::Kind::IoError,
+                               "cannot write " + path + ": " + std::strerror(errno));
     }
     std::uint8_t header[kHeaderBytes];
     Header(header, 0, kSoundSampleRate, kSoundChannels);
-    file.write(reinterpret_cast<const char*>(header), kHeaderBytes);
-    written = 0;
-    failed = !file;
-    return failed ? Fail("cannot write " + path.string(), Status::Kind::IoError) : Status{};
+    std::size_t done = 0;
+    if (!WriteAt(fd, header, kHeaderBytes, 0, done)) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+        return Status::Failure(Status::Kind::IoError, "cannot write " + path + ": " + why);
+    }
+    return {};
 }
 
 void WavFileOutput::Write(std::span<const std::int16_t> samples) {
-    if (!file.is_open() || samples.empty()) {
+    if (fd < 0 || failed || samples.empty()) {
         return;
     }
     std::uint8_t block[4096];
-    while (!samples.empty()) {
-        const std::size_t n = std::min<std::size_t>(samples.size(), sizeof block / 2);
+    while (!samples.empty() && !failed) {
+        if (written >= kMaxWavSamples) {
+            Fail("a WAV file cannot hold more");
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>({samples.size(), sizeof block / 2, kMaxWavSamples - written}));
         for (std::size_t i = 0; i < n; ++i) {
             Put16(block + 2 * i, static_cast<std::uint16_t>(samples[i]));
         }
-        file.write(reinterpret_cast<const char*>(block), static_cast<std::streamsize>(2 * n));
+        std::size_t done = 0;
+        const bool whole =
+            WriteAt(fd, block, 2 * n, static_cast<off_t>(kHeaderBytes + 2 * written), done);
+        const int why = errno;
+        written += done / 2;  // a sample cut in half is not counted, and goes at Close
+        if (!whole) {
+            Fail(done == 0 && why == 0 ? "nothing more could be written" : std::strerror(why));
+        }
         samples = samples.subspan(n);
-        written += n;
     }
-    failed = failed || !file;
 }
 
 bool WavFileOutput::Close() {
-    if (!file.is_open()) {
+    if (fd < 0) {
         return !failed;
+    }
+    // The file ends where the counted samples end, and the header counts them.
+    const off_t end = static_cast<off_t>(kHeaderBytes + 2 * written);
+    if (::ftruncate(fd, end) != 0) {
+        Fail(std::string("cannot end the file: ") + std::strerror(errno));
     }
     std::uint8_t header[kHeaderBytes];
     Header(header, written * 2, kSoundSampleRate, kSoundChannels);
-    file.seekp(0);
-    file.write(reinterpret_cast<const char*>(header), kHeaderBytes);
-    file.close();
-    failed = failed || file.fail();
+    std::size_t done = 0;
+    if (!WriteAt(fd, header, kHeaderBytes, 0, done)) {
+        Fail(std::string("cannot complete the header: ") + std::strerror(errno));
+    }
+    if (::close(fd) != 0) {
+        Fail(std::string("cannot close the file: ") + std::strerror(errno));
+    }
+    fd = -1;
     return !failed;
 }

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,18 +33,25 @@ Result<WavData> ReadWavFile(const std::filesystem::path& path);
 std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int sampleRate,
                                     int channels);
 
+// The header always matches the samples in the file: when a write fails (a full disk) the
+// samples that did reach it are kept, the rest of the run is dropped, and Close says so.
 class WavFileOutput final : public SoundOutput {
 public:
     ~WavFileOutput() override;
     Status Open(const std::filesystem::path& path);
     void Write(std::span<const std::int16_t> samples) override;
-    // Writes the final sizes into the header; false if any write failed.
+    // Writes the final sizes into the header; false if any write failed (see Error()).
     bool Close();
-    bool IsOpen() const { return file.is_open(); }
+    bool IsOpen() const { return fd >= 0; }
     std::uint64_t SamplesWritten() const { return written; }
+    // Why a write failed, with how many samples the file holds; empty while all went well.
+    const std::string& Error() const { return error; }
 
 private:
-    std::ofstream file;
+    void Fail(const std::string& why);
+    int fd = -1;
+    std::string path;
     std::uint64_t written = 0;
     bool failed = false;
+    std::string error;
 };

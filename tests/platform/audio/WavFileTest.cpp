@@ -3,8 +3,12 @@
 #include "platform/audio/WavFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstring>
+#include <fstream>
 #include <iterator>
 
 #include "AudioTestSupport.h"
@@ -80,6 +84,48 @@ TEST(WavFile, TheMixIsWrittenStreamedAndReadBack) {
     const std::vector<std::uint8_t> kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes, kept);
     std::filesystem::remove(path);
+}
+
+// A disk that fills mid-run: the file size limit makes writes past it fail as a full disk
+// would. The header then counts exactly the samples the file holds.
+TEST(WavFile, AFullDiskKeepsTheSamplesWrittenAndTheHeaderCountsThem) {
+    const auto path = AudioTempFile("full.wav");
+    WavFileOutput file;
+    ASSERT_TRUE(file.Open(path));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 44 + 2 * 3000 + 1;  // room for 3000 samples and half of one more
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<std::int16_t> mix(1000, 1234);
+    for (int frame = 0; frame < 10; ++frame) {
+        file.Write(mix);
+    }
+    const bool closed = file.Close();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(closed) << "a failed write is reported";
+    EXPECT_NE(file.Error().find("the file holds the first 3000 samples"), std::string::npos)
+        << file.Error();
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + 2 * 3000);
+    const Result<WavData> read = ReadWavFile(path);
+    ASSERT_TRUE(read) << read.Error();
+    EXPECT_EQ(read->samples.size(), 3000u);
+    EXPECT_FLOAT_EQ(read->samples.back(), 1234 / 32768.0f);
+    std::filesystem::remove(path);
+}
+
+TEST(WavFile, AFileThatCannotBeOpenedSaysWhy) {
+    WavFileOutput file;
+    const Status opened = file.Open(AudioTempFile("no-such-folder") / "x.wav");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.message.find("No such file or directory"), std::string::npos)
+        << opened.message;
+    WavFileOutput full;
+    const Status toFull = full.Open("/dev/full");
+    EXPECT_FALSE(toFull) << "the header cannot be written";
 }
 
 TEST(WavFile, ClipsIn8And16BitFloatStereoAndOtherRatesBecomeMonoAtTheMixersRate) {
