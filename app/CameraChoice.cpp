@@ -17,7 +17,7 @@ CameraSource SourceFor(const std::string& text, const std::vector<gstcamera::Web
             }
         }
         notes.push_back(std::string("no webcam found for the ") + side +
-                        " camera: showing a test camera");
+                        " camera: showing a test camera (--cameras names another source)");
         return CameraSource::Bars();
     }
     if (text.rfind("/dev/", 0) == 0) {
@@ -64,7 +64,9 @@ std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headle
                     return DesktopCameraDevices::CamerasFor(&webcam, &bars);
                 }
             }
-            notes.push_back("no camera found: both cameras show test colour bars");
+            notes.push_back(
+                "no camera found: both cameras show test colour bars (--cameras names another "
+                "source)");
         }
         return DesktopCameraDevices::CamerasFor(&bars, &bars);
     }

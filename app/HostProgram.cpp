@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "SampleBackend.h"
+#include "app/Console.h"
 #include "app/DesktopSystem.h"
 #include "app/HostAudio.h"
 #include "app/HostScreen.h"
@@ -158,6 +159,24 @@ int RunTour(const HostOptions& options, const std::string& why) {
     return 0;
 }
 
+// A number option's check, in plain words: finite (no nan, no inf) and within its range.
+CLI::Validator NumberIn(double low, bool lowIncluded, double high, std::string range,
+                        bool whole = false) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            const char* begin = text.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double value = std::strtod(begin, &end);
+            const bool parsed = end != begin && *end == '\0' && errno == 0;
+            const bool inRange = parsed && std::isfinite(value) &&
+                                 (lowIncluded ? value >= low : value > low) && value <= high &&
+                                 (!whole || value == std::trunc(value));
+            return inRange ? std::string() : "expected " + range + ", not " + text;
+        },
+        "", "");
+}
+
 }  // namespace
 
 bool ParseHostMessage(const std::string& text, HostMessage& message) {
@@ -232,9 +251,10 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     app.add_flag("--virtual-time", options.virtualTime,
                  "step a virtual clock 1/60 s per frame and never sleep");
     app.add_option("--seconds", options.seconds, "run this many seconds of the run's clock")
-        ->check(CLI::NonNegativeNumber);
+        ->check(NumberIn(0, true, kMaxRunSeconds, "a number of seconds from 0 to 1000000"));
     app.add_option("--frames", options.frames, "run this many frames")
-        ->check(CLI::NonNegativeNumber);
+        ->check(
+            NumberIn(0, true, kMaxRunFrames, "a whole number of frames from 0 to 100000000", true));
     app.add_option("--log", options.logFile, "write every log line to FILE as \"LEVEL text\"");
     app.add_option("--dump", options.dumpFile,
                    "write the loaded scenes as JSON to FILE at the end of the run");
@@ -263,7 +283,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "day's clock moving F seconds per second of the run's clock (the demo: 10; "
                    "otherwise the documents are served as stored)")
         ->type_name("F")
-        ->check(CLI::PositiveNumber);
+        ->check(NumberIn(0, false, kMaxLiveSpeed, "a number above 0, up to 1000000"));
     app.add_option("--cache-dir", options.cacheDir, "the app's temporary cache folder")
         ->type_name("DIR");
     app.add_option("--data-dir", options.dataDir, "the app's data folder (the key-value store)")
@@ -289,20 +309,26 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help succeeds; every usage error has the one code klo's own checks use.
+        return app.exit(e) == 0 ? 0 : kUsageError;
+    }
+    if (!options.baseUrl.empty() && options.baseUrl.back() != '/') {
+        std::cerr << "--base-url " << options.baseUrl
+                  << ": must end in \"/\" (the request paths are appended to it)\n";
+        return kUsageError;
     }
     options.demo = app.count("--platform") == 0 && extras.empty() && messages.empty() &&
                    app.count("--scene") == 0;
     if (!ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
         std::cerr << "--screen " << screen << ": expected WxH, each from 1 to " << kMaxScreenSide
                   << " pixels\n";
-        return 2;
+        return kUsageError;
     }
     if (!cameras.empty()) {
         std::string error;
         if (!ParseCameraChoice(cameras, options.cameras, error)) {
             std::cerr << error << "\n";
-            return 2;
+            return kUsageError;
         }
     }
     options.platform = platform == "android" ? RunPlatform::Android
@@ -312,7 +338,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
         const auto equals = extra.find('=');
         if (equals == std::string::npos || equals == 0) {
             std::cerr << "--extra " << extra << ": expected KEY=VALUE\n";
-            return 2;
+            return kUsageError;
         }
         options.extras.emplace_back(extra.substr(0, equals), extra.substr(equals + 1));
     }
@@ -320,7 +346,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
         HostMessage message;
         if (!ParseHostMessage(text, message)) {
             std::cerr << "--message " << text << ": expected OBJECT.OPERATION=TEXT\n";
-            return 2;
+            return kUsageError;
         }
         options.messages.push_back(message);
     }
@@ -332,7 +358,7 @@ int RunHost(const HostOptions& options) {
         options.screenHeight < 1 || options.screenHeight > kMaxScreenSide) {
         std::cerr << "the screen size " << options.screenWidth << "x" << options.screenHeight
                   << " is not from 1 to " << kMaxScreenSide << " pixels a side\n";
-        return 2;
+        return kUsageError;
     }
     if (options.demo && !options.headless && !options.virtualTime && options.scriptFile.empty()) {
         std::string why;
@@ -351,7 +377,7 @@ int RunHost(const HostOptions& options) {
         }
         if (!script.Ok()) {
             std::cerr << script.error << "\n";
-            return 2;
+            return kUsageError;
         }
     }
 
@@ -363,18 +389,15 @@ int RunHost(const HostOptions& options) {
                        : std::make_shared<RunContext>();
     RunContext::Use contextInUse(*context);
 
-    std::ofstream logFile;
-    int sink = 0;
+    // Warnings and errors on the console; every line in the log file.
+    ConsoleLog consoleLog(std::cerr);
+    LogFileSink logFile;
     if (!options.logFile.empty()) {
-        logFile.open(options.logFile, std::ios::trunc);
-        if (!logFile) {
-            std::cerr << "cannot write the log file " << options.logFile << "\n";
+        std::string error;
+        if (!logFile.Open(options.logFile, error)) {
+            std::cerr << error << "\n";
             return 1;
         }
-        sink = Log::AddSink([&](const LogLine& line) {
-            logFile << LogLevelName(line.level) << ' ' << line.text << '\n';
-            logFile.flush();
-        });
     }
 
     // The folders of the run, before any service opens them.
@@ -404,7 +427,6 @@ int RunHost(const HostOptions& options) {
         std::string error;
         if (!backend->Start(&error)) {
             std::cerr << "the embedded backend could not start: " << error << "\n";
-            Log::RemoveSink(sink);
             return 1;
         }
         baseUrl = backend->BaseUrl();
@@ -412,8 +434,7 @@ int RunHost(const HostOptions& options) {
     }
     if (!RunSettings::SetBackendBaseUrl(baseUrl)) {
         std::cerr << "--base-url " << baseUrl << ": expected an http or https URL\n";
-        Log::RemoveSink(sink);
-        return 2;
+        return kUsageError;
     }
 
     DesktopSystem system(options.virtualTime, nullptr, {}, context);
@@ -466,11 +487,11 @@ int RunHost(const HostOptions& options) {
         std::any_of(script.commands.begin(), script.commands.end(),
                     [](const ScriptCommand& c) { return c.action == ScriptAction::Screenshot; });
     if ((system.drawEveryFrame || screenshots || scriptShoots) && !system.renderer.Start()) {
-        std::cerr << GlStartFailureMessage(system.renderer.StartError(),
-                                           GlMissingPackages(GlLibraryLoadable, window.IsOpen()))
-                  << std::endl;
-        Log::RemoveSink(sink);
-        return 2;
+        // The renderer logged the reason with what to install, and the console showed it.
+        if (system.renderer.StartError().empty()) {
+            std::cerr << "OpenGL could not be started\n";
+        }
+        return 1;
     }
     auto writeScreenshot = [&](const std::string& file) {
         system.renderer.DrawScreen(engine);
@@ -489,14 +510,20 @@ int RunHost(const HostOptions& options) {
     };
     HostAudio audio;
     if (!audio.Start(system.mixer, {options.audioOut, options.mute, !options.virtualTime})) {
-        Log::RemoveSink(sink);
         return 1;
     }
     HostConsole console(engine);
     if (!engine.Scenes().Has(options.scene)) {
-        std::cerr << "no scene named \"" << options.scene << "\"\n";
-        Log::RemoveSink(sink);
-        return 2;
+        std::cerr << "--scene " << options.scene << ": no such scene; the scenes are";
+        const char* separator = " ";
+        for (const std::string& name : engine.Scenes().Names()) {
+            if (name != kHostScreen) {
+                std::cerr << separator << name;
+                separator = ", ";
+            }
+        }
+        std::cerr << "\n";
+        return kUsageError;
     }
 
     std::optional<ScriptPlayer> player;
@@ -592,6 +619,9 @@ int RunHost(const HostOptions& options) {
         std::cerr << "cannot write the dump file " << options.dumpFile << "\n";
         code = 1;
     }
-    Log::RemoveSink(sink);
+    if (!logFile.Good()) {
+        std::cerr << "the log file " << options.logFile << " could not be written whole\n";
+        code = 1;
+    }
     return code;
 }

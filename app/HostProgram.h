@@ -56,6 +56,15 @@ struct HostOptions {
     bool mute = false;
 };
 
+// The exit code of every usage error: a bad option, script or scene name. A run that fails
+// (an output that cannot be written, a script command that fails) ends with 1.
+inline constexpr int kUsageError = 2;
+
+// The bounds of the number options.
+inline constexpr double kMaxRunSeconds = 1e6;
+inline constexpr double kMaxRunFrames = 1e8;
+inline constexpr double kMaxLiveSpeed = 1e6;
+
 // Parses the command line. Returns an exit code to stop with (0 after --help), or none to run.
 std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options);
 

@@ -123,7 +123,11 @@ public:
             }
         }
         if (!found) {
-            return "unknown command " + Quoted(name);
+            std::string known;
+            for (auto& c : kCommands) {
+                known += (known.empty() ? "" : ", ") + std::string(c.name);
+            }
+            return "unknown command " + Quoted(name) + " (the commands: " + known + ")";
         }
         command.action = found->action;
         switch (found->action) {

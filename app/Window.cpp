@@ -29,7 +29,19 @@ bool InvisibleDriver(std::string& why) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     if (name == "offscreen" || name == "dummy" || name.empty()) {
-        why = "the video driver is " + (name.empty() ? std::string("none") : "\"" + name + "\"");
+        // Without a driver asked for, SDL lands on an invisible one only when the display it
+        // was given cannot be reached: name that display, not the driver it fell back to.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!asked || !*asked) && x11 && *x11) {
+            why = std::string("the display \"") + x11 + "\" (DISPLAY) cannot be opened";
+        } else if ((!asked || !*asked) && wayland && *wayland) {
+            why = std::string("the display \"") + wayland + "\" (WAYLAND_DISPLAY) cannot be opened";
+        } else {
+            why =
+                "the video driver is " + (name.empty() ? std::string("none") : "\"" + name + "\"");
+        }
         return true;
     }
     return false;

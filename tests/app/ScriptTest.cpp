@@ -229,7 +229,10 @@ TEST(LoadScript, ReadsTheFileAndNamesItInMessages) {
 
     const auto bad = dir / "bad.script";
     std::ofstream(bad) << "0.5 tap Canvas/StartWithoutHost\n1 jump\n";
-    EXPECT_EQ(LoadScript(bad.string()).error, bad.string() + ":2: unknown command \"jump\"");
+    EXPECT_EQ(LoadScript(bad.string()).error,
+              bad.string() +
+                  ":2: unknown command \"jump\" (the commands: tap, press, release, touch, key, "
+                  "wheel, message, dump, screenshot, device, quit)");
 
     // Larger than the limit by a little: the reader must not stop short of noticing.
     const auto large = dir / "large.script";

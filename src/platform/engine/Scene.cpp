@@ -18,3 +18,11 @@ const SceneBuilderFunction* SceneRegistry::Find(const std::string& name) const {
     auto it = builders.find(name);
     return it == builders.end() ? nullptr : &it->second;
 }
+
+std::vector<std::string> SceneRegistry::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : builders) {
+        names.push_back(entry.first);
+    }
+    return names;
+}

@@ -39,6 +39,8 @@ public:
     void Register(std::string name, SceneBuilderFunction builder);
     bool Has(const std::string& name) const { return builders.count(name) > 0; }
     const SceneBuilderFunction* Find(const std::string& name) const;
+    // Every registered name, in order.
+    std::vector<std::string> Names() const;
 
 private:
     std::map<std::string, SceneBuilderFunction> builders;

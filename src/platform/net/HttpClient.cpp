@@ -122,9 +122,9 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
         std::string why = std::move(result.outcome.message);
         outcome = Status::Failure(HttpOutcome::ConnectionError,
                                   why.empty() ? "connection failed" : std::move(why));
-        if (result.outcome.kind == Status::Kind::TimedOut) {
-            Log::Info("HTTP request " + outcome.message + ": " + request.url);
-        }
+        // A wrong base URL or a server that is down shows here first: the person running the
+        // program sees it, not only the component that gets the outcome.
+        Log::Warning("HTTP request " + outcome.message + ": " + request.url);
     } else if (result.body.size() > HttpClient::kMaxBodyBytes) {
         outcome = Status::Failure(HttpOutcome::ConnectionError,
                                   BodyTooLargeError(HttpClient::kMaxBodyBytes));

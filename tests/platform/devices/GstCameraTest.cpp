@@ -109,7 +109,10 @@ TEST_F(GstCameraTest, AFileCameraPlaysAndStartsAgainAtItsEnd) {
 TEST_F(GstCameraTest, AMissingDeviceOrFileFallsBackToATestCamera) {
     for (auto kind : {CameraSource::Kind::Device, CameraSource::Kind::File}) {
         Log::Clear();
-        const std::string path = (folder / "no-such-camera").string();
+        // A path of its own each time: the fallback is said once a run for each path.
+        const std::string path =
+            (folder / (kind == CameraSource::Kind::Device ? "no-such-device" : "no-such-file"))
+                .string();
         auto feed = Open({kind, path}, 160, 120);
         ASSERT_TRUE(feed);
         Step(4);

@@ -189,8 +189,8 @@ private:
                 (use.kind == CameraSource::Kind::Device || use.kind == CameraSource::Kind::File) &&
                 !std::filesystem::exists(use.path);
             if (missing) {
-                Log::Info("camera \"" + DeviceName() + "\": nothing at " + use.path +
-                          ", showing a test camera instead");
+                Log::WarnOnce("camera \"" + DeviceName() + "\": nothing at " + use.path +
+                              ", showing a test camera instead");
                 use.kind = CameraSource::Kind::ColourBars;
             }
             std::string whyNot;
@@ -237,7 +237,7 @@ private:
     // One line naming the reason; the feed keeps its last picture and the screen goes on.
     void Fail(const std::string& why) {
         failed = true;
-        Log::Info("camera \"" + DeviceName() + "\" stopped: " + why);
+        Log::Warning("camera \"" + DeviceName() + "\" stopped: " + why);
         if (stream) {
             stream->Pause();
         }
