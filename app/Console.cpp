@@ -70,7 +70,7 @@ bool LogFileSink::Open(const std::string& path, std::string& error) {
     } else {
         file.open(path, std::ios::binary | std::ios::trunc);
         if (!file) {
-            error = "cannot write the log file " + path + ": " + std::strerror(errno);
+            error = "cannot write " + path + ": " + std::strerror(errno);
             return false;
         }
         out = &file;

@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +22,7 @@
 #include "app/DesktopSystem.h"
 #include "app/HostAudio.h"
 #include "app/HostScreen.h"
+#include "app/OutputFolder.h"
 #include "app/Script.h"
 #include "app/Window.h"
 #include "platform/data/Files.h"
@@ -107,10 +110,18 @@ json DumpDevice(const ArSimulation& ar) {
     };
 }
 
-bool WriteFile(const std::string& path, const std::string& text) {
+// A file the user named on the command line (it may be anywhere the user can write).
+Status WriteFile(const std::string& path, const std::string& text) {
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
-    return static_cast<bool>(file);
+    file.close();
+    if (!file) {
+        return Status::Failure(Status::Kind::IoError,
+                               "cannot write " + path + ": " +
+                                   (errno != 0 ? std::strerror(errno) : "the write failed"));
+    }
+    return {};
 }
 
 // The tour of every screen, each in its own headless run with the launch its README line
@@ -381,6 +392,16 @@ int RunHost(const HostOptions& options) {
         }
     }
 
+    // A script's screenshots and dumps, and the end screenshot, go into one folder: one that
+    // cannot be used fails the run before it starts, not at its first picture.
+    const OutputFolder outputs(options.screenshotsDir.empty() ? "." : options.screenshotsDir);
+    if (!options.screenshotsDir.empty()) {
+        if (const Status ready = outputs.Prepare(); !ready) {
+            std::cerr << "--screenshots: " << ready.message << "\n";
+            return 1;
+        }
+    }
+
     // The run's settings go into the context the engine will run in (the caller's, when one is
     // in use); it is current from here on so that the log file also holds what the embedded
     // backend says while it starts.
@@ -395,7 +416,7 @@ int RunHost(const HostOptions& options) {
     if (!options.logFile.empty()) {
         std::string error;
         if (!logFile.Open(options.logFile, error)) {
-            std::cerr << error << "\n";
+            std::cerr << "--log: " << error << "\n";
             return 1;
         }
     }
@@ -463,8 +484,22 @@ int RunHost(const HostOptions& options) {
             system.drawEveryFrame = true;
             system.renderer.ShowIn(window.Handle());
         } else {
-            std::cout << "no display (" << window.Error() << "): running headless" << std::endl;
+            Log::Warning("no display (" + window.Error() + "): running headless");
         }
+    }
+    {
+        // Mesa keeps the shaders it compiles with the run's other caches, not in the home
+        // folder whatever the run's folders are.
+        const std::filesystem::path cacheRoot =
+            options.cacheDir.empty()
+                ? std::filesystem::path(AppFolders::DefaultTemporaryCacheFolder()).parent_path()
+                : std::filesystem::path(options.cacheDir);
+        // Mesa makes only the last folder of the path itself.
+        std::error_code ignored;
+        const std::filesystem::path shaders =
+            std::filesystem::absolute(cacheRoot / "mesa-shader-cache", ignored);
+        std::filesystem::create_directories(shaders, ignored);
+        setenv("MESA_SHADER_CACHE_DIR", shaders.c_str(), 1);
     }
     {
         // GStreamer keeps its plug-in registry where the run may write.
@@ -494,19 +529,16 @@ int RunHost(const HostOptions& options) {
         return 1;
     }
     auto writeScreenshot = [&](const std::string& file) {
-        system.renderer.DrawScreen(engine);
-        std::filesystem::path path(file);
-        if (screenshots) {
-            path = std::filesystem::path(options.screenshotsDir) / path;
+        const std::string shown = (outputs.Path() / file).string();
+        if (!system.renderer.DrawScreen(engine)) {
+            return Status::Failure(Status::Kind::Unavailable,
+                                   "cannot write " + shown + ": the screen could not be drawn");
         }
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        const auto png = EncodePng(ScreenPicture::Current());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()),
-                  static_cast<std::streamsize>(png.size()));
-        std::cout << "screenshot " << path.string() << std::endl;
-        return static_cast<bool>(out);
+        const Status written = outputs.Write(file, EncodePng(ScreenPicture::Current()));
+        if (written) {
+            std::cout << "screenshot " << shown << std::endl;
+        }
+        return written;
     };
     HostAudio audio;
     if (!audio.Start(system.mixer, {options.audioOut, options.mute, !options.virtualTime})) {
@@ -530,8 +562,8 @@ int RunHost(const HostOptions& options) {
     std::optional<double> scriptEnd;
     if (!options.scriptFile.empty()) {
         player.emplace(std::move(script.commands), options.scriptFile, engine, system.input);
-        player->dump = [&engine](const std::string& file) {
-            return WriteFile(file, DumpScenes(engine));
+        player->dump = [&engine, &outputs](const std::string& file) {
+            return outputs.Write(file, DumpScenes(engine));
         };
         player->screenshot = writeScreenshot;
         if (!options.frames && !options.seconds) {
@@ -602,7 +634,10 @@ int RunHost(const HostOptions& options) {
         }
     }
     if (screenshots) {
-        writeScreenshot("end.png");
+        if (const Status written = writeScreenshot("end.png"); !written) {
+            std::cerr << "--screenshots: " << written.message << "\n";
+            code = 1;
+        }
     }
 
     std::signal(SIGINT, previousInt);
@@ -615,12 +650,14 @@ int RunHost(const HostOptions& options) {
     if (!audio.Finish()) {
         code = 1;
     }
-    if (!options.dumpFile.empty() && !WriteFile(options.dumpFile, DumpScenes(engine))) {
-        std::cerr << "cannot write the dump file " << options.dumpFile << "\n";
-        code = 1;
+    if (!options.dumpFile.empty()) {
+        if (const Status written = WriteFile(options.dumpFile, DumpScenes(engine)); !written) {
+            std::cerr << "--dump: " << written.message << "\n";
+            code = 1;
+        }
     }
     if (!logFile.Good()) {
-        std::cerr << "the log file " << options.logFile << " could not be written whole\n";
+        std::cerr << "--log: " << options.logFile << " could not be written whole\n";
         code = 1;
     }
     return code;

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/OutputFolder.h"
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 
@@ -136,12 +137,11 @@ public:
             case ScriptAction::Release:
                 return RestOfLine(name, "an object path", command.path);
             case ScriptAction::Dump:
-                return RestOfLine(name, "a file name", command.file);
             case ScriptAction::Screenshot:
                 if (auto bad = RestOfLine(name, "a file name", command.file); !bad.empty()) {
                     return bad;
                 }
-                return ScreenshotStaysInside(command.file);
+                return StaysInside(name, command.file);
             case ScriptAction::TouchDown:
                 return ParseTouch();
             case ScriptAction::KeyDown:
@@ -169,16 +169,14 @@ private:
         return {};
     }
 
-    // A screenshot names a file inside the screenshots folder: relative, no step up.
-    static std::string ScreenshotStaysInside(const std::string& file) {
-        const std::filesystem::path path(file);
-        bool inside = path.is_relative() && !path.has_root_name() && !path.has_root_directory() &&
-                      path.has_filename();
-        for (const auto& part : path) {
-            inside = inside && part != "..";
-        }
-        if (!inside) {
-            return "screenshot " + Quoted(file) + " must name a file inside the screenshots folder";
+    // A screenshot or dump names a file inside the run's output folder: relative, no step up.
+    static std::string StaysInside(std::string_view name, const std::string& file) {
+        if (!OutputFolder::StaysInside(file)) {
+            return std::string(name) + " " + Quoted(file) +
+                   (name == "screenshot"
+                        ? " must name a file inside the screenshots folder"
+                        : " must name a file inside the output folder (the screenshots "
+                          "folder, else the current one)");
         }
         return {};
     }
@@ -592,9 +590,11 @@ bool ScriptPlayer::Run(const ScriptCommand& c) {
             engine.SendMessage(c.object, c.operation, c.text);
             return true;
         case ScriptAction::Dump:
-            if (dump && !dump(c.file)) {
-                error = Where(c) + "cannot write the dump file " + c.file;
-                return false;
+            if (dump) {
+                if (const Status written = dump(c.file); !written) {
+                    error = Where(c) + written.message;
+                    return false;
+                }
             }
             return true;
         case ScriptAction::Screenshot:
@@ -602,8 +602,8 @@ bool ScriptPlayer::Run(const ScriptCommand& c) {
                 Warn(Where(c) + "screenshot " + c.file + " skipped: no renderer is available");
                 return true;
             }
-            if (!screenshot(c.file)) {
-                error = Where(c) + "cannot write the screenshot " + c.file;
+            if (const Status written = screenshot(c.file); !written) {
+                error = Where(c) + written.message;
                 return false;
             }
             return true;

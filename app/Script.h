@@ -16,8 +16,9 @@
 // skipped. Times are seconds of the run's clock and never decrease. The last argument of tap,
 // press, release, dump and screenshot runs to the end of the line (paths and file names may hold
 // spaces); a message's text is the rest of the line after the blanks that follow
-// OBJECT.OPERATION, kept as written (it may be empty). A screenshot names a file inside the
-// screenshots folder: an absolute path or one that steps up with ".." is a bad line. A tap
+// OBJECT.OPERATION, kept as written (it may be empty). A screenshot or dump names a file inside
+// the run's output folder (the screenshots folder, or the current one without it): an absolute
+// path or one that steps up with ".." is a bad line. A tap
 // touches the object's visible centre through the hit test, so whatever covers it receives it.
 // A device line moves the simulated phone: `device move DX DY DZ [SECONDS]` in metres (right,
 // up, forward along its heading on the floor), `device turn DYAW DPITCH [SECONDS]` in degrees
@@ -35,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Status.h"
 #include "platform/input/Input.h"
 
 enum class ScriptAction {
@@ -111,10 +113,11 @@ public:
     ScriptPlayer(std::vector<ScriptCommand> commands, std::string sourceName, Engine& engine,
                  Input& input);
 
-    // What the host program does for `dump` and `screenshot`; each returns false when the file
-    // could not be written. Without a screenshot writer the command is skipped with a warning.
-    std::function<bool(const std::string& file)> dump;
-    std::function<bool(const std::string& file)> screenshot;
+    // What the host program does for `dump` and `screenshot`; each fails with the reason when
+    // the file could not be written. Without a screenshot writer the command is skipped with a
+    // warning.
+    std::function<Status(const std::string& file)> dump;
+    std::function<Status(const std::string& file)> screenshot;
 
     State RunDue();
     State GetState() const { return state; }

@@ -24,20 +24,54 @@ Window::~Window() {
 
 namespace {
 
+// The display the environment names when no driver is asked for, as "the display ... (VAR)";
+// empty when a driver is asked for or none is named.
+std::string NamedDisplay(const char** driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        return {};
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) {
+        *driver = "wayland";
+        return std::string("the display \"") + wayland + "\" (WAYLAND_DISPLAY)";
+    }
+    if (x11 && *x11) {
+        *driver = "x11";
+        return std::string("the display \"") + x11 + "\" (DISPLAY)";
+    }
+    return {};
+}
+
+// Starts SDL's video on the display the environment names: left to itself SDL would try each
+// driver in turn, printing about the ones that fail, and land on an invisible one when the
+// display is dead. False with the reason in `why`.
+bool StartVideo(std::string& why) {
+    const char* driver = nullptr;
+    const std::string display = NamedDisplay(&driver);
+    if (driver) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    }
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (driver) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (!started) {
+        why = display.empty() ? std::string(SDL_GetError()) : display + " cannot be opened";
+    }
+    return started;
+}
+
 // True when the video subsystem runs on a driver that shows nothing; says which in `why`.
 bool InvisibleDriver(std::string& why) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
     if (name == "offscreen" || name == "dummy" || name.empty()) {
-        // Without a driver asked for, SDL lands on an invisible one only when the display it
-        // was given cannot be reached: name that display, not the driver it fell back to.
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        const char* x11 = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((!asked || !*asked) && x11 && *x11) {
-            why = std::string("the display \"") + x11 + "\" (DISPLAY) cannot be opened";
-        } else if ((!asked || !*asked) && wayland && *wayland) {
-            why = std::string("the display \"") + wayland + "\" (WAYLAND_DISPLAY) cannot be opened";
+        const char* unused = nullptr;
+        if ((!asked || !*asked) && NamedDisplay(&unused).empty()) {
+            why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         } else {
             why =
                 "the video driver is " + (name.empty() ? std::string("none") : "\"" + name + "\"");
@@ -83,8 +117,7 @@ bool Window::DisplayAvailable(std::string& why) {
         return false;
     }
     const bool wasInit = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (!wasInit && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+    if (!wasInit && !StartVideo(why)) {
         return false;
     }
     const bool invisible = InvisibleDriver(why);
@@ -95,8 +128,7 @@ bool Window::DisplayAvailable(std::string& why) {
 }
 
 bool Window::Open(int width, int height, const std::string& title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    if (!StartVideo(error)) {
         return false;
     }
     if (InvisibleDriver(error)) {

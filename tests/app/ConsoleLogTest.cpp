@@ -61,7 +61,7 @@ TEST_F(ConsoleLogTest, TheLogFileTakesEveryLineAndDashIsStandardOutput) {
     LogFileSink nowhere;
     std::string error;
     EXPECT_FALSE(nowhere.Open((path / "inside-a-file.txt").string(), error));
-    EXPECT_NE(error.find("cannot write the log file"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot write "), std::string::npos) << error;
 }
 
 }  // namespace

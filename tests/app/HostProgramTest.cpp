@@ -302,16 +302,28 @@ std::string WriteTempFile(const std::string& name, const std::string& text) {
     return path.string();
 }
 
-// Replaces every "{NAME}" in a script with the path of the test's temp file NAME.
+// Replaces every "{NAME}" in a script with the name of the test's temp file NAME, inside the
+// temp folder a script's run writes into (see RunScript).
 std::string WithTempPaths(std::string script) {
     for (auto open = script.find('{'); open != std::string::npos; open = script.find('{')) {
         const auto close = script.find('}', open);
         const std::string name = script.substr(open + 1, close - open - 1);
         std::filesystem::remove(TempFile(name));
-        script.replace(open, close - open + 1, TempFile(name).string());
+        script.replace(open, close - open + 1, TempFile(name).filename().string());
     }
     return script;
 }
+
+// The current folder for as long as it lives: a script without --screenshots writes its dumps
+// there.
+struct InFolder {
+    explicit InFolder(const std::filesystem::path& folder)
+        : before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before); }
+    std::filesystem::path before;
+};
 
 std::optional<json> ReadDump(const std::string& name) {
     const auto path = TempFile(name);
@@ -325,6 +337,7 @@ std::optional<json> ReadDump(const std::string& name) {
 int RunScript(HostOptions options, const std::string& script) {
     options.virtualTime = true;
     options.scriptFile = WriteTempFile("run.script", WithTempPaths(script));
+    InFolder inTemp(TempFile("x").parent_path());
     options.dumpFile = TempFile("end.json").string();
     std::filesystem::remove(options.dumpFile);
     return RunHost(options);
@@ -654,10 +667,13 @@ TEST(RunHost, AScriptOpensAMatchOfTheDemoDayAndTheDumpShowsItsTotals) {
     std::filesystem::remove(detail);
     options.scriptFile = WriteTempFile(
         "detail.script", "8 tap Canvas/DataMenues/RunningMatches/MatchMenuItem0\n30 dump " +
-                             detail.string() + "\n30.5 quit\n");
+                             detail.filename().string() + "\n30.5 quit\n");
     options.virtualTime = true;
     options.dumpFile = TempFile("detail-end.json").string();
-    ASSERT_EQ(RunHost(options), 0);
+    {
+        InFolder inTemp(detail.parent_path());
+        ASSERT_EQ(RunHost(options), 0);
+    }
     const json dump = json::parse(ReadFile(detail));
     struct Label {
         const char* path;

@@ -133,6 +133,12 @@ TEST(ParseScript, ABadLineIsNamedWithItsReason) {
          "screenshot \"/tmp/x.png\" must name a file inside the screenshots folder"},
         {"1 screenshot shots/", 1,
          "screenshot \"shots/\" must name a file inside the screenshots folder"},
+        {"1 dump ../../x.json", 1,
+         "dump \"../../x.json\" must name a file inside the output folder (the screenshots folder, "
+         "else the current one)"},
+        {"1 dump /etc/x.json", 1,
+         "dump \"/etc/x.json\" must name a file inside the output folder (the screenshots folder, "
+         "else the current one)"},
         {"1 touch", 1, "touch needs down, move or up"},
         {"1 touch sideways 1 2", 1, "not \"sideways\""},
         {"1 touch down 5", 1, "touch down needs X and Y"},
@@ -288,7 +294,9 @@ struct Stage {
         ScriptPlayer player(std::move(parse.commands), "test.script", engine, input);
         player.dump = [this](const std::string& file) {
             dumps.emplace_back(file, engine.Time().realTime);
-            return file != "unwritable";
+            return file != "unwritable"
+                       ? Status{}
+                       : Status::Failure(Status::Kind::IoError, "cannot write unwritable: full");
         };
         return player;
     }
@@ -453,7 +461,7 @@ TEST(ScriptPlayer, AMissingPathOrAnUnwritableFileStopsTheScript) {
         {"0 dump a\n0.5 release Canvas/Target/\n0.5 dump b",
          "test.script:2: no object at the path \"Canvas/Target/\""},
         {"0 dump a\n0.5 dump unwritable\n0.5 dump b",
-         "test.script:2: cannot write the dump file unwritable"},
+         "test.script:2: cannot write unwritable: full"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -488,11 +496,12 @@ TEST(ScriptPlayer, AnInactiveTargetOrAMissingRendererOnlyWarns) {
     ScriptPlayer withRenderer = stage.Player("0 screenshot a.png\n0 screenshot b.png\n0 dump c");
     withRenderer.screenshot = [&](const std::string& file) {
         shots.push_back(file);
-        return file != "b.png";
+        return file != "b.png" ? Status{}
+                               : Status::Failure(Status::Kind::IoError, "cannot write b.png: full");
     };
     EXPECT_EQ(withRenderer.RunDue(), ScriptPlayer::State::Failed);
     EXPECT_THAT(shots, ElementsAre("a.png", "b.png"));
-    EXPECT_EQ(withRenderer.Error(), "test.script:2: cannot write the screenshot b.png");
+    EXPECT_EQ(withRenderer.Error(), "test.script:2: cannot write b.png: full");
 }
 
 TEST(ScriptPlayer, QuitEndsTheScriptWhereItStands) {
