@@ -195,6 +195,53 @@ TEST(StatsLoad, AFailedListingTurnsTheIndicatorRed) {
     EXPECT_EQ(State(run.engine()), AppStates::None);
 }
 
+// A base URL that cannot be fetched fails the listing before any transfer, yet like any failed
+// request in a later frame than the start: the loading screen the start published gives way to
+// the no-connection message, with the iOS back-to-host control usable on top of it.
+TEST(StatsLoad, ABaseUrlThatCannotBeFetchedEndsTheLoadingScreenTwoFramesLater) {
+    for (const char* base : {"", "ftp://x/", "http://backend.test/a b/"}) {
+        for (const RunPlatform platform : {RunPlatform::Android, RunPlatform::IOS}) {
+            const bool ios = platform == RunPlatform::IOS;
+            SCOPED_TRACE(std::string("\"") + base + "\" on " + (ios ? "iOS" : "Android"));
+            Log::Clear();
+            auto transport = std::make_shared<MemoryTransport>();
+            DesktopSystem system(true, transport);
+            Engine& engine = system.engine;
+            engine.SetPlatform(platform);
+            if (!ios) {
+                system.host.extras = {
+                    {"SceneName", "MatchStats"}, {"CompId", "cup"}, {"BaseUrl", base}};
+            }
+            system.Launch("Launcher");
+            if (ios) {
+                system.Step();
+                engine.SendMessage("SceneNavigator", "SetBaseUrl", base);
+                engine.SendMessage("SceneNavigator", "SetCompId", "cup");
+                engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats");
+            }
+            // The frame in which the backend client started the load.
+            ASSERT_TRUE(
+                system.StepUntil([&] { return engine.FindFirst<BackendModule>() != nullptr; }, 20));
+            EXPECT_EQ(State(engine), AppStates::LoadingScreen);
+            system.StepFrames(2);
+            EXPECT_EQ(State(engine), AppStates::None);
+            EXPECT_FALSE(Active(engine, "Canvas/LoadingScreen"));
+            EXPECT_TRUE(Active(engine, "Canvas/NoIntrnetMaessage"));
+            EXPECT_TRUE(Log::Contains("listing request failed: ")) << "the log says why";
+            EXPECT_TRUE(transport->StartedUrls().empty());
+            system.StepFrames(60);
+            EXPECT_FALSE(Active(engine, "Canvas/LoadingScreen")) << "and it stays so";
+            if (ios) {
+                ASSERT_TRUE(TapOn(system.input, *engine.FindPath("Canvas/BackControls/IOSBAck")));
+                system.StepFrames(2);
+                EXPECT_TRUE(engine.Unloaded()) << "the user can go back to the host";
+            } else {
+                EXPECT_FALSE(Active(engine, "Canvas/BackControls/IOSBAck"));
+            }
+        }
+    }
+}
+
 TEST(StatsLoad, AnUnreadableListingEndsTheLoadWithTheErrorMessage) {
     ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 200, "<html>oops");

@@ -46,6 +46,16 @@ HttpClientCore::HttpClientCore(std::shared_ptr<HttpTransport> t, HttpSettings s)
 }
 
 HttpClientCore::~HttpClientCore() {
+    for (auto& [id, result] : failedAtStart) {
+        const auto it = pending.find(id);
+        if (it == pending.end()) {
+            continue;
+        }
+        if (auto request = it->second.lock()) {
+            Finish(*request, std::move(result));
+        }
+        pending.erase(it);
+    }
     for (auto& [id, weak] : pending) {
         transport->Cancel(id);
         if (auto request = weak.lock()) {
@@ -59,8 +69,14 @@ HttpClientCore::~HttpClientCore() {
 
 std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const RequestOptions& options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
+    const TransferId id = nextId++;
+    request->owner = weak_from_this();
+    request->transferId = id;
+    pending.emplace(id, request);
     if (std::string problem = WebUrlProblem(request->url); !problem.empty()) {
-        request->result = Status::Failure(HttpOutcome::ConnectionError, std::move(problem));
+        TransferResult refused;
+        refused.outcome = Status::Failure(HttpOutcome::ConnectionError, std::move(problem));
+        failedAtStart.emplace_back(id, std::move(refused));
         return request;
     }
     TransferSpec params;
@@ -72,18 +88,14 @@ std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const Reques
     params.connectTimeoutSeconds = Limit(settings.connectTimeoutSeconds);
     params.idleTimeoutSeconds = Limit(settings.idleTimeoutSeconds);
     params.maxBodyBytes = HttpClient::kMaxBodyBytes;
-
-    const TransferId id = nextId++;
-    request->owner = weak_from_this();
-    request->transferId = id;
-    pending.emplace(id, request);
     transport->Start(id, params);
     return request;
 }
 
 void HttpClientCore::Poll() {
     // Collected first, so that the transport is not re-entered while it reports.
-    std::vector<std::pair<TransferId, TransferResult>> finished;
+    std::vector<std::pair<TransferId, TransferResult>> finished = std::move(failedAtStart);
+    failedAtStart.clear();
     transport->Poll([&finished](TransferId id, TransferResult&& result) {
         finished.emplace_back(id, std::move(result));
     });
@@ -104,11 +116,17 @@ bool HttpClientCore::WaitForActivity(int maxMilliseconds) {
     if (pending.empty()) {
         return false;
     }
+    if (!failedAtStart.empty()) {
+        return true;
+    }
     return transport->WaitForActivity(std::max(maxMilliseconds, 0));
 }
 
 void HttpClientCore::Abandon(TransferId id) {
-    if (pending.erase(id) > 0) {
+    if (pending.erase(id) == 0) {
+        return;
+    }
+    if (std::erase_if(failedAtStart, [id](const auto& entry) { return entry.first == id; }) == 0) {
         transport->Cancel(id);
     }
 }

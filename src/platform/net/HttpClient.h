@@ -7,8 +7,11 @@
 //   // every frame: client.Poll(); routines resume when their request IsDone()
 //
 // Rules every transport shares:
-// - Only http and https URLs are fetched; anything else ends at once as a connection error and
-//   never reaches the transport. Up to 5 redirects are followed, to http or https only.
+// - Every request ends at a Poll after the Get that started it, never inside it, so a routine
+//   that starts a request and then publishes a state sees the request's end after that state.
+// - Only http and https URLs are fetched; anything else ends (at the next Poll) as a connection
+//   error and never reaches the transport. Up to 5 redirects are followed, to http or https
+//   only.
 // - A body over kMaxBodyBytes is a connection error; it is never buffered whole.
 // - An HTTP status of 400 or above is a protocol error whose body is kept.
 // - A transfer that does not connect within HttpSettings::connectTimeoutSeconds, or receives

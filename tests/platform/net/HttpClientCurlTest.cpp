@@ -420,9 +420,12 @@ TEST_F(HttpClientCurlTest, NonHttpUrlsNeverReachLibcurl) {
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", ""}) {
         SCOPED_TRACE(url);
         auto request = client->Get(url);
+        EXPECT_FALSE(request->IsDone()) << "it ends at the next poll, as every request does";
+        client->Poll();
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
         EXPECT_EQ(client->PendingCount(), 0u);
+        EXPECT_EQ(curl->ConnectionsOpened(), 0u);
     }
     // The scheme is not case-sensitive.
     auto upper = client->Get("HTTP://127.0.0.1:" + std::to_string(port) + "/text");

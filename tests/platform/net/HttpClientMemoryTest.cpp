@@ -133,13 +133,17 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
     for (const char* url : refused) {
         SCOPED_TRACE(url);
         auto request = client->Get(url);
-        // Refused at once, before any frame.
+        // It ends at the next poll, as any request does, never inside the Get.
+        EXPECT_FALSE(request->IsDone());
+        EXPECT_EQ(client->PendingCount(), 1u);
+        EXPECT_TRUE(client->WaitForActivity(0)) << "a host waiting for it does not wait long";
+        client->Poll();
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
         EXPECT_FALSE(request->Error().empty());
         EXPECT_EQ(request->Url(), url);
+        EXPECT_EQ(client->PendingCount(), 0u);
     }
-    EXPECT_EQ(client->PendingCount(), 0u);
     EXPECT_TRUE(transport->StartedUrls().empty());
 
     const std::string accepted[] = {"http://backend.test", "HTTPS://backend.test/a?b=c",
@@ -152,6 +156,7 @@ TEST_F(HttpClientMemoryTest, OnlyHttpAndHttpsUrlsReachTheTransport) {
               std::vector<std::string>(std::begin(accepted), std::end(accepted)));
 
     auto tooLong = client->Get("http://backend.test/" + std::string(9000, 'a'));
+    client->Poll();
     EXPECT_EQ(tooLong->Outcome(), HttpOutcome::ConnectionError);
     EXPECT_EQ(transport->StartedUrls().size(), 3u);
 }
@@ -193,6 +198,25 @@ TEST_F(HttpClientMemoryTest, DestroyingTheClientEndsItsPendingRequests) {
     EXPECT_EQ(transport->InFlightCount(), 0u);
     request.reset();  // its client is gone: nothing left to cancel
     EXPECT_EQ(transport->CancelledUrls().size(), 1u);
+}
+
+// A refused URL has no transfer to cancel: dropped before its poll it is simply forgotten, and a
+// client shut down meanwhile ends it with its own reason.
+TEST_F(HttpClientMemoryTest, ARefusedUrlEndsWithoutATransfer) {
+    auto dropped = client->Get("ftp://backend.test/list");
+    dropped.reset();
+    EXPECT_EQ(client->PendingCount(), 0u);
+    EXPECT_FALSE(client->WaitForActivity(0));
+    client->Poll();
+    EXPECT_TRUE(transport->CancelledUrls().empty());
+
+    auto kept = client->Get("ftp://backend.test/list");
+    client.reset();
+    ASSERT_TRUE(kept->IsDone());
+    EXPECT_EQ(kept->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_NE(kept->Error().find("only http and https"), std::string::npos) << kept->Error();
+    EXPECT_TRUE(transport->CancelledUrls().empty());
+    EXPECT_TRUE(transport->StartedUrls().empty());
 }
 
 // A server that accepts and never answers, or never completes the connection: the request fails

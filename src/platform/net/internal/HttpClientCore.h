@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/net/HttpClient.h"
 
@@ -32,5 +34,8 @@ private:
     HttpSettings settings;
     // Weak: the caller's handle alone keeps a request alive.
     std::unordered_map<TransferId, std::weak_ptr<HttpRequest>> pending;
+    // Requests refused before any transfer (a URL that is not fetched): they fail at the next
+    // Poll, as every request ends, never inside the Get that started them.
+    std::vector<std::pair<TransferId, TransferResult>> failedAtStart;
     TransferId nextId = 1;
 };
