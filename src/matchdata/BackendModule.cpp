@@ -46,6 +46,7 @@ void BackendModule::OnCreate() {
     setter.StateToPublish = AppStates::LoadingScreen;
     stateSetter = setter;
     MatchDataUpdated = KLOStatsData::MatchStatsEvent{};
+    MatchUpdateFailed = KLOStatsData::MatchIdEvent{};
     if (GetEngine().Platform() != RunPlatform::IOS) {
         CrossPlatformStart();
         return;
@@ -305,15 +306,19 @@ Routine BackendModule::GetMatchData(std::string requtl) {
 }
 
 void BackendModule::OnUpdateLiveMatchData(const std::string& matchid) {
-    StartRoutine(UpdateMatchData(DetailsUrl(matchid)));
+    StartRoutine(UpdateMatchData(DetailsUrl(matchid), matchid));
 }
 
-Routine BackendModule::UpdateMatchData(std::string requtl) {
+Routine BackendModule::UpdateMatchData(std::string requtl, std::string matchid) {
     auto request = Send(requtl);
     if (request) {
         co_await request;
     }
-    if (ReportConnectionError(request, requtl, "live refresh")) {
+    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
+        // The detail on screen is still right, only not fresh: it stays, and so does the way
+        // back to the list, which the no-connection state would take away.
+        Log::Info("live refresh failed: " + (request ? request->Error() : requtl));
+        MatchUpdateFailed.Invoke(matchid);
         co_return;
     }
     const MatchStatsPtr result = ReadDetails(request->Text());

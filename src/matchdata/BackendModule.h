@@ -37,6 +37,9 @@ public:
     std::int32_t idx = 0;
     // Shown when a response cannot be read at all, so the loading screen does not stay up.
     Ref<SceneObject> UnreadableResponse;
+    // Fired with the match id when a live refresh could not reach the backend: the detail keeps
+    // its last record and says so, and the refresh is tried again later.
+    KLOStatsData::MatchIdEvent MatchUpdateFailed;
 
     BackendModule();
 
@@ -61,7 +64,7 @@ protected:
 private:
     Routine GetTodaysMatchesList(std::string requrl);
     Routine GetMatchData(std::string requtl);
-    Routine UpdateMatchData(std::string requtl);
+    Routine UpdateMatchData(std::string requtl, std::string matchid);
     void MatchListRequestSuccess(const std::string& url, const std::string& body);
     void StartListMode();
     void StartSingleMatchMode();

@@ -18,6 +18,9 @@ void MatchUpdateCenter::InitSubscriber() {
 }
 
 void MatchUpdateCenter::OnFirstFrame() {
+    if (NotUpdated) {
+        NotUpdated->SetActive(false);
+    }
     UpdateLiveMatchData = KLOStatsData::MatchIdEvent{};
     menuitems.clear();
     for (auto* item : GetEngine().FindAll<MatchMenuItem>()) {
@@ -29,6 +32,7 @@ void MatchUpdateCenter::OnFirstFrame() {
     }
     if (auto* backend = GetEngine().FindFirst<BackendModule>()) {
         backend->MatchDataUpdated.Add(*this, &MatchUpdateCenter::OnSetMatchData);
+        backend->MatchUpdateFailed.Add(*this, &MatchUpdateCenter::OnMatchUpdateFailed);
     }
 }
 
@@ -37,9 +41,36 @@ void MatchUpdateCenter::OnSetMatchData(const KLOStatsData::MatchStatsPtr& match)
         return;
     }
     if (canUpdate) {
+        ShowNotUpdated(false);
         timerRoutine = StartRoutine(Timer(match->match_id));
     } else {
         TobeUpdated = match;
+    }
+}
+
+void MatchUpdateCenter::OnMatchUpdateFailed(const std::string& matchid) {
+    if (!canUpdate) {
+        return;  // the detail is no longer shown: nothing to say, nothing to try again
+    }
+    ShowNotUpdated(true);
+    timerRoutine = StartRoutine(Timer(matchid));
+}
+
+void MatchUpdateCenter::ShowNotUpdated(bool shown) {
+    if (shown == notUpdatedShown) {
+        return;
+    }
+    notUpdatedShown = shown;
+    if (NotUpdated) {
+        NotUpdated->SetActive(shown);
+    }
+    if (Indicator) {
+        if (shown) {
+            indicatorColour = Indicator->colour;
+            Indicator->colour = Colour{1, 0, 0, 1};
+        } else {
+            Indicator->colour = indicatorColour;
+        }
     }
 }
 
@@ -56,6 +87,7 @@ void MatchUpdateCenter::OnDoAction() {
 }
 
 void MatchUpdateCenter::OnUndoAction() {
+    ShowNotUpdated(false);
     if (!canUpdate) {
         return;
     }

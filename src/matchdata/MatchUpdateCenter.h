@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "matchdata/MatchEvents.h"
+#include "platform/ui/Ui.h"
 #include "shell/AppStateSubscriber.h"
 
 class MatchMenuItem;
@@ -17,11 +18,18 @@ public:
     RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
     bool canUpdate = false;
+    // Shown on the detail while its last refresh could not reach the backend, together with the
+    // status indicator turned red; both are put back by the next refreshed record or by leaving
+    // the detail.
+    Ref<SceneObject> NotUpdated;
+    Ref<ImageElement> Indicator;
 
     static constexpr double kRefreshSeconds = 30;
 
     void InitSubscriber();
     void OnSetMatchData(const KLOStatsData::MatchStatsPtr& match);
+    // A refresh that could not reach the backend: the next one is tried after the same wait.
+    void OnMatchUpdateFailed(const std::string& matchid);
     void OnDoAction();
     void OnUndoAction();
 
@@ -32,4 +40,8 @@ protected:
 
 private:
     Routine Timer(std::string id);
+    void ShowNotUpdated(bool shown);
+
+    bool notUpdatedShown = false;
+    Colour indicatorColour;  // the indicator's colour before the failed refresh turned it red
 };

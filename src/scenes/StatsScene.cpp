@@ -262,6 +262,10 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& indicator = MakeRect(header, "Indecator", 480, 0, 40, 40);
     auto& indicatorImage = indicator.Add<ImageElement>();
     indicatorImage.colour = Colour{0.2f, 0.8f, 0.3f, 1};
+    // Under the title while the detail's last live refresh could not reach the backend.
+    auto& notUpdated =
+        WhiteLabel(header, "NotUpdated", "Not updated: no connection", 0, -62, 700, 36, 28);
+    notUpdated.Object().SetActive(false);
 
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
@@ -347,7 +351,9 @@ void BuildStatsScene(SceneBuilder& scene) {
     visualizer.DataMenues = dataMenus;
     visualizer.NoIntrnetMaessage = noInternet;
 
-    scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
+    auto& updateCenter = scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
+    updateCenter.NotUpdated = notUpdated.Object();
+    updateCenter.Indicator = indicatorImage;
     auto& images = scene.Object("TeamImagesDownload").Add<TeamImagesDownload>();
     images.MatchDisplay = detail;
     images.SomethingWentwrong = rejected;

@@ -21,6 +21,9 @@ struct LiveScene {
     BackendModule* backend = nullptr;
     MatchMenuItem* entry = nullptr;
     TextLabel* scoreA = nullptr;
+    SceneObject* notUpdated = nullptr;
+    ImageElement* indicator = nullptr;
+    static constexpr Colour kGreen{0.2f, 0.8f, 0.3f, 1};
     StatsUnitScene s{[this](SceneBuilder& scene) {
         // Before the backend client, whose first-frame step subscribes to the refresh event.
         center = &scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
@@ -31,6 +34,11 @@ struct LiveScene {
         scoreA = &scene.Object("TAScore").Add<TextLabel>();
         detail.TAScore = *scoreA;
         entry = &scene.Object("Entry").Add<MatchMenuItem>();
+        notUpdated = &scene.Object("NotUpdated");
+        center->NotUpdated = *notUpdated;
+        indicator = &scene.Object("Indicator").Add<ImageElement>();
+        indicator->colour = kGreen;
+        center->Indicator = *indicator;
     }};
 
     LiveScene() { backend->compId = "cup"; }  // set after creation: nothing loads by itself
@@ -161,36 +169,91 @@ TEST(MatchUpdateCenter, APausedTimeScaleDoesNotDelayTheRefresh) {
     EXPECT_EQ(live.s.engine.Time().scaledTime, 0);
 }
 
-TEST(MatchUpdateCenter, AFailedRefreshEndsTheCycleUntilTheDetailIsShownAgain) {
+// A refresh that cannot reach the backend leaves the detail as it was and says so; the next
+// one follows after the usual wait, and its record puts everything back.
+TEST(MatchUpdateCenter, ARefreshWithoutAConnectionKeepsTheDetailAndTriesAgain) {
+    LiveScene live;
+    auto& t = *live.s.transport;
+    t.FailConnection(live.Url("m1"), "connection refused");
+    int noConnection = 0;
+    live.backend->NoInternetCOnnection.Add([&] { ++noConnection; });
+    live.Select(MakeMatch("m1", "Running"));
+    live.s.Publish(AppStates::MatchStats);
+    EXPECT_FALSE(live.notUpdated->ActiveSelf());
+    live.s.StepSeconds(30.2);
+    ASSERT_EQ(live.Requests("m1"), 1u);
+    EXPECT_EQ(live.s.States(), (std::vector<AppStates>{AppStates::MatchStats}));
+    EXPECT_TRUE(live.notUpdated->ActiveSelf());
+    EXPECT_EQ(live.indicator->colour, (Colour{1, 0, 0, 1}));
+    EXPECT_EQ(noConnection, 0);
+    EXPECT_TRUE(Log::Contains("live refresh failed: connection refused"));
+
+    // Still no connection 30 seconds later; then the backend is back.
+    live.s.StepSeconds(29.6);
+    EXPECT_EQ(live.Requests("m1"), 1u);
+    live.s.StepSeconds(0.6);
+    EXPECT_EQ(live.Requests("m1"), 2u);
+    EXPECT_TRUE(live.notUpdated->ActiveSelf());
+    t.Respond(live.Url("m1"), 200, DetailsJson("m1", "Running", "12"));
+    live.s.StepSeconds(30.2);
+    EXPECT_EQ(live.Requests("m1"), 3u);
+    EXPECT_EQ(live.scoreA->text, "12");
+    EXPECT_FALSE(live.notUpdated->ActiveSelf());
+    EXPECT_EQ(live.indicator->colour, LiveScene::kGreen);
+    live.s.StepSeconds(30.2);
+    EXPECT_EQ(live.Requests("m1"), 4u) << "the refresh goes on as before";
+}
+
+// Leaving the detail while its refresh fails: the line goes with it and nothing is tried again.
+TEST(MatchUpdateCenter, ARefreshFailingAfterLeavingTheDetailIsDropped) {
     struct Case {
         const char* name;
-        bool connectionError;
-        std::vector<AppStates> statesAfterFailure;
+        bool leaveBeforeTheAnswer;
     };
-    for (const Case& c : {Case{"no connection", true, {AppStates::MatchStats, AppStates::None}},
-                          Case{"an unreadable body", false, {AppStates::MatchStats}}}) {
+    for (const Case& c : {Case{"left after the failure", false}, Case{"left before it", true}}) {
         SCOPED_TRACE(c.name);
         LiveScene live;
         auto& t = *live.s.transport;
-        if (c.connectionError) {
-            t.FailConnection(live.Url("m1"), "connection refused");
-        } else {
-            t.Respond(live.Url("m1"), 200, "<html>busy</html>");
-        }
+        t.FailConnection(live.Url("m1"), "connection refused");
+        t.Hold(live.Url("m1"));
         live.Select(MakeMatch("m1", "Running"));
         live.s.Publish(AppStates::MatchStats);
         live.s.StepSeconds(30.2);
+        ASSERT_EQ(live.Requests("m1"), 1u);
+        if (c.leaveBeforeTheAnswer) {
+            live.s.Publish(AppStates::MatchListing);
+        }
+        t.Release(live.Url("m1"));
+        live.s.StepSeconds(0.1);
+        if (!c.leaveBeforeTheAnswer) {
+            EXPECT_TRUE(live.notUpdated->ActiveSelf());
+            live.s.Publish(AppStates::MatchListing);
+        }
+        EXPECT_FALSE(live.notUpdated->ActiveSelf());
+        EXPECT_EQ(live.indicator->colour, LiveScene::kGreen);
+        live.s.StepSeconds(90);
         EXPECT_EQ(live.Requests("m1"), 1u);
-        EXPECT_EQ(live.s.States(), c.statesAfterFailure);
-        live.s.StepSeconds(60);
-        EXPECT_EQ(live.Requests("m1"), 1u);
-
-        // Showing the detail again starts a new cycle.
-        t.Respond(live.Url("m1"), 200, DetailsJson("m1", "Running", "12"));
-        live.s.Publish(AppStates::MatchStats);
-        live.s.StepSeconds(30.2);
-        EXPECT_EQ(live.Requests("m1"), 2u);
     }
+}
+
+TEST(MatchUpdateCenter, AnUnreadableRefreshEndsTheCycleUntilTheDetailIsShownAgain) {
+    LiveScene live;
+    auto& t = *live.s.transport;
+    t.Respond(live.Url("m1"), 200, "<html>busy</html>");
+    live.Select(MakeMatch("m1", "Running"));
+    live.s.Publish(AppStates::MatchStats);
+    live.s.StepSeconds(30.2);
+    EXPECT_EQ(live.Requests("m1"), 1u);
+    EXPECT_EQ(live.s.States(), (std::vector<AppStates>{AppStates::MatchStats}));
+    EXPECT_FALSE(live.notUpdated->ActiveSelf()) << "the backend was reached";
+    live.s.StepSeconds(60);
+    EXPECT_EQ(live.Requests("m1"), 1u);
+
+    // Showing the detail again starts a new cycle.
+    t.Respond(live.Url("m1"), 200, DetailsJson("m1", "Running", "12"));
+    live.s.Publish(AppStates::MatchStats);
+    live.s.StepSeconds(30.2);
+    EXPECT_EQ(live.Requests("m1"), 2u);
 }
 
 TEST(DataLocator, KeepsTheLatestListAndBroadcastsEachArrival) {

@@ -653,15 +653,50 @@ TEST(StatsScreen, AConnectionErrorShowsTheNoConnectionMessage) {
     }
 }
 
-TEST(StatsScreen, ALostConnectionDuringALiveRefreshEndsIt) {
+// The detail of a live match whose refresh loses the connection stays with its last totals and
+// says so under the title; the refresh is tried again 30 seconds later, and Back still leads to
+// the list.
+TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsToTheList) {
     StatsScreen screen;
     ASSERT_TRUE(screen.started) << screen.error;
     ASSERT_NO_FATAL_FAILURE(OpenFranceGermany(screen));
-    screen.backend.Stop();
+    constexpr const char* kNotUpdated = "Canvas/Header/NotUpdated";
+    constexpr const char* kIndicator = "Canvas/Header/Indecator";
+    const Colour shown = screen.Object(kIndicator)->Get<ImageElement>()->colour;
+    EXPECT_FALSE(screen.Active(kNotUpdated));
+    ASSERT_TRUE(screen.backend.SetFaults({"matches/1005$=drop"}));
     screen.system.StepSeconds(31);
-    EXPECT_EQ(screen.State(), AppStates::None);
-    EXPECT_TRUE(screen.Active("Canvas/NoIntrnetMaessage"));
+
+    EXPECT_EQ(screen.State(), AppStates::MatchStats);
+    EXPECT_TRUE(screen.Active(kDetail));
+    EXPECT_EQ(screen.TextNamed(kDetail, "TAScore"), "27") << "the last totals stay";
+    EXPECT_TRUE(screen.Active(kNotUpdated));
+    EXPECT_EQ(screen.Text(kNotUpdated), "Not updated: no connection");
+    EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
+    EXPECT_FALSE(screen.Active("Canvas/NoIntrnetMaessage"));
+    EXPECT_TRUE(screen.Active(kBack));
+
+    // The connection is back by the next refresh: the line goes, the indicator is as before.
+    ASSERT_TRUE(screen.backend.SetFaults({}));
+    const std::size_t before = screen.Count("GET /demo/matches/1005 200");
+    const std::size_t lines = screen.backend.AccessLog().size();
+    screen.system.StepSeconds(30);
+    screen.AccessLog(lines + 1);
+    EXPECT_EQ(screen.Count("GET /demo/matches/1005 200"), before + 1);
+    EXPECT_FALSE(screen.Active(kNotUpdated));
+    EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, shown);
+
+    // Failing once more, then Back: the list, without the line.
+    ASSERT_TRUE(screen.backend.SetFaults({"matches/1005$=drop"}));
+    screen.system.StepSeconds(31);
+    ASSERT_TRUE(screen.Active(kNotUpdated));
+    screen.Touch(kBack);
+    EXPECT_EQ(screen.State(), AppStates::MatchListing);
+    EXPECT_TRUE(screen.Active(Join(kRunning, "MatchMenuItem0")));
     EXPECT_FALSE(screen.Active(kDetail));
+    EXPECT_FALSE(screen.Active(kNotUpdated));
+    EXPECT_FALSE(screen.Active("Canvas/NoIntrnetMaessage"));
+    EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, shown);
 }
 
 TEST(StatsScreen, ASecondLaunchInTheSameProcessLoadsAndShowsTheListAgain) {
