@@ -25,6 +25,10 @@ long Milliseconds(double seconds) {
     return static_cast<long>(std::clamp(ms, 1.0, static_cast<double>(INT_MAX)));
 }
 
+long WholeSeconds(double seconds) {
+    return static_cast<long>(std::clamp(std::ceil(seconds), 1.0, static_cast<double>(INT_MAX)));
+}
+
 TransferResult Failed(std::string error) {
     TransferResult result;
     result.outcome = Status::Failure(Status::Kind::ConnectionError, std::move(error));
@@ -39,7 +43,10 @@ struct CurlTransport::Transfer {
     std::size_t maxBodyBytes = 0;
     double connectTimeoutSeconds = 0;
     double idleTimeoutSeconds = 0;
+    long lowSpeedBytesPerSecond = 0;
+    double lowSpeedSeconds = 0;
     std::optional<double> timeoutSeconds;
+    std::chrono::steady_clock::time_point started;
     // Headers and body bytes count as something received.
     std::chrono::steady_clock::time_point lastReceived;
     std::string body;
@@ -132,7 +139,10 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     transfer->connectTimeoutSeconds = params.connectTimeoutSeconds;
     transfer->idleTimeoutSeconds = params.idleTimeoutSeconds;
     transfer->timeoutSeconds = params.timeoutSeconds;
-    transfer->lastReceived = std::chrono::steady_clock::now();
+    transfer->lowSpeedBytesPerSecond = params.lowSpeedBytesPerSecond;
+    transfer->lowSpeedSeconds = params.lowSpeedSeconds;
+    transfer->started = std::chrono::steady_clock::now();
+    transfer->lastReceived = transfer->started;
 
     bool ok = curl_easy_setopt(easy, CURLOPT_URL, params.url.c_str()) == CURLE_OK;
     // Protocol restrictions must hold, also for redirects: a transfer that cannot set them
@@ -163,6 +173,10 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     if (params.connectTimeoutSeconds > 0) {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          Milliseconds(params.connectTimeoutSeconds));
+    }
+    if (params.lowSpeedBytesPerSecond > 0 && params.lowSpeedSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, params.lowSpeedBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, WholeSeconds(params.lowSpeedSeconds));
     }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         Recycle(easy);
@@ -202,11 +216,27 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
         code == CURLE_OPERATION_TIMEDOUT && connectedAfter == 0 &&
         transfer.connectTimeoutSeconds > 0 &&
         (!transfer.timeoutSeconds || transfer.connectTimeoutSeconds <= *transfer.timeoutSeconds);
+    // libcurl reports its low-speed limit as a time-out too; a whole-transfer time-out that has
+    // not run out yet cannot be what ended it.
+    const SteadyTime now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> elapsed = now - transfer.started;
+    const std::chrono::duration<double> silent = now - transfer.lastReceived;
+    const bool tooSlow = code == CURLE_OPERATION_TIMEDOUT && !connectTimedOut &&
+                         transfer.lowSpeedSeconds > 0 &&
+                         (!transfer.timeoutSeconds || elapsed.count() < *transfer.timeoutSeconds);
     Status::Kind kind = Status::Kind::ConnectionError;
     std::string error;
     if (connectTimedOut) {
         kind = Status::Kind::TimedOut;
         error = ConnectTimeoutError(transfer.connectTimeoutSeconds);
+    } else if (tooSlow && transfer.idleTimeoutSeconds > 0 &&
+               silent.count() >= transfer.idleTimeoutSeconds) {
+        // Nothing at all for that long: silence, whichever check saw it first.
+        kind = Status::Kind::TimedOut;
+        error = IdleTimeoutError(transfer.idleTimeoutSeconds);
+    } else if (tooSlow) {
+        kind = Status::Kind::TimedOut;
+        error = LowSpeedError(transfer.lowSpeedBytesPerSecond, transfer.lowSpeedSeconds);
     } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         error = BodyTooLargeError(transfer.maxBodyBytes);
     } else if (transfer.outOfMemory) {

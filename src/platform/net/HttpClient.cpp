@@ -36,6 +36,11 @@ std::string IdleTimeoutError(double seconds) {
     return "timed out: nothing received for " + SecondsText(seconds);
 }
 
+std::string LowSpeedError(long bytesPerSecond, double seconds) {
+    return "too slow: less than " + std::to_string(bytesPerSecond) + " bytes/s for " +
+           SecondsText(seconds);
+}
+
 // ---- HttpClientCore
 
 HttpClientCore::HttpClientCore(std::shared_ptr<HttpTransport> t, HttpSettings s)
@@ -87,6 +92,10 @@ std::shared_ptr<HttpRequest> HttpClientCore::Start(std::string url, const Reques
     }
     params.connectTimeoutSeconds = Limit(settings.connectTimeoutSeconds);
     params.idleTimeoutSeconds = Limit(settings.idleTimeoutSeconds);
+    if (settings.lowSpeedBytesPerSecond > 0 && Limit(settings.lowSpeedSeconds) > 0) {
+        params.lowSpeedBytesPerSecond = settings.lowSpeedBytesPerSecond;
+        params.lowSpeedSeconds = std::ceil(settings.lowSpeedSeconds);
+    }
     params.maxBodyBytes = HttpClient::kMaxBodyBytes;
     transport->Start(id, params);
     return request;

@@ -14,9 +14,10 @@
 //   only.
 // - A body over kMaxBodyBytes is a connection error; it is never buffered whole.
 // - An HTTP status of 400 or above is a protocol error whose body is kept.
-// - A transfer that does not connect within HttpSettings::connectTimeoutSeconds, or receives
-//   nothing for idleTimeoutSeconds, is a connection error and writes its own log line, so a
-//   server that accepts and never answers cannot keep a screen waiting for ever.
+// - A transfer that does not connect within HttpSettings::connectTimeoutSeconds, receives
+//   nothing for idleTimeoutSeconds, or receives less than lowSpeedBytesPerSecond for
+//   lowSpeedSeconds, is a connection error and writes its own log line, so a server that
+//   accepts and never answers, or answers a byte at a time, cannot keep a screen waiting.
 // - Dropping the last reference to an unfinished request cancels its transfer at once.
 // - Destroying the client ends every unfinished request as a connection error.
 //
@@ -42,6 +43,9 @@ struct RequestOptions {
 struct HttpSettings {
     double connectTimeoutSeconds = 10;
     double idleTimeoutSeconds = 15;
+    // Over libcurl only, in whole seconds (rounded up).
+    long lowSpeedBytesPerSecond = 1024;
+    double lowSpeedSeconds = 15;
 };
 
 class HttpClient {

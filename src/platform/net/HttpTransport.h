@@ -23,6 +23,10 @@ struct TransferSpec {
     // as timed out. Zero means no limit.
     double connectTimeoutSeconds = 0;
     double idleTimeoutSeconds = 0;
+    // A transfer that receives fewer than lowSpeedBytesPerSecond over lowSpeedSeconds ends as
+    // timed out: a server that trickles is never silent for long. Zero means no limit.
+    long lowSpeedBytesPerSecond = 0;
+    double lowSpeedSeconds = 0;
     std::size_t maxBodyBytes = 0;  // a longer body ends the transfer as a failure
 };
 
@@ -39,9 +43,11 @@ inline std::string BodyTooLargeError(std::size_t maxBodyBytes) {
     return "response body larger than " + std::to_string(maxBodyBytes) + " bytes";
 }
 
-// The failure texts of the two silence time-outs, the same from every transport.
+// The failure texts of the two silence time-outs and of the low-speed limit, the same from
+// every transport.
 std::string ConnectTimeoutError(double seconds);
 std::string IdleTimeoutError(double seconds);
+std::string LowSpeedError(long bytesPerSecond, double seconds);
 
 class HttpTransport {
 public:

@@ -183,6 +183,21 @@ protected:
                                                  return sink.write("x", 1);
                                              });
         });
+        // A byte a second, for up to a minute: never silent, never done.
+        server.Get("/byte-a-second", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= 60 || stopping) {
+                        sink.done();
+                        return true;
+                    }
+                    const auto next = std::chrono::steady_clock::now() + 1s;
+                    while (!stopping && std::chrono::steady_clock::now() < next) {
+                        std::this_thread::sleep_for(10ms);
+                    }
+                    return sink.write("x", 1);
+                });
+        });
         server.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
             // Promises 1000 bytes, sends 10, then closes the connection.
             res.set_content_provider(1000, "text/plain",
@@ -359,6 +374,21 @@ TEST_F(HttpClientCurlTest, ATrickleIsNotSilence) {
     ASSERT_TRUE(Settle(timed, request));
     EXPECT_EQ(request->Outcome(), HttpOutcome::Success) << request->Error();
     EXPECT_EQ(request->Text(), "xxxxxxxx");
+}
+
+// A server that sends a byte a second is never silent; the low-speed limit (shortened from
+// 15 s to 2 s) ends it as a connection error with a log line of its own.
+TEST_F(HttpClientCurlTest, AServerTricklingAByteASecondFailsAsTooSlow) {
+    Log::Clear();
+    HttpClient limited(std::make_shared<CurlTransport>(), HttpSettings{1, 1.5, 1024, 2});
+    auto request = limited.Get(Url("/byte-a-second"));
+    ASSERT_TRUE(Settle(limited, {request}, 20s)) << "the request never ended";
+    EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_EQ(request->Error(), "too slow: less than 1024 bytes/s for 2 s");
+    EXPECT_EQ(Log::Count("HTTP request too slow: less than 1024 bytes/s for 2 s: " +
+                         Url("/byte-a-second")),
+              1u);
+    EXPECT_EQ(limited.PendingCount(), 0u);
 }
 
 TEST_F(HttpClientCurlTest, ConnectionFailuresCarryCurlsMessage) {
