@@ -46,8 +46,8 @@ std::string Printable(const std::string& id) {
 }
 
 bool Failed(const std::shared_ptr<HttpRequest>& request) {
-    return !request || request->Outcome() == HttpOutcome::ConnectionError ||
-           request->Outcome() == HttpOutcome::ProtocolError;
+    // An error status and a refused answer fail as much as a lost connection.
+    return !request || (request->IsDone() && request->Outcome() != HttpOutcome::Success);
 }
 
 std::string Why(const std::shared_ptr<HttpRequest>& request) {

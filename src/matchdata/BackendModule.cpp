@@ -195,6 +195,10 @@ Routine BackendModule::GetTodaysMatchesList(std::string requrl) {
         MatchlistRequestFaild();
         co_return;
     }
+    if (request->Outcome() == HttpOutcome::Refused) {
+        ReportRefused(requrl, "listing", request->Error());
+        co_return;
+    }
     MatchListRequestSuccess(requrl, request->Text());
 }
 
@@ -278,6 +282,10 @@ Routine BackendModule::GetMatchData(std::string requtl) {
     if (ReportConnectionError(request, requtl, "details request")) {
         co_return;
     }
+    if (request->Outcome() == HttpOutcome::Refused) {
+        ReportRefused(requtl, "details", request->Error());
+        co_return;
+    }
     const MatchStatsPtr result = ReadDetails(request->Text());
     if (!result) {
         ReportUnreadable(requtl, "details");
@@ -321,6 +329,11 @@ Routine BackendModule::UpdateMatchData(std::string requtl, std::string matchid) 
         MatchUpdateFailed.Invoke(matchid);
         co_return;
     }
+    if (request->Outcome() == HttpOutcome::Refused) {
+        // Lost like an unreadable one: the detail keeps showing the last record.
+        Log::Info("live refresh answer was refused: " + request->Error() + ": " + requtl);
+        co_return;
+    }
     const MatchStatsPtr result = ReadDetails(request->Text());
     if (!result) {
         // A lost refresh: the detail keeps showing the last record.
@@ -346,6 +359,17 @@ void BackendModule::AppendLog(const std::string& text) {
 
 void BackendModule::ReportUnreadable(const std::string& url, const char* what) {
     Log::Info(std::string("the ") + what + " response could not be read: " + url);
+    ShowSomethingWentWrong();
+}
+
+void BackendModule::ReportRefused(const std::string& url, const char* what,
+                                  const std::string& why) {
+    // The backend was reached and answered: saying there is no connection would not be so.
+    Log::Info(std::string("the ") + what + " answer was refused: " + why + ": " + url);
+    ShowSomethingWentWrong();
+}
+
+void BackendModule::ShowSomethingWentWrong() {
     Publish(AppStates::None);
     if (UnreadableResponse) {
         UnreadableResponse->SetActive(true);

@@ -77,5 +77,9 @@ private:
     void Publish(KLOAppStates::AppStates state);
     void AppendLog(const std::string& text);
     void ReportUnreadable(const std::string& url, const char* what);
+    // An answer the HTTP client would not take (too large, redirected too often or away from
+    // the web, headers too long).
+    void ReportRefused(const std::string& url, const char* what, const std::string& why);
+    void ShowSomethingWentWrong();
     std::string DetailsUrl(const std::string& id) const;
 };

@@ -5,14 +5,17 @@
 // names what the user sees; nothing is cached by this screen, so what must never claim to be
 // complete are the records: a picture that did not arrive leaves its texture empty.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "FaultSupport.h"
 #include "SampleBackend.h"
@@ -411,6 +414,89 @@ TEST(StatsFaults, ASilentListingOverTheInMemoryTransport) {
     EXPECT_TRUE(active("Canvas/NoIntrnetMaessage"));
     EXPECT_TRUE(Log::Contains("HTTP request timed out: nothing received for 15 s: " + base +
                               "demo/matches?date="));
+}
+
+// A server that answers the listing in ways the HTTP client does not take: the backend was
+// reached, so the screen says something went wrong, not that there is no connection, and the
+// log gives the reason.
+TEST(StatsFaults, AListingAnswerThatIsRefused) {
+    httplib::Server server;
+    server.Get("/loop/matches", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/loop/matches");
+    });
+    server.Get("/file/matches", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/passwd");
+    });
+    server.Get("/header/matches", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Padding", std::string(1 << 20, 'a'));
+        res.set_content(R"({"result":[]})", "application/json");
+    });
+    server.Get("/large/matches", [](const httplib::Request&, httplib::Response& res) {
+        // Valid JSON, had it been taken: the listing and then spaces past the body limit.
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [](std::size_t offset, httplib::DataSink& sink) {
+                                             static const std::string spaces(1 << 20, ' ');
+                                             if (offset == 0) {
+                                                 const std::string start = R"({"result":[]})";
+                                                 return sink.write(start.data(), start.size());
+                                             }
+                                             if (offset > HttpClient::kMaxBodyBytes + (2u << 20)) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             return sink.write(spaces.data(), spaces.size());
+                                         });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+    struct Case {
+        const char* comp;
+        const char* reason;  // how the log line's reason starts
+    };
+    const Case cases[] = {
+        {"large", "response body larger than"},
+        {"loop", "more than 5 redirects"},
+        {"file", "redirected to a URL that is not http or https"},
+        {"header", "response headers too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comp);
+        Log::Clear();
+        DesktopSystem system(true);
+        system.engine.SetPlatform(RunPlatform::Android);
+        system.host.extras = {{"SceneName", "MatchStats"}, {"CompId", c.comp}, {"BaseUrl", base}};
+        system.Launch("Launcher");
+        auto* publisher = static_cast<AppStatesPublisher*>(nullptr);
+        ASSERT_TRUE(system.StepUntil(
+            [&] {
+                publisher = system.engine.FindFirst<AppStatesPublisher>();
+                return system.engine.CurrentSceneName() == "StatsScene" && publisher &&
+                       publisher->currentState != AppStates::LoadingScreen;
+            },
+            600));
+        system.StepFrames(2);
+        const auto active = [&](const char* path) {
+            SceneObject* o = system.engine.FindPath(path);
+            return o && o->ActiveInHierarchy();
+        };
+        EXPECT_EQ(publisher->currentState, AppStates::None);
+        EXPECT_TRUE(active("Canvas/DataMenues/ErrorMessage"));
+        EXPECT_EQ(
+            system.engine.FindPath("Canvas/DataMenues/ErrorMessage/Text")->Get<TextLabel>()->text,
+            "Something went wrong. Please try again later.");
+        EXPECT_FALSE(active("Canvas/NoIntrnetMaessage"));
+        EXPECT_FALSE(active("Canvas/LoadingScreen"));
+        EXPECT_TRUE(Log::Contains(std::string("the listing answer was refused: ") + c.reason));
+    }
+    server.stop();
+    serving.join();
 }
 
 // The demo day's thirteen matches with every flag 8192 x 8192 (256 MiB each as pixels, more

@@ -21,14 +21,17 @@ struct Status {
     enum class Kind {
         Success,
         InProgress,       // not finished yet
-        ConnectionError,  // no usable response: refused, dropped, timed out, bad URL, too large
+        ConnectionError,  // no usable response: refused, dropped, timed out, bad URL
         ProtocolError,    // a response that reports failure (an HTTP status of 400 or above)
-        TimedOut,         // a time-out ran out before the operation ended
-        InvalidData,      // bytes or text that do not have the expected format
-        TooLarge,         // over a size limit, refused before it was read whole
-        NotFound,         // no such file
-        IoError,          // the file system or a device refused or failed
-        Unavailable,      // the service has nothing to work with (no device, no permission)
+        // An answer that arrived and is not taken: a body over the limit, too many redirects, a
+        // redirect to a scheme that is not fetched, headers too long.
+        Refused,
+        TimedOut,     // a time-out ran out before the operation ended
+        InvalidData,  // bytes or text that do not have the expected format
+        TooLarge,     // over a size limit, refused before it was read whole
+        NotFound,     // no such file
+        IoError,      // the file system or a device refused or failed
+        Unavailable,  // the service has nothing to work with (no device, no permission)
     };
 
     Kind kind = Kind::Success;

@@ -238,9 +238,31 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
         kind = Status::Kind::TimedOut;
         error = LowSpeedError(transfer.lowSpeedBytesPerSecond, transfer.lowSpeedSeconds);
     } else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        kind = Status::Kind::Refused;
         error = BodyTooLargeError(transfer.maxBodyBytes);
     } else if (transfer.outOfMemory) {
+        kind = Status::Kind::Refused;
         error = "out of memory for the response body";
+    } else if (code == CURLE_TOO_MANY_REDIRECTS) {
+        kind = Status::Kind::Refused;
+        error = "more than " + std::to_string(kMaxRedirects) + " redirects";
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        // Only a redirect gets here: the URLs asked for are checked before they start.
+        kind = Status::Kind::Refused;
+        char* target = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &target);
+        error = "redirected to a URL that is not http or https";
+        if (target != nullptr) {
+            error += std::string(": ") + target;
+        } else if (transfer.errorText[0] != '\0') {
+            error += std::string(" (") + transfer.errorText + ")";
+        }
+    } else if (code == CURLE_OUT_OF_MEMORY) {
+        // libcurl's answer to a header line over its limit as much as to a real lack of memory.
+        kind = Status::Kind::Refused;
+        error = std::string("response headers too long or out of memory") +
+                (transfer.errorText[0] != '\0' ? std::string(" (") + transfer.errorText + ")"
+                                               : std::string());
     } else if (transfer.errorText[0] != '\0') {
         error = transfer.errorText;
     } else {

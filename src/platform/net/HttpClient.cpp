@@ -145,16 +145,20 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
     request.status = result.status;
     Status outcome;
     if (!result.outcome) {
-        // Every transport failure, a time-out too, is a connection error to the caller.
+        // Every transport failure but a refused answer, a time-out too, is a connection error
+        // to the caller.
         std::string why = std::move(result.outcome.message);
-        outcome = Status::Failure(HttpOutcome::ConnectionError,
-                                  why.empty() ? "connection failed" : std::move(why));
+        const HttpOutcome kind = result.outcome.kind == Status::Kind::Refused
+                                     ? HttpOutcome::Refused
+                                     : HttpOutcome::ConnectionError;
+        outcome = Status::Failure(kind, why.empty() ? "connection failed" : std::move(why));
         // A wrong base URL or a server that is down shows here first: the person running the
         // program sees it, not only the component that gets the outcome.
         Log::Warning("HTTP request " + outcome.message + ": " + request.url);
     } else if (result.body.size() > HttpClient::kMaxBodyBytes) {
-        outcome = Status::Failure(HttpOutcome::ConnectionError,
-                                  BodyTooLargeError(HttpClient::kMaxBodyBytes));
+        outcome =
+            Status::Failure(HttpOutcome::Refused, BodyTooLargeError(HttpClient::kMaxBodyBytes));
+        Log::Warning("HTTP request " + outcome.message + ": " + request.url);
     } else {
         request.body = std::move(result.body);
         if (request.status >= 400) {

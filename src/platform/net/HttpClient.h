@@ -12,7 +12,8 @@
 // - Only http and https URLs are fetched; anything else ends (at the next Poll) as a connection
 //   error and never reaches the transport. Up to 5 redirects are followed, to http or https
 //   only.
-// - A body over kMaxBodyBytes is a connection error; it is never buffered whole.
+// - A body over kMaxBodyBytes, more than 5 redirects, a redirect to anything but http or https
+//   and headers over libcurl's limit are refused answers; a body is never buffered whole.
 // - An HTTP status of 400 or above is a protocol error whose body is kept.
 // - A transfer that does not connect within HttpSettings::connectTimeoutSeconds, receives
 //   nothing for idleTimeoutSeconds, or receives less than lowSpeedBytesPerSecond for

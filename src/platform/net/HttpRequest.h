@@ -15,8 +15,9 @@
 #include "platform/engine/Status.h"
 
 // A request ends in progress, then as a connection error (no usable response: refused,
-// dropped, timed out, bad URL, too large), a protocol error (an HTTP status of 400 or above; the
-// body is still available) or a success.
+// dropped, timed out, bad URL), a refused answer (one that arrived and is not taken: too large,
+// too many redirects, a redirect to a scheme that is not fetched, headers too long), a protocol
+// error (an HTTP status of 400 or above; the body is still available) or a success.
 using HttpOutcome = Status::Kind;
 
 class HttpClientCore;

@@ -63,8 +63,8 @@ TransferResult MemoryTransport::ResultFor(const Transfer& transfer) const {
     } else if (!it->second.connectionError.empty()) {
         result.outcome = Status::Failure(Status::Kind::ConnectionError, it->second.connectionError);
     } else if (it->second.body.size() > transfer.params.maxBodyBytes) {
-        result.outcome = Status::Failure(Status::Kind::ConnectionError,
-                                         BodyTooLargeError(transfer.params.maxBodyBytes));
+        result.outcome =
+            Status::Failure(Status::Kind::Refused, BodyTooLargeError(transfer.params.maxBodyBytes));
         result.status = it->second.status;
     } else {
         result.status = it->second.status;

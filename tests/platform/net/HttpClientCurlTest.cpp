@@ -228,6 +228,10 @@ protected:
         server.Get("/redirect-loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/redirect-loop");
         });
+        server.Get("/huge-header", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Padding", std::string(1 << 20, 'a'));
+            res.set_content("{}", "application/json");
+        });
 
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
@@ -402,20 +406,41 @@ TEST_F(HttpClientCurlTest, ConnectionFailuresCarryCurlsMessage) {
     }
 }
 
-TEST_F(HttpClientCurlTest, BodiesOverTheLimitFail) {
+TEST_F(HttpClientCurlTest, ABodyAtTheLimitArrives) {
     auto exact = client->Get(Url("/exact-limit"));
     ASSERT_TRUE(Settle(*client, exact));
     EXPECT_EQ(exact->Outcome(), HttpOutcome::Success) << exact->Error();
     EXPECT_EQ(exact->Text().size(), kLimit);
+}
 
-    for (const char* path : {"/over-limit-declared", "/over-limit-chunked"}) {
-        SCOPED_TRACE(path);
-        auto request = client->Get(Url(path));
+// Answers that arrive and are not taken are refused, not a lost connection, and the warning
+// says the real reason.
+TEST_F(HttpClientCurlTest, AnswersThatAreNotTakenAreRefusedWithTheirReason) {
+    struct Case {
+        const char* path;
+        std::string error;  // the whole text, or its start
+    };
+    const Case cases[] = {
+        {"/over-limit-declared", BodyTooLargeError(kLimit)},
+        {"/over-limit-chunked", BodyTooLargeError(kLimit)},
+        {"/redirect-loop", "more than 5 redirects"},
+        {"/redirect-to-file", "redirected to a URL that is not http or https"},
+        {"/huge-header", "response headers too long or out of memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Log::Clear();
+        auto request = client->Get(Url(c.path));
         ASSERT_TRUE(Settle(*client, request));
-        EXPECT_EQ(request->Outcome(), HttpOutcome::ConnectionError);
-        EXPECT_EQ(request->Error(), BodyTooLargeError(kLimit));
+        EXPECT_EQ(request->Outcome(), HttpOutcome::Refused) << request->Error();
+        EXPECT_EQ(request->Error().rfind(c.error, 0), 0u) << request->Error();
         EXPECT_TRUE(request->Text().empty());
+        EXPECT_EQ(Log::Count("HTTP request " + request->Error() + ": " + Url(c.path)), 1u);
     }
+    // The client goes on working after each.
+    auto next = client->Get(Url("/text"));
+    ASSERT_TRUE(Settle(*client, next));
+    EXPECT_EQ(next->Text(), "hello, world");
 }
 
 TEST_F(HttpClientCurlTest, AnOversizedStreamIsAbortedNotBuffered) {
@@ -435,15 +460,12 @@ TEST_F(HttpClientCurlTest, AnOversizedStreamIsAbortedNotBuffered) {
 TEST_F(HttpClientCurlTest, FollowsRedirectsOnlyToHttp) {
     auto followed = client->Get(Url("/redirect"));
     auto toFile = client->Get(Url("/redirect-to-file"));
-    auto loop = client->Get(Url("/redirect-loop"));
-    ASSERT_TRUE(Settle(*client, {followed, toFile, loop}));
+    ASSERT_TRUE(Settle(*client, {followed, toFile}));
     EXPECT_EQ(followed->Outcome(), HttpOutcome::Success);
     EXPECT_EQ(followed->Text(), "hello, world");
     EXPECT_EQ(followed->Url(), Url("/redirect"));
-    EXPECT_EQ(toFile->Outcome(), HttpOutcome::ConnectionError);
-    EXPECT_FALSE(toFile->Error().empty());
-    EXPECT_EQ(loop->Outcome(), HttpOutcome::ConnectionError);
-    EXPECT_FALSE(loop->Error().empty());
+    EXPECT_EQ(toFile->Outcome(), HttpOutcome::Refused);
+    EXPECT_TRUE(toFile->Text().empty()) << "nothing of the file";
 }
 
 TEST_F(HttpClientCurlTest, NonHttpUrlsNeverReachLibcurl) {

@@ -95,7 +95,7 @@ TEST_F(HttpClientMemoryTest, AnUnscriptedUrlIsAConnectionError) {
     EXPECT_FALSE(request->Error().empty());
 }
 
-TEST_F(HttpClientMemoryTest, ABodyOverTheLimitIsAConnectionError) {
+TEST_F(HttpClientMemoryTest, ABodyOverTheLimitIsRefused) {
     transport->Respond(kUrl, 200, std::string(HttpClient::kMaxBodyBytes, 'a'));
     auto atLimit = client->Get(kUrl);
     client->Poll();
@@ -105,7 +105,7 @@ TEST_F(HttpClientMemoryTest, ABodyOverTheLimitIsAConnectionError) {
     transport->Respond(kUrl, 200, std::string(HttpClient::kMaxBodyBytes + 1, 'a'));
     auto overLimit = client->Get(kUrl);
     client->Poll();
-    EXPECT_EQ(overLimit->Outcome(), HttpOutcome::ConnectionError);
+    EXPECT_EQ(overLimit->Outcome(), HttpOutcome::Refused);
     EXPECT_EQ(overLimit->Error(), BodyTooLargeError(HttpClient::kMaxBodyBytes));
     EXPECT_TRUE(overLimit->Text().empty());
 }
