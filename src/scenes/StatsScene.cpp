@@ -262,10 +262,6 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& indicator = MakeRect(header, "Indecator", 480, 0, 40, 40);
     auto& indicatorImage = indicator.Add<ImageElement>();
     indicatorImage.colour = Colour{0.2f, 0.8f, 0.3f, 1};
-    // Under the title while the detail's last live refresh could not reach the backend.
-    auto& notUpdated =
-        WhiteLabel(header, "NotUpdated", "Not updated: no connection", 0, -62, 700, 36, 28);
-    notUpdated.Object().SetActive(false);
 
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
@@ -318,6 +314,15 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& rejected =
         Message(dataMenus, "SomethingWentwrong", "The statistics of this match are not complete");
     matchData.SomeThingWentWrong = rejected;
+    // Over the detail, beside its Back control, while the detail's last live refresh could not
+    // reach the backend: the detail covers the header and its indicator, so the line carries a
+    // red mark of its own.
+    SceneObject& notUpdated = MakeRect(canvas, "NotUpdated", 140, 880, 780, 84);
+    SceneObject& notUpdatedMark = MakeRect(notUpdated, "Mark", -300, 0, 36, 36);
+    notUpdatedMark.Add<ImageElement>().colour = Colour{1, 0, 0, 1};
+    notUpdatedMark.Get<ImageElement>()->raycastTarget = false;
+    WhiteLabel(notUpdated, "Text", "Not updated: no connection", 25, 0, 700, 70, 40);
+    notUpdated.SetActive(false);
     SceneObject& noInternet = Message(canvas, "NoIntrnetMaessage", "No internet connection");
 
     // Back controls: from the detail to the list, and on iOS back to the host app.
@@ -352,7 +357,7 @@ void BuildStatsScene(SceneBuilder& scene) {
     visualizer.NoIntrnetMaessage = noInternet;
 
     auto& updateCenter = scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
-    updateCenter.NotUpdated = notUpdated.Object();
+    updateCenter.NotUpdated = notUpdated;
     updateCenter.Indicator = indicatorImage;
     auto& images = scene.Object("TeamImagesDownload").Add<TeamImagesDownload>();
     images.MatchDisplay = detail;

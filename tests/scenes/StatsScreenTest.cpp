@@ -22,6 +22,7 @@
 #include "shell/DatatAcrossScenes.h"
 #include "shell/LoadingScreenManager.h"
 #include "support/FreshRunContext.h"
+#include "support/ScreenProbe.h"
 
 using KLOAppStates::AppStates;
 
@@ -660,7 +661,7 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
     StatsScreen screen;
     ASSERT_TRUE(screen.started) << screen.error;
     ASSERT_NO_FATAL_FAILURE(OpenFranceGermany(screen));
-    constexpr const char* kNotUpdated = "Canvas/Header/NotUpdated";
+    constexpr const char* kNotUpdated = "Canvas/NotUpdated";
     constexpr const char* kIndicator = "Canvas/Header/Indecator";
     const Colour shown = screen.Object(kIndicator)->Get<ImageElement>()->colour;
     EXPECT_FALSE(screen.Active(kNotUpdated));
@@ -671,7 +672,15 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
     EXPECT_TRUE(screen.Active(kDetail));
     EXPECT_EQ(screen.TextNamed(kDetail, "TAScore"), "27") << "the last totals stay";
     EXPECT_TRUE(screen.Active(kNotUpdated));
-    EXPECT_EQ(screen.Text(kNotUpdated), "Not updated: no connection");
+    EXPECT_EQ(screen.Text("Canvas/NotUpdated/Text"), "Not updated: no connection");
+    {
+        // Drawn over the detail: its red mark is on the screen.
+        ScreenProbe probe(screen.engine());
+        ASSERT_TRUE(probe.Ready());
+        EXPECT_GT(probe.Count(Rgba{255, 0, 0, 255},
+                              screen.Object("Canvas/NotUpdated/Mark")->Get<UiRect>()->WorldRect()),
+                  200);
+    }
     EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
     EXPECT_FALSE(screen.Active("Canvas/NoIntrnetMaessage"));
     EXPECT_TRUE(screen.Active(kBack));
