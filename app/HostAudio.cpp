@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+using platform::Status;
+
 HostAudio::~HostAudio() {
     Finish();
 }

@@ -35,6 +35,8 @@
 #include "shell/AppStatesPublisher.h"
 #include "shell/LoadingScreenManager.h"
 
+using platform::Status;
+
 namespace {
 
 std::atomic<bool> interrupted{false};

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+using platform::Status;
+
 namespace {
 
 Status Failure(const std::string& what) {

@@ -13,6 +13,8 @@
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 
+using platform::Status;
+
 namespace {
 
 // Frame times are sums of floating-point steps; a command at 1 s must run in the frame at

@@ -116,8 +116,8 @@ public:
     // What the host program does for `dump` and `screenshot`; each fails with the reason when
     // the file could not be written. Without a screenshot writer the command is skipped with a
     // warning.
-    std::function<Status(const std::string& file)> dump;
-    std::function<Status(const std::string& file)> screenshot;
+    std::function<platform::Status(const std::string& file)> dump;
+    std::function<platform::Status(const std::string& file)> screenshot;
 
     State RunDue();
     State GetState() const { return state; }

@@ -14,6 +14,9 @@
 #include "platform/data/Files.h"
 #include "platform/render/ImageCodec.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace {
 
 // The demo overlay (540 x 960: a frame, a transparent middle, an emblem), scaled bilinearly to

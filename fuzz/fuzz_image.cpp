@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 #include "platform/render/ImageCodec.h"
 
+using platform::Result;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The box follows from the input's length, so every input decodes the same way each time
     // and the shrinking path is reached as often as the whole-picture one.

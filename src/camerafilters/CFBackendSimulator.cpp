@@ -10,6 +10,9 @@
 #include "platform/render/DownloadedPicture.h"
 #include "shell/ErrorMessagePanel.h"
 
+using platform::HttpOutcome;
+using platform::Result;
+
 using KLOCameraFilterData::CameraFilterRoot;
 using KLOCameraFilterData::Filter;
 using KLOCameraFilterData::FilterList;

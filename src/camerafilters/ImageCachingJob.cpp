@@ -9,6 +9,8 @@
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 
+using platform::Status;
+
 namespace KLOCameraFilterData {
 
 bool IsCacheableImageId(std::string_view id) {

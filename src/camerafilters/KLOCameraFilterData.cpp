@@ -3,6 +3,8 @@
 #include "platform/data/Json.h"
 #include "platform/engine/Log.h"
 
+using platform::Status;
+
 namespace KLOCameraFilterData {
 
 std::shared_ptr<CameraFilterRoot> CameraFilterRoot::CreatFromJson(std::string_view jsonstring) {

@@ -10,6 +10,8 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderTarget.h"
 
+using platform::Status;
+
 namespace {
 
 bool Share(const Engine& engine, ShareRequest request) {

@@ -14,6 +14,9 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace {
 
 Gallery* CurrentGallery() {

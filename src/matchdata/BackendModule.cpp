@@ -10,6 +10,8 @@
 #include "platform/net/Url.h"
 #include "shell/DatatAcrossScenes.h"
 
+using platform::HttpOutcome;
+
 using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
 

@@ -3,6 +3,8 @@
 #include "platform/data/Json.h"
 #include "platform/engine/Log.h"
 
+using platform::Status;
+
 namespace KLOStatsData {
 
 namespace {

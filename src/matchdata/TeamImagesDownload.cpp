@@ -9,6 +9,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/render/DownloadedPicture.h"
 
+using platform::HttpOutcome;
+using platform::Result;
+
 using KLOAppStates::AppStates;
 using KLOStatsData::MatchStatsPtr;
 

@@ -12,6 +12,8 @@
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
 
+using platform::Status;
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

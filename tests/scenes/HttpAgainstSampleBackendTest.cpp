@@ -7,6 +7,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/render/DownloadedPicture.h"
 
+using platform::HttpOutcome;
+using platform::Result;
+
 namespace {
 
 std::shared_ptr<HttpRequest> Finish(HttpClient& client, std::shared_ptr<HttpRequest> request) {
@@ -58,7 +61,7 @@ TEST(HttpAgainstSampleBackend, OutcomesOfEveryFaultAction) {
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->Outcome(), c.outcome) << request->Error();
         if (c.outcome != HttpOutcome::ConnectionError) {
-            EXPECT_EQ(request->Status(), c.status);
+            EXPECT_EQ(request->HttpStatusCode(), c.status);
         } else {
             EXPECT_FALSE(request->Error().empty());
         }

@@ -5,6 +5,8 @@
 #include "platform/audio/WavFile.h"
 #include "platform/engine/Log.h"
 
+using platform::Result;
+
 namespace {
 
 // Clip names come from scene data and become file names: letters, digits, "_" and "-" only.

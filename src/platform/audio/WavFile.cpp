@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+using platform::Result;
+using platform::Status;
+
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;

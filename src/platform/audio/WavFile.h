@@ -1,7 +1,7 @@
 // WAV files: reading PCM clips (8- or 16-bit integer, 32-bit float, any channel count) and
 // writing the mix as 16-bit mono PCM.
 //
-//   Result<WavData> clip = ReadWavFile("goal_cheering.wav");
+//   platform::Result<WavData> clip = ReadWavFile("goal_cheering.wav");
 //   if (!clip) Log::Info(clip.Error());
 //   WavFileOutput out;  // a SoundOutput: streams the mix and completes the header on Close
 #pragma once
@@ -26,8 +26,8 @@ struct WavData {
 inline constexpr std::size_t kMaxWavBytes = 64u << 20;
 
 // Fails as too large, as invalid data, or (reading a file) as an I/O error.
-Result<WavData> ParseWav(std::span<const std::uint8_t> bytes);
-Result<WavData> ReadWavFile(const std::filesystem::path& path);
+platform::Result<WavData> ParseWav(std::span<const std::uint8_t> bytes);
+platform::Result<WavData> ReadWavFile(const std::filesystem::path& path);
 
 // A complete 16-bit PCM file in memory.
 std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int sampleRate,
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> EncodeWav(std::span<const std::int16_t> samples, int s
 class WavFileOutput final : public SoundOutput {
 public:
     ~WavFileOutput() override;
-    Status Open(const std::filesystem::path& path);
+    platform::Status Open(const std::filesystem::path& path);
     void Write(std::span<const std::int16_t> samples) override;
     // Writes the final sizes into the header; false if any write failed (see Error()).
     bool Close();

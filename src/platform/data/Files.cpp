@@ -17,6 +17,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/RunContext.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace fs = std::filesystem;
 
 namespace {

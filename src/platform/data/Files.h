@@ -2,7 +2,7 @@
 //
 //   AppFolders::SetTemporaryCacheFolder("/tmp/run/cache");   // host option --cache-dir
 //   std::string cache = AppFolders::TemporaryCacheFolder();   // "/tmp/run/cache", created
-//   if (Status written = WriteWholeFile(cache + "/SharedImg.jpg", bytes); !written)
+//   if (platform::Status written = WriteWholeFile(cache + "/SharedImg.jpg", bytes); !written)
 //       Log::Info(written.message);
 //
 // The folders are settings of the run, process-wide, read and set on the main thread. Each is
@@ -84,8 +84,9 @@ private:
 // flushed to the device, renamed over the target and the folder flushed. A crash or a failure
 // at any point leaves either the old file or the new one at `path`, never a part; on failure
 // the temporary file is removed and the status says why.
-Status WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-Status WriteWholeFile(const std::filesystem::path& path, std::string_view text);
+platform::Status WriteWholeFile(const std::filesystem::path& path,
+                                std::span<const std::uint8_t> bytes);
+platform::Status WriteWholeFile(const std::filesystem::path& path, std::string_view text);
 
 // Removes what interrupted WriteWholeFile calls (a crash, a kill) left in `folder`: regular
 // files named ".klo-" + 16 hex digits + ".tmp" that no writer holds locked. Nothing else is
@@ -96,5 +97,5 @@ std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 // The whole file, or a failure if it is missing (not found), larger than maxBytes (too large),
 // unreadable or not a regular file. The type is checked before the file is opened, and it is
 // opened without blocking, so a FIFO or a device at the path never stalls the caller.
-Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                std::size_t maxBytes);
+platform::Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
+                                                          std::size_t maxBytes);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+using platform::Status;
+
 namespace json_detail {
 namespace {
 

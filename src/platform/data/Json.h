@@ -13,7 +13,7 @@
 //   };
 //
 //   Player player;
-//   if (Status r = ReadJson(body, player); !r) Log(r.message);
+//   if (platform::Status r = ReadJson(body, player); !r) Log(r.message);
 //
 // Field types: std::string, bool, integers, float/double, records, std::vector<T> and
 // std::shared_ptr<T> of any of these (a shared_ptr is created when its key holds a value of the
@@ -64,6 +64,6 @@ struct JsonLimits {
 void AppendJsonString(std::string& out, std::string_view text);
 
 template <json_detail::Record T>
-Status ReadJson(std::string_view text, T& out, const JsonLimits& limits = {}) {
+platform::Status ReadJson(std::string_view text, T& out, const JsonLimits& limits = {}) {
     return json_detail::ReadRoot(text, json_detail::kTypeInfo<T>, &out, limits);
 }

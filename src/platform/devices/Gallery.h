@@ -31,7 +31,7 @@ struct ImageLoadOptions {
 class Gallery {
 public:
     // Where the picture was stored, or why it was not.
-    using SaveCallback = std::function<void(const Result<std::string>& where)>;
+    using SaveCallback = std::function<void(const platform::Result<std::string>& where)>;
     using PickCallback = std::function<void(const std::string& path)>;  // empty: cancelled
 
     virtual ~Gallery() = default;

@@ -1,13 +1,15 @@
 // How a platform service reports the end of an operation: a kind and, on failure, why.
 //
-//   Status written = WriteWholeFile(path, bytes);
+//   platform::Status written = WriteWholeFile(path, bytes);
 //   if (!written) Log::Info(written.message);
 //
-//   Result<TexturePtr> decoded = DecodeImage(bytes);
+//   platform::Result<TexturePtr> decoded = DecodeImage(bytes);
 //   if (!decoded) { Log::Info(decoded.Error()); return; }
 //   Use(*decoded);
 //
-// Nothing here throws for an expected failure; asking a failed result for its value does.
+// Nothing here throws for an expected failure; asking a failed result for its value does. Both
+// are [[nodiscard]]: an outcome dropped unread is a failure nobody hears of. They live in a
+// namespace so that the records' own `Result` (the backend's documents) never meets them.
 #pragma once
 
 #include <optional>
@@ -15,12 +17,14 @@
 #include <string>
 #include <utility>
 
-struct Status {
-    // The HTTP outcomes (in progress, connection error, protocol error, success) are kinds too,
-    // so that a request's outcome and any other service's result read alike.
+namespace platform {
+
+struct [[nodiscard]] Status {
+    // The HTTP outcomes (connection error, protocol error, success) are kinds too, so that a
+    // finished request's outcome and any other service's result read alike. Whether a request
+    // has finished is its state, not a kind (HttpRequest.h).
     enum class Kind {
         Success,
-        InProgress,       // not finished yet
         ConnectionError,  // no usable response: refused, dropped, timed out, bad URL
         ProtocolError,    // a response that reports failure (an HTTP status of 400 or above)
         // An answer that arrived and is not taken: a body over the limit, too many redirects, a
@@ -47,7 +51,7 @@ struct Status {
 
 // A value of T, or the Status that says why there is none.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : stored(std::move(value)) {}          // NOLINT: a value converts implicitly
     Result(Status failure) : status(std::move(failure)) {  // NOLINT: so does a failure
@@ -86,3 +90,5 @@ private:
     std::optional<T> stored;
     Status status;
 };
+
+}  // namespace platform

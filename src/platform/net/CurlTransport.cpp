@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+using platform::Status;
+
 namespace {
 
 constexpr long kMaxRedirects = 5;

@@ -14,6 +14,10 @@
 #include "platform/net/Url.h"
 #include "platform/net/internal/HttpClientCore.h"
 
+using platform::HttpOutcome;
+using platform::HttpRequestState;
+using platform::Status;
+
 namespace {
 
 std::string SecondsText(double seconds) {
@@ -142,7 +146,7 @@ void HttpClientCore::Abandon(TransferId id) {
 
 void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
     request.owner.reset();
-    request.status = result.status;
+    request.statusCode = result.status;
     Status outcome;
     if (!result.outcome) {
         // Every transport failure but a refused answer, a time-out too, is a connection error
@@ -161,12 +165,13 @@ void HttpClientCore::Finish(HttpRequest& request, TransferResult&& result) {
         Log::Warning("HTTP request " + outcome.message + ": " + request.url);
     } else {
         request.body = std::move(result.body);
-        if (request.status >= 400) {
+        if (request.statusCode >= 400) {
             outcome = Status::Failure(HttpOutcome::ProtocolError,
-                                      "HTTP status " + std::to_string(request.status));
+                                      "HTTP status " + std::to_string(request.statusCode));
         }
     }
     request.result = std::move(outcome);
+    request.state = HttpRequestState::Done;
 }
 
 // ---- HttpClient

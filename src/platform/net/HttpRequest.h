@@ -2,7 +2,7 @@
 //
 //   std::shared_ptr<HttpRequest> request = client.Get(url);
 //   co_await request;                          // the engine checks IsDone() once per frame
-//   if (request->Outcome() == HttpOutcome::ConnectionError) { log(request->Error()); }
+//   if (request->Outcome() == platform::HttpOutcome::ConnectionError) { log(request->Error()); }
 //
 // Dropping the last reference to a request that has not finished cancels its transfer; its
 // result is never delivered. Main thread only.
@@ -14,11 +14,18 @@
 
 #include "platform/engine/Status.h"
 
-// A request ends in progress, then as a connection error (no usable response: refused,
-// dropped, timed out, bad URL), a refused answer (one that arrived and is not taken: too large,
-// too many redirects, a redirect to a scheme that is not fetched, headers too long), a protocol
-// error (an HTTP status of 400 or above; the body is still available) or a success.
+namespace platform {
+
+// A finished request's outcome: a connection error (no usable response: refused, dropped, timed
+// out, bad URL), a refused answer (one that arrived and is not taken: too large, too many
+// redirects, a redirect to a scheme that is not fetched, headers too long), a protocol error (an
+// HTTP status of 400 or above; the body is still available) or a success.
 using HttpOutcome = Status::Kind;
+
+// Whether a request has finished; its outcome is known only once it has.
+enum class HttpRequestState { InProgress, Done };
+
+}  // namespace platform
 
 class HttpClientCore;
 
@@ -28,12 +35,14 @@ public:
     HttpRequest& operator=(const HttpRequest&) = delete;
     ~HttpRequest();
 
-    bool IsDone() const { return result.kind != HttpOutcome::InProgress; }
-    HttpOutcome Outcome() const { return result.kind; }
+    platform::HttpRequestState State() const { return state; }
+    bool IsDone() const { return state == platform::HttpRequestState::Done; }
+    // The outcome once done; until then a connection error, as no response has arrived yet.
+    platform::HttpOutcome Outcome() const { return result.kind; }
     // The outcome with its error text.
-    const ::Status& GetStatus() const { return result; }
-    // The final HTTP status after redirects; 0 when no response arrived.
-    long Status() const { return status; }
+    const platform::Status& GetStatus() const { return result; }
+    // The final HTTP status code after redirects; 0 when no response arrived.
+    long HttpStatusCode() const { return statusCode; }
     // The body as received; pictures too, for the caller to decode.
     const std::string& Text() const { return body; }
     // Why the request failed ("HTTP status 404" for a protocol error); empty on success.
@@ -46,8 +55,9 @@ private:
     explicit HttpRequest(std::string url);
 
     std::string url;
-    ::Status result{HttpOutcome::InProgress, {}};
-    long status = 0;
+    platform::HttpRequestState state = platform::HttpRequestState::InProgress;
+    platform::Status result{platform::HttpOutcome::ConnectionError, "the request has not finished"};
+    long statusCode = 0;
     std::string body;
     // Set while a transfer runs, so that dropping the request cancels it.
     std::weak_ptr<HttpClientCore> owner;

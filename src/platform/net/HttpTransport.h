@@ -33,7 +33,7 @@ struct TransferSpec {
 struct TransferResult {
     // Success, or why there is no usable response: a connection error, timed out when one of
     // the time-outs ran out, or refused when the answer is not one that is taken.
-    Status outcome;
+    platform::Status outcome;
     long status = 0;
     std::string body;
 };

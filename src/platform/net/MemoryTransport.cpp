@@ -5,6 +5,8 @@
 
 #include "platform/engine/Clock.h"
 
+using platform::Status;
+
 void MemoryTransport::Script(const std::string& url, ScriptedResponse response) {
     scripts[url] = std::move(response);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+using platform::Result;
+
 Result<TexturePtr> DecodeDownloadedPicture(const std::string& url, std::string_view body,
                                            int fitWidth, int fitHeight) {
     fitWidth = std::max(fitWidth, 0);

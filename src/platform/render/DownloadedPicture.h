@@ -2,7 +2,8 @@
 //
 //   auto request = http.Get(flagUrl);
 //   co_await request;
-//   Result<TexturePtr> flag = DecodeDownloadedPicture(request->Url(), request->Text(), 256, 256);
+//   platform::Result<TexturePtr> flag = DecodeDownloadedPicture(request->Url(), request->Text(),
+//   256, 256);
 //
 // The picture is kept no larger than the fit box (0: no bound on that side) and counted in the
 // picture memory; one URL at one fit box is one decoded picture, shared while any holder keeps
@@ -14,5 +15,5 @@
 
 #include "platform/render/ImageCodec.h"
 
-Result<TexturePtr> DecodeDownloadedPicture(const std::string& url, std::string_view body,
-                                           int fitWidth, int fitHeight);
+platform::Result<TexturePtr> DecodeDownloadedPicture(const std::string& url, std::string_view body,
+                                                     int fitWidth, int fitHeight);

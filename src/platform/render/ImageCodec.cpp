@@ -20,6 +20,9 @@
 
 #include "platform/render/ExifOrientation.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

@@ -4,7 +4,7 @@
 // signature, the size is checked against the limits from the header before any pixel buffer
 // is allocated, and corrupt or truncated data is reported as an error, never a crash.
 //
-//   Result<TexturePtr> decoded = DecodeImage(bytes);
+//   platform::Result<TexturePtr> decoded = DecodeImage(bytes);
 //   if (!decoded) { log(decoded.Error()); return; }
 //   std::vector<std::uint8_t> png = EncodePng(**decoded);
 //   std::vector<std::uint8_t> jpeg = EncodeJpeg(**decoded, 75);
@@ -41,7 +41,8 @@ struct DecodeLimits {
 // truncated scan, for one), or whose samples are not 8-bit, is a failure saying so.
 // The texture is RGBA8, top row first. A picture over a limit fails as too large, anything
 // else as invalid data.
-Result<TexturePtr> DecodeImage(std::span<const std::uint8_t> bytes, DecodeLimits limits = {});
+platform::Result<TexturePtr> DecodeImage(std::span<const std::uint8_t> bytes,
+                                         DecodeLimits limits = {});
 
 enum class PngFilter {
     None,

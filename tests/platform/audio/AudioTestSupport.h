@@ -43,7 +43,7 @@ inline std::int16_t Pcm(float v) {
 }
 
 inline std::vector<std::int16_t> WavSamples(const std::filesystem::path& path) {
-    const Result<WavData> wav = ReadWavFile(path);
+    const platform::Result<WavData> wav = ReadWavFile(path);
     if (!wav) {
         return {};
     }

@@ -14,6 +14,8 @@
 
 #include "AudioTestSupport.h"
 
+using platform::Status;
+
 namespace {
 
 class Driver {

@@ -13,6 +13,9 @@
 
 #include "AudioTestSupport.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace {
 
 // A WAV file of any layout, for the reader.

@@ -19,6 +19,8 @@
 #include "support/FreshRunContext.h"
 #include "support/TempFolder.h"
 
+using platform::Status;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using platform::Status;
+
 namespace {
 
 struct Child {

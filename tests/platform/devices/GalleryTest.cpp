@@ -12,6 +12,9 @@
 #include "support/FreshRunContext.h"
 #include "support/TempFolder.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+using platform::Result;
+using platform::Status;
+
 TEST(Status, ADefaultStatusIsSuccessAndAFailureKeepsItsKindAndReason) {
     const Status ok;
     EXPECT_TRUE(ok);

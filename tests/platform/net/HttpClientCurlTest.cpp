@@ -23,6 +23,9 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/TestPictures.h"
 
+using platform::HttpOutcome;
+using platform::Result;
+
 namespace {
 
 using nettest::Settle;
@@ -276,7 +279,7 @@ TEST_F(HttpClientCurlTest, FetchesATextBody) {
     EXPECT_EQ(client->PendingCount(), 1u);
     ASSERT_TRUE(Settle(*client, request));
     EXPECT_EQ(request->Outcome(), HttpOutcome::Success);
-    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->HttpStatusCode(), 200);
     EXPECT_EQ(request->Text(), "hello, world");
     EXPECT_TRUE(request->Error().empty());
     EXPECT_EQ(client->PendingCount(), 0u);
@@ -288,7 +291,7 @@ TEST_F(HttpClientCurlTest, ErrorStatusesAreProtocolErrorsWithTheirBody) {
         auto request = client->Get(Url("/status/" + std::to_string(status)));
         ASSERT_TRUE(Settle(*client, request));
         EXPECT_EQ(request->Outcome(), HttpOutcome::ProtocolError);
-        EXPECT_EQ(request->Status(), status);
+        EXPECT_EQ(request->HttpStatusCode(), status);
         EXPECT_EQ(request->Text(), "body of " + std::to_string(status));
         EXPECT_EQ(request->Error(), "HTTP status " + std::to_string(status));
     }

@@ -10,6 +10,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/MemoryTransport.h"
 
+using platform::HttpOutcome;
+
 namespace {
 
 constexpr char kUrl[] = "http://backend.test/1/matches/7";
@@ -24,13 +26,14 @@ TEST_F(HttpClientMemoryTest, ARequestFinishesAtThePollAfterItStarted) {
     transport->Respond(kUrl, 200, "{}");
     auto request = client->Get(kUrl);
     EXPECT_FALSE(request->IsDone());
-    EXPECT_EQ(request->Outcome(), HttpOutcome::InProgress);
+    EXPECT_EQ(request->State(), platform::HttpRequestState::InProgress);
     EXPECT_EQ(client->PendingCount(), 1u);
 
     client->Poll();
     ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->State(), platform::HttpRequestState::Done);
     EXPECT_EQ(request->Outcome(), HttpOutcome::Success);
-    EXPECT_EQ(request->Status(), 200);
+    EXPECT_EQ(request->HttpStatusCode(), 200);
     EXPECT_EQ(request->Text(), "{}");
     EXPECT_EQ(request->Url(), kUrl);
     EXPECT_TRUE(request->Error().empty());
@@ -82,7 +85,7 @@ TEST_F(HttpClientMemoryTest, OutcomeFollowsTheResponse) {
         ASSERT_TRUE(request->IsDone());
         EXPECT_EQ(request->Outcome(), c.outcome);
         EXPECT_EQ(request->Error(), c.error);
-        EXPECT_EQ(request->Status(), c.response.status);
+        EXPECT_EQ(request->HttpStatusCode(), c.response.status);
         // An error status is a response: its body is read like any other.
         EXPECT_EQ(request->Text(), c.response.body);
     }

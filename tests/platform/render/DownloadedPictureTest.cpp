@@ -7,6 +7,8 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/TestPictures.h"
 
+using platform::Result;
+
 namespace {
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) {

@@ -12,6 +12,8 @@
 #include "platform/render/AllocationProbe.h"
 #include "platform/render/TestPictures.h"
 
+using platform::Result;
+
 namespace {
 
 using testpictures::PatternTexture;

@@ -12,6 +12,8 @@
 #include "platform/render/JpegWriter.h"
 #include "platform/render/TestPictures.h"
 
+using platform::Result;
+
 namespace {
 
 using testpictures::JpegInk;

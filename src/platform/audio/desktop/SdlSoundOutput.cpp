@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+using platform::Status;
+
 namespace {
 
 // ALSA writes its own error lines to stderr when there is no card; ours say it once instead.

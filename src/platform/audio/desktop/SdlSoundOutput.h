@@ -6,7 +6,7 @@
 // libraries print to stderr while SDL looks for a device are dropped.
 //
 //   SdlSoundOutput speakers;
-//   if (Status opened = speakers.Open(); !opened)
+//   if (platform::Status opened = speakers.Open(); !opened)
 //       std::cout << "no audio output: " << opened.message << "\n";
 //   mixer.AddOutput(speakers);
 #pragma once
@@ -33,7 +33,7 @@ public:
 
     // Success with a sound device open; unavailable, with the reason, after falling back to the
     // dummy driver (or with nothing open at all).
-    Status Open();
+    platform::Status Open();
     void Close();
     bool IsOpen() const { return device != 0; }
     // The SDL driver in use ("pulseaudio", "alsa", "disk", "dummy", ...); empty when closed.
@@ -44,7 +44,7 @@ public:
     void Write(std::span<const std::int16_t> samples) override;
 
 private:
-    Status OpenDriver(const char* name);
+    platform::Status OpenDriver(const char* name);
 
     std::uint32_t device = 0;
     std::string driver;

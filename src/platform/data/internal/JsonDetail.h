@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
 struct Status;
+}
 struct JsonLimits;
 
 namespace json_detail {
@@ -162,6 +164,7 @@ const RecordInfo& RecordInfoFor() {
     return info;
 }
 
-Status ReadRoot(std::string_view text, const TypeInfo& type, void* out, const JsonLimits& limits);
+platform::Status ReadRoot(std::string_view text, const TypeInfo& type, void* out,
+                          const JsonLimits& limits);
 
 }  // namespace json_detail

@@ -9,6 +9,9 @@
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 
+using platform::Result;
+using platform::Status;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
 
+using platform::Status;
+
 namespace fs = std::filesystem;
 
 namespace {
