@@ -76,6 +76,34 @@ public:
 
     bool HasBuffered() const { return offset < buffered.size(); }
 
+    // Whether a whole request head is buffered (or as much as a head may hold, which the HTTP
+    // layer then refuses), so that answering it never waits on the client.
+    bool HasHead() const {
+        return buffered.find("\r\n\r\n", offset) != std::string::npos ||
+               buffered.size() - offset >= kMaxHeadBytes;
+    }
+
+    // Takes what has arrived, without waiting, until a head is buffered; false once the
+    // client has closed or the connection failed.
+    bool ReadAhead() {
+        if (offset > 0) {
+            buffered.erase(0, offset);
+            offset = 0;
+        }
+        char chunk[4096];
+        while (!HasHead()) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0) {
+                buffered.append(chunk, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                return false;
+            } else if (errno != EINTR) {
+                return errno == EAGAIN || errno == EWOULDBLOCK;
+            }
+        }
+        return true;
+    }
+
     bool is_readable() const override { return HasBuffered() || WaitFor(fd, POLLIN, readTimeout); }
     bool is_writable() const override { return WaitFor(fd, POLLOUT, writeTimeout); }
 
@@ -126,6 +154,8 @@ public:
         port = localPort;
     }
     socket_t socket() const override { return fd; }
+
+    static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
 private:
     int fd;
@@ -376,7 +406,7 @@ void ConnectionServer::Run() {
                     --busy;
                     if (!c->keep || stopping) {
                         close(c->fd);
-                    } else if (c->stream.HasBuffered()) {
+                    } else if (c->stream.HasHead()) {
                         ++busy;  // the next request is already here
                         Dispatch(c);
                     } else {
@@ -401,9 +431,17 @@ void ConnectionServer::Run() {
                     connections.emplace(client, std::move(c));
                 }
             } else if (auto it = connections.find(fd); it != connections.end()) {
-                unidle(fd);
-                ++busy;
-                Dispatch(it->second.get());
+                // A worker takes the connection only once its whole head is here: a client
+                // that sends it slowly holds no worker, and its deadline stands meanwhile.
+                Connection& c = *it->second;
+                if (!c.stream.ReadAhead()) {
+                    unidle(fd);
+                    close(fd);
+                } else if (c.stream.HasHead()) {
+                    unidle(fd);
+                    ++busy;
+                    Dispatch(&c);
+                }
             }
         }
         const auto after = SteadyClock::now();

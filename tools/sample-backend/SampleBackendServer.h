@@ -1,8 +1,10 @@
 // The sample backend's connection handling under the HTTP library's request handling: one
 // thread watches the listening socket and every idle connection, and a pool of workers answers
-// the requests that have arrived. An idle kept-alive connection holds no worker, so a crowd of
-// them never keeps anyone else waiting; it is closed after the keep-alive time, while a new
-// connection gets the whole read time for its first request.
+// the requests that have arrived. A connection reaches a worker only once its whole request
+// head has: an idle kept-alive connection, or a client that sends its head a byte at a time,
+// holds no worker, so a crowd of them never keeps anyone else waiting. A new connection's whole
+// first head must arrive within `firstRequest` of its accept, a kept-alive one's next head
+// within `keepAliveIdle` of the last answer; past that the connection is closed.
 //
 //   ConnectionServer server;                 // handlers as on any httplib::Server
 //   server.Get(".*", handler);
@@ -30,9 +32,9 @@
 class ConnectionServer : public httplib::Server {
 public:
     struct Limits {
-        int backlog = 4096;  // the kernel caps it at net.core.somaxconn
-        std::chrono::milliseconds firstRequest{5000};
-        std::chrono::milliseconds keepAliveIdle{5000};
+        int backlog = 4096;                             // the kernel caps it at net.core.somaxconn
+        std::chrono::milliseconds firstRequest{5000};   // the first request's whole head
+        std::chrono::milliseconds keepAliveIdle{5000};  // a next request's whole head
         std::chrono::milliseconds read{5000}, write{5000};  // each wait inside a request
         std::size_t requestsPerConnection = 100;
         std::size_t minWorkers = 8, maxWorkers = 64;
