@@ -14,7 +14,8 @@ void LoadingScreenManager::OnCreate() {
 
 void LoadingScreenManager::OnDoAction() {
     if (ProgressText) {
-        ProgressText->text = "0";
+        // A string, not the literal: GCC 12 takes assigning "0" for an overlapping copy.
+        ProgressText->text = std::string("0");
     }
     if (LoadingScreen) {
         LoadingScreen->SetActive(true);
