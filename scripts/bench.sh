@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${KLO_BENCH_BUILD_DIR:-build/bench}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLO_BUILD_BENCH=ON \
   -DKLO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc)" --target klo_bench_json klo_bench_png klo_bench_load \

@@ -12,7 +12,7 @@ case "$seconds" in '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; e
 build="${KLO_FUZZ_BUILD_DIR:-build/fuzz}"
 data=tools/sample-backend/data
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
 fi

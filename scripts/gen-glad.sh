@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=src/platform/render/desktop/gl/glad
-command -v glad >/dev/null || bash scripts/install-deps.sh
+command -v glad >/dev/null || bash scripts/install-deps.sh test
 # The folder keeps its .clang-format, which leaves the generated code as generated.
 rm -rf "$out/include" "$out/src"
 glad --api gles2=3.0 --extensions "" --out-path "$out" --reproducible --quiet c

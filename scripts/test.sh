@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole suite in the default build, the whole suite again under
-# AddressSanitizer + UndefinedBehaviorSanitizer with a headless demo run under LeakSanitizer, and
-# every fuzz target for a short bound. Every step runs even when an earlier one fails, so each
-# prints its own summary; the script fails if any step did.
-# Usage: scripts/test.sh                    all steps (what CI runs)
-#        scripts/test.sh default|asan|fuzz  one step
+# Builds and runs every test: the format check, the whole suite in the default build, the whole
+# suite again under AddressSanitizer + UndefinedBehaviorSanitizer with a headless demo run under
+# LeakSanitizer, and every fuzz target for a short bound. Every step runs even when an earlier
+# one fails, so each prints its own summary; the script fails if any step did.
+# Usage: scripts/test.sh                           all steps (what CI runs)
+#        scripts/test.sh default|asan|fuzz|format  one step (default includes the format check)
 # KLO_FUZZ_SECONDS bounds each fuzz target in the full run (default 20); the full minute per
 # target is scripts/fuzz.sh 60.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 only="${1:-all}"
-case "$only" in all | default | asan | fuzz) ;; *) echo "usage: scripts/test.sh [default|asan|fuzz]" >&2; exit 2 ;; esac
+case "$only" in all | default | asan | fuzz | format) ;; *) echo "usage: scripts/test.sh [default|asan|fuzz|format]" >&2; exit 2 ;; esac
+
+# Every C and C++ file git tracks, as clang-format 14 with the repo's .clang-format writes it
+# (the generated GL loader's folder has its own .clang-format that leaves it as generated).
+format() {
+  bash scripts/install-deps.sh test >/dev/null
+  local files
+  mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.c')
+  if printf '%s\0' "${files[@]}" | xargs -0 -n 40 -P 8 clang-format --dry-run --Werror; then
+    echo "format check: ${#files[@]} files as clang-format writes them"
+  else
+    echo "format check FAILED: run clang-format -i on the files named above"
+    return 1
+  fi
+}
 
 suite() {  # the ctest suite of a preset
   bash scripts/build.sh "$1" && ctest --preset "$1"
@@ -48,6 +62,7 @@ step() {  # step NAME COMMAND...
   fi
 }
 
+[[ "$only" == all || "$only" == default || "$only" == format ]] && step "format check" format
 [[ "$only" == all || "$only" == default ]] && step "tests (default build)" suite default
 if [[ "$only" == all || "$only" == asan ]]; then
   step "tests (ASan + UBSan)" suite asan
