@@ -45,7 +45,10 @@ std::string ErrorText(GstMessage* message) {
         std::string detail = debug;
         if (auto missing = detail.find("Missing "); missing != std::string::npos) {
             detail = detail.substr(missing);
-            text += " (" + detail.substr(0, detail.find('\n')) + ")";
+            // Debian's decoders beyond the base and good plug-ins (H.264 among them) are in
+            // gstreamer1.0-libav.
+            text += " (" + detail.substr(0, detail.find('\n')) +
+                    "; install gstreamer1.0-libav for more decoders)";
         }
     }
     if (error) {
