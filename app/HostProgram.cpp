@@ -536,7 +536,7 @@ int RunHost(const HostOptions& options) {
             return Status::Failure(Status::Kind::Unavailable,
                                    "cannot write " + shown + ": the screen could not be drawn");
         }
-        const Status written = outputs.Write(file, EncodePng(ScreenPicture::Current()));
+        Status written = outputs.Write(file, EncodePng(ScreenPicture::Current()));
         if (written) {
             std::cout << "screenshot " << shown << std::endl;
         }

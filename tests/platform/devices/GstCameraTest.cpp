@@ -26,7 +26,7 @@ protected:
     }
 
     std::string MakeVideo(int frames) {
-        const std::string path = (folder / "clip.webm").string();
+        std::string path = (folder / "clip.webm").string();
         MakeTestVideo(path, frames);
         return path;
     }
