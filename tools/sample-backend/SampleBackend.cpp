@@ -157,7 +157,7 @@ struct SampleBackend::Impl {
             *data = ReplaceBase(std::move(*data), baseUrl);
         }
         res.status = 200;
-        res.set_content(std::move(*data), type);
+        res.set_content(*data, type);
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) {
