@@ -22,6 +22,10 @@ enum class GalleryPermission { Granted, Denied, ShouldAsk };
 
 struct ImageLoadOptions {
     int maxSize = -1;  // the larger side is scaled down to this; not positive: no limit
+    // Kept no larger than this box, scaled while decoding (0: no bound on that side), so that
+    // a large file never needs its full size in the picture memory.
+    int fitWidth = 0;
+    int fitHeight = 0;
     // On a phone these decide how the texture is uploaded; here every texture keeps its pixels.
     bool markTextureNonReadable = true;
     bool generateMipmaps = true;

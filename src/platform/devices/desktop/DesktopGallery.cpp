@@ -102,7 +102,10 @@ TexturePtr DesktopGallery::LoadImageAtPath(const std::string& path,
         Log::Info("image file could not be loaded: " + bytes.Error());
         return nullptr;
     }
-    Result<TexturePtr> decoded = DecodeImage(*bytes);
+    DecodeLimits limits;
+    limits.fitWidth = std::max(options.fitWidth, 0);
+    limits.fitHeight = std::max(options.fitHeight, 0);
+    Result<TexturePtr> decoded = DecodeImage(*bytes, limits);
     if (!decoded.Ok()) {
         Log::Info("image file could not be loaded: " + path + ": " + decoded.Error());
         return nullptr;
