@@ -1,5 +1,8 @@
 #include "camerafilters/CFBackendSimulator.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "camerafilters/ImageCachingJob.h"
 #include "capture/Texture2Image.h"
 #include "platform/data/Files.h"
@@ -12,6 +15,7 @@
 
 using platform::HttpOutcome;
 using platform::Result;
+using platform::Status;
 
 using KLOCameraFilterData::CameraFilterRoot;
 using KLOCameraFilterData::Filter;
@@ -53,6 +57,21 @@ bool Failed(const std::shared_ptr<HttpRequest>& request) {
     return !request || (request->IsDone() && request->Outcome() != HttpOutcome::Success);
 }
 
+// The ids a category document names, icons and overlays apart (the cache file names differ).
+struct Ids {
+    std::set<std::string> icons;
+    std::set<std::string> overlays;
+    void Add(const FilterList& list) {
+        for (const FilterPtr& f : list) {
+            if (f) {
+                icons.insert(f->icon_id);
+                overlays.insert(f->overlay_image_id);
+            }
+        }
+    }
+    bool Has(const std::string& id) const { return icons.count(id) || overlays.count(id); }
+};
+
 std::string Why(const std::shared_ptr<HttpRequest>& request) {
     if (!request) {
         return "no HTTP client";
@@ -64,40 +83,76 @@ std::string Why(const std::shared_ptr<HttpRequest>& request) {
 
 void CFBackendSimulator::OnFirstFrame() {
     RequestsResult = std::make_shared<CameraFilterRoot>();
+    FilterPictures::Limits limits;
+    limits.bytes = PictureBytesLimit;
+    limits.overlayWidth = FitSide(false, true);
+    limits.overlayHeight = FitSide(false, false);
+    pictures = std::make_shared<FilterPictures>(GetEngine().Get<Gallery>(),
+                                                GetEngine().Get<KeyValueStore>(), limits);
+    pictures->onChanged = [this](const FilterPtr& filter, bool icon) { ShowPicture(filter, icon); };
+    pictures->onMissing = [this](const FilterPtr& filter, bool icon) {
+        refetch.emplace_back(filter, icon);
+    };
+    cacheFiles =
+        std::make_shared<FilterCacheFiles>(GetEngine().Get<KeyValueStore>(), CacheBytesLimit);
+    if (OutdatedNote) {
+        OutdatedNote->SetActive(false);
+    }
     const std::vector<std::string>& urls =
         LiveEnvironment ? LiveCategoriesLinks : TestingCategoriesLinks;
     categoryPass = StartRoutine(LoadCategoriesFromBackend(urls));
+}
+
+void CFBackendSimulator::OnFrame() {
+    ShowProgressOverLoadingPart();
+    WantPictures();
 }
 
 std::int32_t CFBackendSimulator::CategoryCount() const {
     return static_cast<std::int32_t>(TestingCategoriesLinks.size());
 }
 
+int CFBackendSimulator::FitSide(bool icon, bool width) const {
+    if (icon) {
+        return FilterPictures::Limits{}.iconSide;
+    }
+    const int side = width ? GetEngine().ScreenWidth() : GetEngine().ScreenHeight();
+    if (side > 0) {
+        return side;
+    }
+    return width ? FilterPictures::Limits{}.overlayWidth : FilterPictures::Limits{}.overlayHeight;
+}
+
 // ---- the category pass ----
 
 Routine CFBackendSimulator::LoadCategoriesFromBackend(std::vector<std::string> urls) {
     categoryPassActive = true;
+    freshDocuments.assign(static_cast<std::size_t>(std::max(CategoryCount(), 0)), std::nullopt);
     HttpClient* http = GetEngine().Get<HttpClient>();
     for (std::int32_t i = 0; i < CategoryCount(); ++i) {
-        if (static_cast<std::size_t>(i) >= urls.size()) {
-            Log::Info("there is no URL for filter category " + std::to_string(i));
-            categoryPassFailed = true;
-            CategoryWebRequestFailed();
-            co_return;
+        if (!offline) {
+            if (static_cast<std::size_t>(i) >= urls.size()) {
+                Log::Info("there is no URL for filter category " + std::to_string(i));
+            } else {
+                std::shared_ptr<HttpRequest> request;
+                if (http) {
+                    request = http->Get(urls[i], {.timeoutSeconds = kCategoryTimeoutSeconds});
+                }
+                co_await request;
+                NoteConnection(request);
+                if (Failed(request)) {
+                    Log::Info("filter category request failed: " + Why(request));
+                } else if (CategoryWebRequestSucceded(i, request->Text())) {
+                    freshDocuments[static_cast<std::size_t>(i)] = request->Text();
+                    continue;
+                }
+            }
         }
-        std::shared_ptr<HttpRequest> request;
-        if (http) {
-            request = http->Get(urls[i], {.timeoutSeconds = kCategoryTimeoutSeconds});
+        if (!UseKeptDocument(i)) {
+            Log::Info("filter category " + std::to_string(i) + " has no list to show");
         }
-        co_await request;
-        if (Failed(request)) {
-            Log::Info("filter category request failed: " + Why(request));
-            categoryPassFailed = true;
-            CategoryWebRequestFailed();
-            co_return;
-        }
-        CategoryWebRequestSucceded(i, request->Text());
     }
+    KeepDocuments();
     categoryPassActive = false;
     if (filterPassWanted) {
         filterPassWanted = false;
@@ -105,20 +160,108 @@ Routine CFBackendSimulator::LoadCategoriesFromBackend(std::vector<std::string> u
     }
 }
 
-void CFBackendSimulator::CategoryWebRequestSucceded(std::int32_t catgoryid,
+bool CFBackendSimulator::CategoryWebRequestSucceded(std::int32_t catgoryid,
                                                     const std::string& text) {
     auto root = CameraFilterRoot::CreatFromJson(text);
     if (!root) {
         Log::Info("filter category " + std::to_string(catgoryid) +
                   ": the document is not readable JSON; the category has no list");
-        return;
+        return false;
     }
     FilterListPtr* own = ListOf(root->result, catgoryid);
     if (own && !*own) {
         Log::Info("filter category " + std::to_string(catgoryid) + ": the document has no \"" +
                   kCategoryKeys[catgoryid] + "\" list");
+        return false;
     }
     CacheCategoryList(catgoryid, root->result);
+    return own != nullptr;
+}
+
+std::string CFBackendSimulator::KeptDocumentPath(std::int32_t catgoryid) {
+    if (catgoryid < 0 || catgoryid > 2) {
+        return {};
+    }
+    return AppFolders::DataFolder() + "/" + kKeptDocumentsFolder + "/" + kCategoryKeys[catgoryid] +
+           ".json";
+}
+
+bool CFBackendSimulator::UseKeptDocument(std::int32_t catgoryid) {
+    const std::string path = KeptDocumentPath(catgoryid);
+    if (path.empty() || !std::filesystem::exists(path)) {
+        return false;
+    }
+    auto bytes = ReadWholeFile(path, kMaxKeptDocumentBytes);
+    if (!bytes) {
+        Log::Info("the kept filter category " + std::to_string(catgoryid) +
+                  " could not be read: " + bytes.Error());
+        return false;
+    }
+    auto root = CameraFilterRoot::CreatFromJson(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    FilterListPtr* own = root ? ListOf(root->result, catgoryid) : nullptr;
+    if (!own || !*own) {
+        Log::Info("the kept filter category " + std::to_string(catgoryid) + " has no list");
+        return false;
+    }
+    Log::Info("filter category " + std::to_string(catgoryid) +
+              " is shown as it was last loaded; it may be out of date");
+    CacheCategoryList(catgoryid, root->result);
+    outdated = true;
+    if (OutdatedNote) {
+        OutdatedNote->SetActive(true);
+    }
+    return true;
+}
+
+void CFBackendSimulator::KeepDocuments() {
+    Ids current;
+    Ids kept;
+    for (std::int32_t c = 0; c < CategoryCount() && c < 3; ++c) {
+        if (const FilterListPtr list = FetchCategoriesList(c)) {
+            current.Add(*list);
+        }
+        if (!freshDocuments[static_cast<std::size_t>(c)]) {
+            continue;  // its kept document, if any, is the one in use
+        }
+        const std::string path = KeptDocumentPath(c);
+        if (auto bytes = ReadWholeFile(path, kMaxKeptDocumentBytes)) {
+            auto root = CameraFilterRoot::CreatFromJson(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            if (FilterListPtr* own = root ? ListOf(root->result, c) : nullptr; own && *own) {
+                kept.Add(**own);
+            }
+        }
+    }
+    // Only names built from ids the kept catalogue knew, and only those the current one lacks.
+    const std::string cache = AppFolders::TemporaryCacheFolder();
+    auto forget = [&](const std::set<std::string>& ids, const std::set<std::string>& stay,
+                      const char* prefix) {
+        for (const std::string& id : ids) {
+            if (stay.count(id) || !KLOCameraFilterData::IsCacheableImageId(id)) {
+                continue;
+            }
+            KeyValueStore* store = current.Has(id) ? nullptr : GetEngine().Get<KeyValueStore>();
+            FilterCacheFiles(store, 0).Remove(id, cache + prefix + id);
+            Log::Info("the filter picture \"" + Printable(id) +
+                      "\" left the catalogue; its cache file goes");
+        }
+    };
+    forget(kept.icons, current.icons, "icon");
+    forget(kept.overlays, current.overlays, "image");
+    for (std::int32_t c = 0; c < CategoryCount() && c < 3; ++c) {
+        const auto& fresh = freshDocuments[static_cast<std::size_t>(c)];
+        if (!fresh) {
+            continue;
+        }
+        const std::string path = KeptDocumentPath(c);
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        if (const Status written = WriteWholeFile(path, *fresh); !written) {
+            Log::Info("the filter category " + std::to_string(c) +
+                      " could not be kept: " + written.message);
+        }
+    }
 }
 
 void CFBackendSimulator::CacheCategoryList(std::int32_t catgoryid,
@@ -148,8 +291,7 @@ FilterListPtr CFBackendSimulator::FetchCategoriesList(std::int32_t catgoryid) co
 // ---- the filter pass ----
 
 void CFBackendSimulator::DownloadFilters() {
-    if (categoryPassFailed) {
-        Log::Info("the filters are not loaded: the category documents did not arrive");
+    if (filterPassStarted) {
         return;
     }
     if (categoryPassActive && categoryPass.Running()) {
@@ -160,14 +302,41 @@ void CFBackendSimulator::DownloadFilters() {
     }
     StopAllRoutines();
     stopped = false;
+    filterPassStarted = true;
     if (progresssPanel) {
         progresssPanel->maxValue = totalNumberOffilters;
     }
     StartRoutine(LoadFiltersFromBackend());
 }
 
-Routine CFBackendSimulator::LoadFiltersFromBackend() {
+std::shared_ptr<HttpRequest> CFBackendSimulator::RequestPicture(const Filter& filter, bool icon) {
     HttpClient* http = GetEngine().Get<HttpClient>();
+    return http ? http->Get(icon ? filter.icon : filter.overlay_image) : nullptr;
+}
+
+bool CFBackendSimulator::IsCached(const std::string& id, const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    KeyValueStore* store = GetEngine().Get<KeyValueStore>();
+    if (!store || !store->HasKey(id)) {
+        return false;
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status) ||
+        std::filesystem::file_size(path, error) == 0 || error) {
+        // The platform may have cleared its cache folder while the keys remained.
+        Log::Info("the cached image \"" + Printable(id) + "\" could not be loaded; downloading it");
+        return false;
+    }
+    cacheFiles->Note(id, path);
+    return true;
+}
+
+Routine CFBackendSimulator::LoadFiltersFromBackend() {
+    filterPassRunning = true;
+    int checked = 0;
     for (std::int32_t c = 0; c < CategoryCount(); ++c) {
         const FilterListPtr list = FetchCategoriesList(c);
         if (!list) {
@@ -182,42 +351,96 @@ Routine CFBackendSimulator::LoadFiltersFromBackend() {
             }
             CreateCachePath(*f);
             if (!ScrollSanp::IsFilterValid(f)) {
-                // Its strip leaves it out; a request for an empty URL would only end the pass.
-                Log::Info("a filter of category " + std::to_string(c) +
-                          " without an icon or overlay URL is left out");
+                LeaveOut(f, c, "it has no icon or overlay URL");
                 AdvanceProgress();
                 continue;
             }
-            if (TexturePtr icon = LoadCached(f->icon_id, f->CachedIconPath)) {
-                f->FilterIcon = std::move(icon);
-            } else {
-                std::shared_ptr<HttpRequest> request = http ? http->Get(f->icon) : nullptr;
-                if (stopped) {
-                    co_await WaitNextFrame{};  // a stopped pass ends here
-                }
-                co_await request;
-                DownLoadImageTexture(request, *f, true, 0, 0);
+            if (++checked % kCachedFiltersPerFrame == 0) {
+                co_await WaitNextFrame{};
             }
-            if (TexturePtr overlay = LoadCached(f->overlay_image_id, f->CachedImagePath)) {
+            bool usable = true;
+            if (!IsCached(f->icon_id, f->CachedIconPath)) {
+                if (offline) {
+                    LeaveOut(f, c, "its icon is not cached and there is no connection");
+                    usable = false;
+                } else {
+                    std::shared_ptr<HttpRequest> request = RequestPicture(*f, true);
+                    if (stopped) {
+                        co_await WaitNextFrame{};  // a stopped pass ends here
+                    }
+                    co_await request;
+                    NoteConnection(request);
+                    usable = DownLoadImageTexture(request, f, true, FitSide(true, true),
+                                                  FitSide(true, false));
+                    if (!usable) {
+                        LeaveOut(f, c, "its icon could not be had");
+                    }
+                }
+            }
+            if (!usable) {
                 AdvanceProgress();
-                f->FilterImage = std::move(overlay);
+                continue;
+            }
+            if (IsCached(f->overlay_image_id, f->CachedImagePath)) {
+                AdvanceProgress();
+            } else if (offline) {
+                LeaveOut(f, c, "its overlay is not cached and there is no connection");
+                AdvanceProgress();
             } else {
-                // An overlay is shown at most as large as the screen.
-                std::shared_ptr<HttpRequest> request = http ? http->Get(f->overlay_image) : nullptr;
+                std::shared_ptr<HttpRequest> request = RequestPicture(*f, false);
                 if (stopped) {
                     co_await WaitNextFrame{};
                 }
                 co_await request;
-                DownLoadImageTexture(request, *f, false, GetEngine().ScreenWidth(),
-                                     GetEngine().ScreenHeight());
+                NoteConnection(request);
+                if (!DownLoadImageTexture(request, f, false, FitSide(false, true),
+                                          FitSide(false, false))) {
+                    LeaveOut(f, c, "its overlay could not be had");
+                    AdvanceProgress();
+                }
             }
         }
         HandToScroller(c, list);
     }
     co_await WaitEndOfFrame{};
+    filterPassRunning = false;
+    filterPassDone = true;
     if (progresssPanel) {
         progresssPanel->Object().SetActive(false);
     }
+    cacheFiles->Trim();
+    if (!AnythingToShow()) {
+        Log::Info("no filter category has a filter to show");
+        CategoryWebRequestFailed();
+        co_return;
+    }
+    StartRoutine(RefetchWhenShown());
+}
+
+Routine CFBackendSimulator::RefetchWhenShown() {
+    for (;;) {
+        co_await WaitUntil{[this] { return !refetch.empty(); }};
+        auto [filter, icon] = refetch.front();
+        refetch.pop_front();
+        if (offline || (icon ? filter->icon : filter->overlay_image).empty()) {
+            pictures->GiveUp(filter, icon);
+            continue;
+        }
+        std::shared_ptr<HttpRequest> request = RequestPicture(*filter, icon);
+        co_await request;
+        NoteConnection(request);
+        if (!DownLoadImageTexture(request, filter, icon, FitSide(icon, true),
+                                  FitSide(icon, false))) {
+            pictures->GiveUp(filter, icon);
+        }
+    }
+}
+
+void CFBackendSimulator::LeaveOut(const FilterPtr& filter, std::int32_t category,
+                                  const std::string& why) {
+    leftOut.insert(filter.get());
+    Log::Info("the filter \"" + Printable(filter->overlay_image_id) + "\" of category " +
+              std::to_string(category) + " is left out: " + why);
 }
 
 void CFBackendSimulator::CreateCachePath(Filter& filter) {
@@ -238,68 +461,47 @@ void CFBackendSimulator::CreateCachePath(Filter& filter) {
     }
 }
 
-TexturePtr CFBackendSimulator::LoadCached(const std::string& id, const std::string& path) const {
-    if (path.empty()) {
-        return nullptr;
-    }
-    KeyValueStore* store = GetEngine().Get<KeyValueStore>();
-    if (!store || !store->HasKey(id)) {
-        return nullptr;
-    }
-    Gallery* gallery = GetEngine().Get<Gallery>();
-    ImageLoadOptions options;
-    options.maxSize = -1;
-    options.generateMipmaps = true;
-    options.markTextureNonReadable = true;
-    options.linearColorSpace = false;
-    TexturePtr texture = gallery ? gallery->LoadImageAtPath(path, options) : nullptr;
-    if (!texture) {
-        // The platform may have cleared its cache folder while the keys remained.
-        Log::Info("the cached image \"" + Printable(id) + "\" could not be loaded; downloading it");
-    }
-    return texture;
-}
-
-void CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>& uwr,
-                                              Filter& filterobject, bool isicon, int fitWidth,
-                                              int fitHeight) {
+bool CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>& uwr,
+                                              const FilterPtr& filterobject, bool isicon,
+                                              int fitWidth, int fitHeight) {
     if (Failed(uwr)) {
         Log::Info("filter image request failed: " + Why(uwr));
-        CategoryWebRequestFailed();
-        return;
+        return false;
     }
     if (!uwr->IsDone()) {
-        return;
+        return false;
     }
-    // A picture that cannot be decoded fails its category like a failed request.
     Result<TexturePtr> picture =
         DecodeDownloadedPicture(uwr->Url(), uwr->Text(), fitWidth, fitHeight);
     if (!picture.Ok()) {
         Log::Info("filter image request failed: " + uwr->Url() +
                   ": picture not usable: " + picture.Error());
-        CategoryWebRequestFailed();
-        return;
+        return false;
     }
     if (!isicon) {
         AdvanceProgress();
     }
     ImageWebrequestSucceded(std::move(picture).Value(), filterobject, isicon);
+    return true;
 }
 
-void CFBackendSimulator::ImageWebrequestSucceded(TexturePtr texture, Filter& filterobject,
+void CFBackendSimulator::ImageWebrequestSucceded(TexturePtr texture, const FilterPtr& filterobject,
                                                  bool isicon) {
-    if (isicon) {
-        filterobject.FilterIcon = texture;
-        if (texture && !filterobject.CachedIconPath.empty()) {
-            Texture2Image::CacheTextureAsPngImage(texture, filterobject.CachedIconPath,
-                                                  filterobject.icon_id);
-        }
+    if (!filterobject || !texture) {
         return;
     }
-    filterobject.FilterImage = texture;
-    if (texture && !filterobject.CachedImagePath.empty()) {
-        Texture2Image::CacheTextureAsPngImage(texture, filterobject.CachedImagePath,
-                                              filterobject.overlay_image_id);
+    const std::string& path = isicon ? filterobject->CachedIconPath : filterobject->CachedImagePath;
+    const std::string& id = isicon ? filterobject->icon_id : filterobject->overlay_image_id;
+    if (!path.empty()) {
+        Texture2Image::CacheTextureAsPngImage(texture, path, id);
+        cacheFiles->Note(id, path);
+        cacheFiles->Trim(path);
+    }
+    // Held only as long as the picture memory's share allows; later it is read from its file.
+    if (pictures) {
+        pictures->Offer(filterobject, isicon, std::move(texture));
+    } else {
+        (isicon ? filterobject->FilterIcon : filterobject->FilterImage) = std::move(texture);
     }
 }
 
@@ -315,17 +517,120 @@ void CFBackendSimulator::CategoryWebRequestFailed() {
     }
 }
 
+void CFBackendSimulator::NoteConnection(const std::shared_ptr<HttpRequest>& request) {
+    if (request && request->Outcome() != HttpOutcome::ConnectionError) {
+        connectionErrors = 0;
+        return;
+    }
+    // Without a connection every further request would fail too, each after its time-out.
+    if (++connectionErrors == kOfflineAfterConnectionErrors) {
+        offline = true;
+        Log::Info("the filter catalogue has no connection: nothing more is requested");
+    }
+}
+
 void CFBackendSimulator::AdvanceProgress() {
-    if (progresssPanel) {
+    // Once per filter of the pass; a picture downloaded again later does not count.
+    if (progresssPanel && filterPassRunning) {
         progresssPanel->UpdateProgressBar.Invoke();
     }
 }
 
 void CFBackendSimulator::HandToScroller(std::int32_t category, const FilterListPtr& list) {
+    // The list object itself stays shared with the catalogue: the filters left out leave both.
+    if (list && !leftOut.empty()) {
+        std::erase_if(*list, [this](const FilterPtr& f) { return f && leftOut.count(f.get()); });
+    }
     if (static_cast<std::size_t>(category) < CategoryScroller.size() &&
         CategoryScroller[category]) {
-        CategoryScroller[category]->InitializeCategory(list);
+        ScrollSanp& strip = *CategoryScroller[category];
+        strip.InitializeCategory(list);
+        for (const Ref<FilterSnapButton>& button : strip.captureButtons) {
+            if (button && button->thisFilter) {
+                buttons[button->thisFilter.get()] = button;
+            }
+        }
     } else {
         Log::Info("filter category " + std::to_string(category) + " has no strip");
     }
+}
+
+// ---- every frame: the progress over what still loads, the pictures about to be shown ----
+
+void CFBackendSimulator::ShowProgressOverLoadingPart() {
+    if (!filterPassStarted || !filterPassRunning || !progresssPanel) {
+        return;
+    }
+    // The category on screen is the strip whose object is active; the panel covers the strips.
+    bool shown = false;
+    bool loading = false;
+    for (const Ref<ScrollSanp>& strip : CategoryScroller) {
+        if (strip && strip->Object().ActiveInHierarchy()) {
+            shown = true;
+            loading = loading || !strip->buttonsReady;
+        }
+    }
+    loading = loading || !shown;
+    SceneObject& panel = progresssPanel->Object();
+    if (panel.ActiveSelf() != loading) {
+        panel.SetActive(loading);
+    }
+}
+
+void CFBackendSimulator::WantPictures() {
+    if (!pictures) {
+        return;
+    }
+    std::vector<ScrollSanp*> shown;
+    for (const Ref<ScrollSanp>& ref : CategoryScroller) {
+        ScrollSanp* strip = ref.Get();
+        if (strip && strip->buttonsReady && !strip->captureButtons.empty() &&
+            strip->Object().ActiveInHierarchy()) {
+            shown.push_back(strip);
+        }
+    }
+    auto filterAt = [](const ScrollSanp& strip, std::int32_t i) -> FilterPtr {
+        const auto count = static_cast<std::int32_t>(strip.captureButtons.size());
+        const Ref<FilterSnapButton>& button = strip.captureButtons[((i % count) + count) % count];
+        return button ? button->thisFilter : nullptr;
+    };
+    // Most wanted first: what is selected, then its neighbours either side, then the icons in
+    // the strip's window and one button beyond it on each side.
+    for (ScrollSanp* strip : shown) {
+        pictures->Want(filterAt(*strip, strip->idOfRectWithMinDistance), false);
+        pictures->Want(filterAt(*strip, strip->idOfRectWithMinDistance), true);
+    }
+    for (ScrollSanp* strip : shown) {
+        pictures->Want(filterAt(*strip, strip->idOfRectWithMinDistance + 1), false);
+        pictures->Want(filterAt(*strip, strip->idOfRectWithMinDistance - 1), false);
+    }
+    for (ScrollSanp* strip : shown) {
+        const float margin = static_cast<float>(strip->RectDistance);
+        const std::size_t count =
+            std::min(strip->captureButtons.size(), strip->rectDistancesRepos.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const float d = strip->rectDistancesRepos[i];
+            if (strip->rangeRight - margin <= d && d <= strip->rangeLeft + margin) {
+                pictures->Want(filterAt(*strip, static_cast<std::int32_t>(i)), true);
+            }
+        }
+    }
+    pictures->Step();
+}
+
+void CFBackendSimulator::ShowPicture(const FilterPtr& filter, bool icon) {
+    const auto it = buttons.find(filter.get());
+    if (it == buttons.end() || !it->second) {
+        return;
+    }
+    it->second->AssignTextureToRawImage(icon ? filter->FilterIcon : filter->FilterImage, icon);
+}
+
+bool CFBackendSimulator::AnythingToShow() const {
+    for (const Ref<ScrollSanp>& strip : CategoryScroller) {
+        if (strip && !strip->captureButtons.empty()) {
+            return true;
+        }
+    }
+    return false;
 }

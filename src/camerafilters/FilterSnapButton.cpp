@@ -29,8 +29,9 @@ void FilterSnapButton::ConstructScrollerIcon(std::int32_t id, std::int32_t categ
 
 void FilterSnapButton::AssignTextureToRawImage(const TexturePtr& imagetexture, bool isicon) {
     if (isicon) {
+        // The catalogue lets go of icons out of sight: the hint shows again until it is back.
         if (loadingFedbackAnim) {
-            loadingFedbackAnim->SetActive(false);
+            loadingFedbackAnim->SetActive(!imagetexture);
         }
         if (thisFilter) {
             thisFilter->FilterIcon = imagetexture;
@@ -39,7 +40,7 @@ void FilterSnapButton::AssignTextureToRawImage(const TexturePtr& imagetexture, b
         GetEngine().Post([icon = FilterIcon, imagetexture] {
             if (RawImageElement* image = icon.Get()) {
                 image->texture = imagetexture;
-                image->SetEnabled(true);
+                image->SetEnabled(imagetexture != nullptr);
             }
         });
         return;
@@ -51,14 +52,16 @@ void FilterSnapButton::AssignTextureToRawImage(const TexturePtr& imagetexture, b
 }
 
 void FilterSnapButton::InforceCurentFilter() {
-    if (Selected) {
+    // A strip built or given a picture while its category is hidden must not change the overlay
+    // of the category on screen.
+    if (Selected && Object().ActiveInHierarchy()) {
         FilterPanelHandelr::ScrollerChanged.Invoke(thisFilter ? thisFilter->FilterImage : nullptr);
     }
 }
 
 void FilterSnapButton::SetIconRenderersStatus(bool status) {
     if (FilterIcon) {
-        FilterIcon->SetEnabled(status);
+        FilterIcon->SetEnabled(status && FilterIcon->texture);
     }
     if (ButtonImage) {
         ButtonImage->SetEnabled(status);

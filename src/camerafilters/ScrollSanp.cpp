@@ -32,13 +32,15 @@ bool ScrollSanp::IsFilterValid(const KLOCameraFilterData::FilterPtr& filter) {
 void ScrollSanp::InitializeCategory(const KLOCameraFilterData::FilterListPtr& catgoryfilters) {
     ClearButtons();
     categoryFilters = catgoryfilters;
+    // An empty category stays an empty strip; the catalogue raises the error panel only when
+    // no category at all has a filter to show.
     if (!categoryFilters || categoryFilters->empty()) {
-        WebRequestFailed();
+        Log::Info("category " + std::to_string(CategoryID) + " has no filter to show");
         return;
     }
     ConstructCategoryButtons();
     if (content.empty()) {
-        WebRequestFailed();
+        Log::Info("category " + std::to_string(CategoryID) + " has no valid filter to show");
     } else {
         rectLength = static_cast<std::int32_t>(content.size());
         originalScale = content.front()->Object().localScale;

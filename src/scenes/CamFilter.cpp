@@ -205,14 +205,15 @@ void BuildCamFilter(SceneBuilder& scene) {
     auto& toggle = toggleObject.Add<Toggle>();
     toggle.SetIsOnWithoutNotify(true);
 
-    // The progress panel covers the screen until every filter is there; it starts the filter
-    // pass 0.1 seconds after it is first shown.
-    SceneObject& progressPanel = Stretched(canvas, "ProgressPanel");
+    // The progress panel covers the strips while the category on screen still loads (a
+    // category already in stays usable); it starts the filter pass 0.1 seconds after it is
+    // first shown.
+    SceneObject& progressPanel = MakeRect(canvas, "ProgressPanel", 0, -760, 1080, 300);
     progressPanel.Add<ImageElement>().colour = Colour{kNavy.r, kNavy.g, kNavy.b, 0.9f};
     auto& progressCaption =
-        MakeLabel(progressPanel, "Caption", "Loading filters", 0, 80, 800, 100, 48);
+        MakeLabel(progressPanel, "Caption", "Loading filters", 0, 50, 800, 100, 48);
     progressCaption.colour = kWhite;
-    auto& bar = MakeRect(progressPanel, "ProgressBarImage", 0, -40, 800, 40).Add<ImageElement>();
+    auto& bar = MakeRect(progressPanel, "ProgressBarImage", 0, -50, 800, 40).Add<ImageElement>();
     bar.colour = kWhite;
     auto& progress = progressPanel.Add<CFProgressPanel>();
     progress.ProgressBarImage = bar;
@@ -331,7 +332,15 @@ void BuildCamFilter(SceneBuilder& scene) {
     exit.OnQuit.Add(capture, &Cptureimage::OnUnload);
     exit.OnQuit.Add(controller, &Frontcamtoggel::OnUnload);
 
+    // Shown while the catalogue comes from what was kept of its last load (no connection).
+    auto& outdated = MakeLabel(canvas, "OutdatedNote",
+                               "The filters could not be updated and may be out of date.", 0, -430,
+                               1000, 60, 36);
+    outdated.colour = kWhite;
+    outdated.Object().SetActive(false);
+
     auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
+    catalogue.OutdatedNote = outdated.Object();
     for (const CategoryData& data : kCategories) {
         const std::string url = RunSettings::BackendBaseUrl() + data.document;
         catalogue.TestingCategoriesLinks.push_back(url);

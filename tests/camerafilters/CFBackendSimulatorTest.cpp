@@ -74,15 +74,16 @@ protected:
         });
     }
 
-    // Runs until the progress panel is hidden or the frames run out.
+    // Runs until the filter pass is over (the progress panel hidden) or the frames run out.
     bool RunPass(int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            if (!Active("Canvas/ProgressPanel")) {
-                return true;
-            }
+        auto done = [this] {
+            auto* catalogue = engine.FindFirst<CFBackendSimulator>();
+            return catalogue && catalogue->FilterPassDone() && !Active("Canvas/ProgressPanel");
+        };
+        for (int i = 0; i < frames && !done(); ++i) {
             Step();
         }
-        return !Active("Canvas/ProgressPanel");
+        return done();
     }
 
     // The URLs requested since this load.
@@ -171,6 +172,8 @@ TEST_F(CatalogueTest, WithEveryKeyPresentTheWholePassRunsInOneStep) {
               (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1), CategoryUrl(2)}));
     ASSERT_EQ(progressFrames.size(), 4u);
     EXPECT_EQ(progressFrames.front(), progressFrames.back()) << "one step advances every filter";
+    Step();  // the selected overlay is decoded once it is about to be shown
+    ASSERT_TRUE(StripOf(0).captureButtons[0]->thisFilter->FilterImage);
     EXPECT_EQ(StripOf(0).captureButtons[0]->thisFilter->FilterImage->Pixels(),
               PictureFor("gold_overlay")->Pixels())
         << "loaded from its cache file";
@@ -203,6 +206,8 @@ TEST_F(CatalogueTest, AKeyWhoseFileIsGoneOrDamagedIsDownloadedAgain) {
         Log::Clear();
         LoadCatalogue();
         ASSERT_TRUE(RunPass());
+        // A file that is gone is seen by the pass; one spoiled inside when its icon is shown.
+        Step(10);
         EXPECT_EQ(Requested(),
                   (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1), CategoryUrl(2),
                                             kBase + "icons/silver.png"}));
@@ -297,7 +302,8 @@ TEST_F(CatalogueTest, IconAndOverlayIdsShareOneKeySpace) {
     EXPECT_TRUE(fs::exists(Cache() + "image17")) << "the overlay whose file was missing";
 }
 
-TEST_F(CatalogueTest, AFailedCategoryRequestStopsTheCatalogueWithTheErrorPanel) {
+// A failed category document costs that category only; the others load and are usable.
+TEST_F(CatalogueTest, AFailedCategoryRequestCostsOnlyThatCategory) {
     struct Case {
         const char* name;
         std::function<void(MemoryTransport&)> fail;
@@ -308,37 +314,210 @@ TEST_F(CatalogueTest, AFailedCategoryRequestStopsTheCatalogueWithTheErrorPanel) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        store.DeleteAll();
         Category(0, {"gold"});
         Category(2, {"star"});
         c.fail(*transport);
         NextLoad();
         LoadCatalogue();
-        Step(60);
-        EXPECT_EQ(Requested(), (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1)}));
-        EXPECT_TRUE(Active("MessagePanel"));
-        EXPECT_TRUE(Active("Canvas/ProgressPanel")) << "the progress panel stays";
-        EXPECT_TRUE(StripOf(0).content.empty());
+        ASSERT_TRUE(RunPass());
+        EXPECT_EQ(Requested(),
+                  Concat({CategoryUrl(0), CategoryUrl(1), CategoryUrl(2)}, Urls({"gold", "star"})));
+        EXPECT_FALSE(Active("MessagePanel"));
+        EXPECT_EQ(StripOf(0).rectLength, 1);
+        EXPECT_TRUE(StripOf(1).content.empty());
+        EXPECT_EQ(StripOf(2).rectLength, 1);
     }
 }
 
-TEST_F(CatalogueTest, AFailedImageStopsThePassAfterAtMostOneMoreRequest) {
-    Category(0, {"gold", "silver", "bronze"});
+// Nothing at all to show: every document failed and none was kept.
+TEST_F(CatalogueTest, WithoutAnyCategoryTheErrorPanelComesUp) {
+    for (int id = 0; id < 3; ++id) {
+        transport->Respond(CategoryUrl(id), 500, "{}");
+    }
+    LoadCatalogue();
+    ASSERT_TRUE(RunPass());
+    EXPECT_EQ(Requested(),
+              (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1), CategoryUrl(2)}));
+    EXPECT_TRUE(Active("MessagePanel"));
+}
+
+// A picture that cannot be had costs only its filter: it is left out of its category with a log
+// line naming it, the rest of the catalogue loads and is usable, and nothing claims it cached.
+TEST_F(CatalogueTest, ABrokenPictureCostsOnlyItsFilter) {
+    const std::string png = Png("silver_overlay");
+    const std::string gif =
+        std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(20, '\0') + ";";
+    using Spoil = std::function<void(MemoryTransport&, const std::string& url)>;
+    struct Case {
+        const char* name;
+        bool icon;  // which picture of "silver" is broken
+        Spoil spoil;
+    };
+    const Case cases[] = {
+        {"404 icon", true,
+         [](MemoryTransport& t, const std::string& u) { t.Respond(u, 404, "no such icon"); }},
+        {"garbage overlay", false,
+         [](MemoryTransport& t, const std::string& u) { t.Respond(u, 200, "\x89PNG garbage"); }},
+        {"truncated overlay", false,
+         [&](MemoryTransport& t, const std::string& u) {
+             t.Respond(u, 200, png.substr(0, png.size() / 2));
+         }},
+        {"dropped overlay", false,
+         [](MemoryTransport& t, const std::string& u) { t.FailConnection(u, "reset by peer"); }},
+        {"a GIF behind a .png name", false,
+         [&](MemoryTransport& t, const std::string& u) { t.Respond(u, 200, gif); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp / "cache");
+        store.DeleteAll();
+        Category(0, {"gold", "silver", "bronze"});
+        Category(1, {"blue"});
+        Category(2, {"star"});
+        const std::string url = kBase + (c.icon ? "icons/" : "overlays/") + "silver.png";
+        c.spoil(*transport, url);
+        NextLoad();
+        Log::Clear();
+        LoadCatalogue();
+        ASSERT_TRUE(RunPass());
+        std::vector<std::string> expected =
+            Concat({CategoryUrl(0), CategoryUrl(1), CategoryUrl(2)}, Urls({"gold"}));
+        expected.push_back(kBase + "icons/silver.png");
+        if (!c.icon) {
+            expected.push_back(kBase + "overlays/silver.png");
+        }
+        expected = Concat(expected, Urls({"bronze", "blue", "star"}));
+        EXPECT_EQ(Requested(), expected) << "no request for a filter already lost";
+        EXPECT_FALSE(Active("MessagePanel"));
+        ASSERT_EQ(StripOf(0).rectLength, 2);
+        EXPECT_EQ(StripOf(0).captureButtons[0]->thisFilter->icon_id, "gold_icon");
+        EXPECT_EQ(StripOf(0).captureButtons[1]->thisFilter->icon_id, "bronze_icon");
+        EXPECT_EQ(Catalogue().FetchCategoriesList(0)->size(), 2u) << "left out of its category";
+        EXPECT_EQ(StripOf(1).rectLength, 1);
+        EXPECT_EQ(StripOf(2).rectLength, 1);
+        EXPECT_TRUE(Log::Contains("the filter \"silver_overlay\" of category 0 is left out"));
+        EXPECT_FALSE(store.HasKey(c.icon ? "silver_icon" : "silver_overlay"));
+        EXPECT_FALSE(Cached(c.icon ? "iconsilver_icon" : "imagesilver_overlay"));
+        EXPECT_EQ(progressLines.back(), "Progress 1") << "the lost filter counts too";
+        // The filters that are there can be chosen: the selected one's overlay shows.
+        Step(3);
+        EXPECT_TRUE(StripOf(0).captureButtons[0]->thisFilter->FilterImage);
+        transport->Respond(url, 200, Png(c.icon ? "silver_icon" : "silver_overlay"));
+    }
+}
+
+// With the documents kept from an earlier run and every picture cached, a run without a
+// connection shows the catalogue as it was, with the note; without a kept catalogue, or with
+// pictures that were never cached, there is nothing to show but the error panel.
+TEST_F(CatalogueTest, OfflineTheKeptCatalogueIsShownWithItsNote) {
+    auto load = [this] {
+        LoadNext([this](SceneBuilder& scene) {
+            AddErrorPanel(scene);
+            SceneObject& canvas = AddCanvas(scene);
+            AddOverlay(canvas);
+            std::vector<Ref<ScrollSanp>> strips;
+            for (int id = 0; id < 3; ++id) {
+                strips.emplace_back(AddStrip(canvas, kKeys[id], id));
+            }
+            SceneObject& panel = canvas.Child("ProgressPanel");
+            panel.Add<CFProgressPanel>().ProgressBarImage =
+                panel.Child("ProgressBarImage").Add<ImageElement>();
+            SceneObject& note = canvas.Child("OutdatedNote");
+            auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
+            for (int id = 0; id < 3; ++id) {
+                catalogue.TestingCategoriesLinks.push_back(CategoryUrl(id));
+            }
+            catalogue.CategoryScroller = strips;
+            catalogue.OutdatedNote = note;
+        });
+    };
+    struct Case {
+        const char* name;
+        bool keptDocuments;
+        bool cachedPictures;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a full cache", true, true, true},
+        {"no cache at all", false, false, false},
+        {"kept documents, pictures never cached", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(temp / "cache");
+        fs::remove_all(AppFolders::DataFolder() + "/filter-catalogue");
+        store.DeleteAll();
+        Category(0, {"gold", "silver"});
+        Category(1, {"blue"});
+        Category(2, {"star"});
+        if (c.keptDocuments) {
+            NextLoad();
+            load();
+            ASSERT_TRUE(RunPass());
+            EXPECT_FALSE(Active("Canvas/OutdatedNote")) << "online, nothing is out of date";
+            ASSERT_TRUE(fs::exists(CFBackendSimulator::KeptDocumentPath(0)));
+        }
+        if (!c.cachedPictures) {
+            fs::remove_all(temp / "cache");
+            store.DeleteAll();
+        }
+        for (int id = 0; id < 3; ++id) {
+            transport->FailConnection(CategoryUrl(id), "could not connect");
+        }
+        for (const std::string& url : Urls({"gold", "silver", "blue", "star"})) {
+            transport->FailConnection(url, "could not connect");
+        }
+        NextLoad();
+        Log::Clear();
+        load();
+        ASSERT_TRUE(RunPass());
+        EXPECT_EQ(Requested(), (std::vector<std::string>{CategoryUrl(0), CategoryUrl(1)}))
+            << "after two connection errors in a row nothing more is requested";
+        EXPECT_EQ(Active("MessagePanel"), !c.shown);
+        EXPECT_EQ(Active("Canvas/OutdatedNote"), c.keptDocuments);
+        EXPECT_EQ(StripOf(0).rectLength, c.shown ? 2 : 0);
+        EXPECT_EQ(StripOf(2).rectLength, c.shown ? 1 : 0);
+        if (c.shown) {
+            Step(3);
+            ASSERT_TRUE(StripOf(0).captureButtons[0]->thisFilter->FilterImage);
+            EXPECT_EQ(StripOf(0).captureButtons[0]->thisFilter->FilterImage->Pixels(),
+                      PictureFor("gold_overlay")->Pixels());
+        }
+    }
+}
+
+// An answer that is not read whole keeps the kept document; the files and keys of filters that
+// left the catalogue go, and nothing else in the cache place is touched.
+TEST_F(CatalogueTest, FiltersGoneFromTheCatalogueLoseTheirFilesAndKeys) {
+    Category(0, {"gold", "silver"});
     Category(1, {"blue"});
     Category(2, {"star"});
-    transport->Respond(kBase + "icons/silver.png", 503, "busy");
-    transport->Hold(kBase + "overlays/silver.png");
     LoadCatalogue();
-    Step(60);
-    const auto requested = Requested();
-    const auto failed = std::find(requested.begin(), requested.end(), kBase + "icons/silver.png");
-    ASSERT_NE(failed, requested.end());
-    EXPECT_LE(requested.end() - failed, 2) << "at most one more request after the failure";
-    EXPECT_TRUE(Active("MessagePanel"));
-    EXPECT_TRUE(Active("Canvas/ProgressPanel"));
-    transport->ReleaseAll();
-    Step(30);
-    EXPECT_EQ(Requested().size(), requested.size()) << "the stopped pass never resumes";
+    ASSERT_TRUE(RunPass());
+    ASSERT_TRUE(Cached("imagesilver_overlay"));
+    std::ofstream(Cache() + "iconsomething_else") << "not ours";
+    store.SetInt("something_else", 1);
+
+    Category(0, {"gold"});  // silver left the catalogue
+    transport->Respond(CategoryUrl(1), 200, "<html>not JSON</html>");
+    NextLoad();
+    LoadCatalogue();
+    ASSERT_TRUE(RunPass());
+    EXPECT_FALSE(Cached("iconsilver_icon"));
+    EXPECT_FALSE(Cached("imagesilver_overlay"));
+    EXPECT_FALSE(store.HasKey("silver_icon"));
     EXPECT_FALSE(store.HasKey("silver_overlay"));
+    EXPECT_TRUE(Cached("icongold_icon"));
+    EXPECT_TRUE(Cached("iconblue_icon")) << "its category came from the kept document";
+    EXPECT_TRUE(store.HasKey("blue_overlay"));
+    EXPECT_EQ(StripOf(1).rectLength, 1);
+    EXPECT_TRUE(Cached("iconsomething_else")) << "a name no filter of ours had";
+    EXPECT_TRUE(store.HasKey("something_else"));
+    auto kept = ReadWholeFile(CFBackendSimulator::KeptDocumentPath(1), 1 << 20);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(std::string(kept->begin(), kept->end()).find("blue_icon"), std::string::npos)
+        << "an unreadable answer does not replace the kept document";
 }
 
 TEST_F(CatalogueTest, AnUnreadableOrListlessDocumentLeavesOnlyThatStripEmpty) {
@@ -353,7 +532,7 @@ TEST_F(CatalogueTest, AnUnreadableOrListlessDocumentLeavesOnlyThatStripEmpty) {
         ASSERT_TRUE(RunPass());
         EXPECT_EQ(Catalogue().FetchCategoriesList(1), nullptr);
         EXPECT_TRUE(StripOf(1).content.empty());
-        EXPECT_TRUE(Active("MessagePanel")) << "the empty strip reports it";
+        EXPECT_FALSE(Active("MessagePanel")) << "the other categories are there to be used";
         EXPECT_EQ(StripOf(0).rectLength, 1);
         EXPECT_EQ(StripOf(2).rectLength, 1);
         EXPECT_EQ(progressLines.back(), "Progress 1");
@@ -371,7 +550,7 @@ TEST_F(CatalogueTest, AnEmptyCategoryCostsNoRequestAndNoProgressStep) {
     EXPECT_EQ(progressLines, (std::vector<std::string>{"Progress 0.5", "Progress 1"}));
     ASSERT_TRUE(Catalogue().FetchCategoriesList(1));
     EXPECT_TRUE(Catalogue().FetchCategoriesList(1)->empty());
-    EXPECT_TRUE(Active("MessagePanel"));
+    EXPECT_FALSE(Active("MessagePanel"));
 }
 
 TEST_F(CatalogueTest, ThreeFiltersFillTheBarInThirds) {
@@ -443,4 +622,164 @@ TEST_F(CatalogueTest, AFilterWithoutAnImageUrlIsLeftOutWithoutARequest) {
     EXPECT_EQ(StripOf(0).rectLength, 2);
     EXPECT_EQ(progressLines.back(), "Progress 1");
     EXPECT_FALSE(Active("MessagePanel"));
+}
+
+namespace {
+
+// What every frame of a load did, as counts: the figures a frame's length comes from.
+struct FrameCounts {
+    int mostChecks = 0;             // filters counted in one frame (cached or downloaded)
+    int mostDecodes = 0;            // pictures decoded in one frame
+    int mostRequests = 0;           // requests started in one frame
+    std::size_t mostHeld = 0;       // the picture memory's bytes, at the end of a frame
+    std::size_t mostCatalogue = 0;  // the catalogue's decoded pictures
+};
+
+}  // namespace
+
+// Catalogues of any size load whole, cold and warm: no error panel, the decoded pictures
+// within the catalogue's share of the picture memory, and every frame doing a bounded amount
+// of work (at most kCachedFiltersPerFrame filters, one overlay and a few icons decoded, one
+// request), so that no frame is long however large the catalogue.
+TEST_F(CatalogueTest, CataloguesOfAnySizeLoadColdAndWarmWithinTheBudgets) {
+    struct Case {
+        const char* name;
+        int filters;
+        int overlayWidth;  // 0: small test pictures
+        int overlayHeight;
+    };
+    const Case cases[] = {
+        {"11 filters", 11, 0, 0},
+        {"40 overlays of 1080 x 1920", 40, 1080, 1920},
+        {"2000 filters", 2000, 0, 0},
+
+    };
+    // A cold start writes up to 4000 cache files, each flushed to its device: on a disk that
+    // would time the disk, so the cache lies in memory where the system has such a folder.
+    std::unique_ptr<TempFolder> inMemory;
+    if (fs::is_directory("/dev/shm")) {
+        const char* saved = std::getenv("TMPDIR");
+        const std::string before = saved ? saved : "";
+        setenv("TMPDIR", "/dev/shm", 1);
+        inMemory = std::make_unique<TempFolder>();
+        saved ? setenv("TMPDIR", before.c_str(), 1) : unsetenv("TMPDIR");
+    }
+    const fs::path cache = (inMemory ? inMemory->path : temp.path) / "cache";
+    AppFolders::SetTemporaryCacheFolder(cache.string());
+    for (const Case& c : cases) {
+        std::string overlay;
+        if (c.overlayWidth > 0) {
+            Texture picture(c.overlayWidth, c.overlayHeight, Rgba{200, 30, 60, 128});
+            for (int y = 0; y < c.overlayHeight; y += 7) {
+                picture.SetPixel(y % c.overlayWidth, y, Rgba{1, 2, 3, 255});
+            }
+            const auto bytes = EncodePng(picture);
+            overlay.assign(bytes.begin(), bytes.end());
+        }
+        store.DeleteAll();  // a cold start: no picture counts as cached
+        std::vector<std::string> names[3];
+        for (int i = 0; i < c.filters; ++i) {
+            names[i % 3].push_back("f" + std::to_string(i));
+        }
+        for (int id = 0; id < 3; ++id) {
+            Category(id, names[id]);
+            if (!overlay.empty()) {
+                for (const std::string& name : names[id]) {
+                    transport->Respond(kBase + "overlays/" + name + ".png", 200, overlay);
+                }
+            }
+        }
+        for (const char* start : {"cold", "warm"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + start);
+            NextLoad();
+            Log::Clear();
+            LoadCatalogue();
+            FrameCounts most;
+            std::size_t progress = 0;
+            std::size_t requests = Requested().size();
+            for (int frame = 0; frame < 6 * c.filters + 200; ++frame) {
+                Step();
+                CFBackendSimulator& catalogue = Catalogue();
+                most.mostChecks =
+                    std::max(most.mostChecks, static_cast<int>(progressLines.size() - progress));
+                progress = progressLines.size();
+                most.mostRequests =
+                    std::max(most.mostRequests, static_cast<int>(Requested().size() - requests));
+                requests = Requested().size();
+                if (catalogue.Pictures()) {
+                    most.mostDecodes =
+                        std::max(most.mostDecodes, catalogue.Pictures()->DecodesInLastStep());
+                    most.mostCatalogue =
+                        std::max(most.mostCatalogue, catalogue.Pictures()->HeldBytes());
+                }
+                most.mostHeld = std::max(most.mostHeld, PictureMemory::Process().HeldBytes());
+                if (catalogue.FilterPassDone() && !Active("Canvas/ProgressPanel")) {
+                    break;
+                }
+            }
+            ASSERT_TRUE(Catalogue().FilterPassDone());
+            Step(5);
+            EXPECT_FALSE(Active("MessagePanel"));
+            EXPECT_FALSE(Log::Contains("no room for a"));
+            EXPECT_EQ(StripOf(0).rectLength + StripOf(1).rectLength + StripOf(2).rectLength,
+                      c.filters);
+            EXPECT_EQ(progressLines.size(), static_cast<std::size_t>(c.filters));
+            EXPECT_LE(most.mostChecks, CFBackendSimulator::kCachedFiltersPerFrame);
+            EXPECT_LE(most.mostRequests, 1) << "requests one after another";
+            const auto& limits = Catalogue().Pictures()->GetLimits();
+            EXPECT_LE(most.mostDecodes, limits.overlayDecodesPerStep + limits.iconDecodesPerStep);
+            EXPECT_LE(most.mostCatalogue, Catalogue().PictureBytesLimit);
+            EXPECT_LE(most.mostHeld, PictureMemory::Process().Budget());
+            if (std::string(start) == "warm") {
+                EXPECT_EQ(Requested().size(), 3u) << "only the documents";
+            }
+            // Each strip shows its selected overlay and the icons in its window.
+            for (int id = 0; id < 3; ++id) {
+                ScrollSanp& strip = StripOf(id);
+                ASSERT_FALSE(strip.captureButtons.empty());
+                EXPECT_TRUE(strip.captureButtons[0]->thisFilter->FilterImage);
+                EXPECT_TRUE(strip.captureButtons[1]->thisFilter->FilterIcon);
+            }
+        }
+    }
+}
+
+// The cache files stay within their limit: past it the files used longest ago go with their
+// keys, and a picture whose file went is downloaded again when it is about to be shown.
+TEST_F(CatalogueTest, TheCacheFilesStayWithinTheirLimit) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        names.push_back("f" + std::to_string(i));
+    }
+    Category(0, names);
+    Category(1, {"blue"});
+    Category(2, {"star"});
+    const std::uint64_t limit = 12 * Png("f0_icon").size();
+    LoadCatalogue([&](CFBackendSimulator& c) { c.CacheBytesLimit = limit; });
+    ASSERT_TRUE(RunPass(400));
+    Step(5);
+    std::uint64_t bytes = 0;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(temp.path)) {
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("cache", 0) == 0) {
+            bytes += entry.file_size();
+            ++files;
+        }
+    }
+    EXPECT_LE(bytes, limit);
+    EXPECT_GT(files, 0);
+    EXPECT_FALSE(Cached("iconf0_icon")) << "the first written went first";
+    EXPECT_FALSE(store.HasKey("f0_icon"));
+    EXPECT_TRUE(Cached("imagestar_overlay")) << "the last written stays";
+    EXPECT_FALSE(Active("MessagePanel"));
+
+    // The first filter is selected: its overlay is decoded from memory or downloaded again.
+    NextLoad();
+    LoadCatalogue([&](CFBackendSimulator& c) { c.CacheBytesLimit = limit; });
+    ASSERT_TRUE(RunPass(400));
+    Step(10);
+    ASSERT_TRUE(StripOf(0).captureButtons[0]->thisFilter->FilterImage);
+    const auto requested = Requested();
+    EXPECT_NE(std::find(requested.begin(), requested.end(), kBase + "overlays/f0.png"),
+              requested.end());
 }

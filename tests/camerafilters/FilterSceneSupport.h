@@ -125,6 +125,7 @@ class FilterSceneTest : public ::testing::Test, public SceneHarness {
 protected:
     void SetUp() override {
         AppFolders::SetTemporaryCacheFolder((temp / "cache").string());
+        AppFolders::SetDataFolder((temp / "data").string());  // the kept catalogue lies there
         http.UseClock(&engine.GetClock());
         engine.Provide<HttpClient>(&http);
         engine.Provide<KeyValueStore>(&store);

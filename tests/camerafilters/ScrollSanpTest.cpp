@@ -96,14 +96,15 @@ TEST_F(StripTest, AFilterWithoutIconOrOverlayGetsNoButton) {
     EXPECT_EQ(ButtonRect(1).anchoredPosition.x, 230);
 }
 
-TEST_F(StripTest, AListWithoutAValidFilterRaisesTheErrorPanel) {
+// The catalogue decides whether anything can be shown; an empty strip alone is no error.
+TEST_F(StripTest, AListWithoutAValidFilterLeavesTheStripEmptyWithoutTheErrorPanel) {
     auto invalid = ReadyList({"a"});
     (*invalid)[0]->icon.clear();
     for (const FilterListPtr& list : {FilterListPtr(), std::make_shared<FilterList>(), invalid}) {
         SCOPED_TRACE(list ? list->size() : 99);
         engine.FindPath("MessagePanel")->SetActive(false);
         Build(list);
-        EXPECT_TRUE(Active("MessagePanel"));
+        EXPECT_FALSE(Active("MessagePanel"));
         EXPECT_TRUE(strip->content.empty());
         EXPECT_FALSE(strip->buttonsReady);
     }

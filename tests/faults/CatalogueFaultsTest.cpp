@@ -21,6 +21,7 @@
 #include "FaultSupport.h"
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
+#include "camerafilters/CFBackendSimulator.h"
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
 #include "platform/data/RunSettings.h"
@@ -64,6 +65,7 @@ TexturePtr Decoded(const fs::path& path) {
 // What the user sees once the catalogue has settled.
 enum class Sees {
     Filters,         // every strip with its filters, no message
+    FiltersButOne,   // the same, without the filter whose picture is broken
     SomethingWrong,  // the error panel: "Something went wrong. Please try again later."
     Stuck,           // the progress panel, for good
 };
@@ -113,10 +115,15 @@ protected:
         SceneObject* o = system->engine.FindPath(path);
         return o && o->ActiveInHierarchy();
     }
-    // Until the pass has ended: the progress panel gone, or the error panel up.
+    // Until the pass has ended (the progress panel gone), or the error panel is up.
     void Settle() {
         system->StepUntil(
-            [this] { return !Active("Canvas/ProgressPanel") || Active("Canvas/MessagePanel"); },
+            [this] {
+                auto* catalogue = system->engine.FindFirst<CFBackendSimulator>();
+                return (catalogue && catalogue->FilterPassDone() &&
+                        !Active("Canvas/ProgressPanel")) ||
+                       Active("Canvas/MessagePanel");
+            },
             1200);
         system->StepFrames(30);
     }
@@ -209,36 +216,35 @@ struct Fault {
 const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
 
 // The same faults on one picture, the second filter's icon or overlay: the first filter is
-// cached, the pass stops at the failed picture and the error panel comes up. Pictures have no
-// time-out, so a late one only arrives late.
+// cached, a picture that cannot be had costs its filter (left out of its strip) and the rest of
+// the catalogue loads. Pictures have no time-out, so a late one only arrives late.
 std::vector<Fault> PictureFaults() {
     return {
-        {"dropped", "drop", {}, {}, Sees::SomethingWrong},
+        {"dropped", "drop", {}, {}, Sees::FiltersButOne},
         {"late", "delay:1000", {}, {}, Sees::Filters},
-        {"500 with the picture", "status:500", {}, {}, Sees::SomethingWrong},
-        {"500 with an error page", "status:500", kHtmlErrorPage, {}, Sees::SomethingWrong},
-        {"cut short", "truncate:300", {}, {}, Sees::SomethingWrong},
-        {"garbage", "garbage", {}, {}, Sees::SomethingWrong},
-        {"not a picture", nullptr, kHtmlErrorPage, {}, Sees::SomethingWrong},
-        {"claims 100000 x 100000 pixels", nullptr, {}, kHugePng, Sees::SomethingWrong},
+        {"500 with the picture", "status:500", {}, {}, Sees::FiltersButOne},
+        {"500 with an error page", "status:500", kHtmlErrorPage, {}, Sees::FiltersButOne},
+        {"cut short", "truncate:300", {}, {}, Sees::FiltersButOne},
+        {"garbage", "garbage", {}, {}, Sees::FiltersButOne},
+        {"not a picture", nullptr, kHtmlErrorPage, {}, Sees::FiltersButOne},
+        {"claims 100000 x 100000 pixels", nullptr, {}, kHugePng, Sees::FiltersButOne},
     };
 }
 
 }  // namespace
 
+// A category document that cannot be had costs its category: the other two load.
 TEST_F(CatalogueFaults, TheFirstCategoryDocument) {
     const Fault faults[] = {
-        {"dropped", "drop", {}, {}, Sees::SomethingWrong},
-        {"later than its 3 s time-out", "delay:3500", {}, {}, Sees::SomethingWrong},
-        {"500 with its JSON", "status:500", {}, {}, Sees::SomethingWrong},
-        {"500 with an error page", "status:500", kHtmlErrorPage, {}, Sees::SomethingWrong},
-        {"cut short", "truncate:100", {}, {}, Sees::SomethingWrong},
-        // Read as a category without a list: its strip stays empty and says so, the other
-        // two categories load.
-        {"garbage", "garbage", {}, {}, Sees::SomethingWrong},
+        {"dropped", "drop", {}, {}, Sees::Filters},
+        {"later than its 3 s time-out", "delay:3500", {}, {}, Sees::Filters},
+        {"500 with its JSON", "status:500", {}, {}, Sees::Filters},
+        {"500 with an error page", "status:500", kHtmlErrorPage, {}, Sees::Filters},
+        {"cut short", "truncate:100", {}, {}, Sees::Filters},
+        {"garbage", "garbage", {}, {}, Sees::Filters},
     };
     for (const Fault& f : faults) {
-        SCOPED_TRACE(std::string(f.name) + ": the user sees the error panel");
+        SCOPED_TRACE(std::string(f.name) + ": the user sees the other categories");
         TempFolder runFolder;  // a cache of its own per case
         AppFolders::SetTemporaryCacheFolder((runFolder / "cache").string());
         AppFolders::SetDataFolder((runFolder / "kv").string());
@@ -250,15 +256,16 @@ TEST_F(CatalogueFaults, TheFirstCategoryDocument) {
         Settle();
         EXPECT_EQ(Seen(), f.sees);
         EXPECT_EQ(StripFilters("trophy"), 0u);
-        const bool garbage = std::string(f.name) == "garbage";
-        // Only unreadable JSON lets the pass go on to the other categories.
-        EXPECT_EQ(StripFilters("t_shirts"), garbage ? 4u : 0u);
-        EXPECT_EQ(PictureRequests().size(), garbage ? 14u : 0u);
+        EXPECT_EQ(StripFilters("t_shirts"), 4u);
+        EXPECT_EQ(StripFilters("super_star"), 3u);
+        // A line is written once the requests before it are answered (the late one too).
+        backend->WaitForAccessLog(3 + 14, std::chrono::seconds(10));
+        EXPECT_EQ(PictureRequests().size(), 14u);
         system.reset();
         KeyValueStore store(runFolder / "kv" / KeyValueStore::kFileName);
         for (const Picture& p : AllPictures()) {
             const bool trophy = p.name.starts_with("trophy");
-            EXPECT_EQ(store.HasKey(p.Id()), garbage && !trophy) << p.Id();
+            EXPECT_EQ(store.HasKey(p.Id()), !trophy) << p.Id();
         }
         fs::copy_file(fs::path(KLO_FIXTURE_DIR) / "filters/trophy.json",
                       data / "filters/trophy.json", fs::copy_options::overwrite_existing);
@@ -278,9 +285,9 @@ TEST_F(CatalogueFaults, TheSecondFiltersIconAndOverlay) {
     };
     for (const Request& r : requests) {
         for (const Fault& f : PictureFaults()) {
-            SCOPED_TRACE(
-                r.spoiled.Id() + ", " + f.name +
-                (f.sees == Sees::Filters ? ": the user sees the filters" : ": the error panel"));
+            const bool lost = f.sees == Sees::FiltersButOne;
+            SCOPED_TRACE(r.spoiled.Id() + ", " + f.name +
+                         (lost ? ": the user sees the other filters" : ": the user sees all"));
             for (const Picture& p : AllPictures()) {
                 fs::remove(CacheFile(p));
             }
@@ -298,13 +305,15 @@ TEST_F(CatalogueFaults, TheSecondFiltersIconAndOverlay) {
             ASSERT_TRUE(StartBackend(rules));
             Run();
             Settle();
-            EXPECT_EQ(Seen(), f.sees);
+            EXPECT_EQ(Seen(), Sees::Filters);
+            EXPECT_EQ(StripFilters("trophy"), lost ? 3u : 4u);
+            EXPECT_EQ(StripFilters("super_star"), 3u) << "the rest of the catalogue loads";
             const std::set<std::string> keyed = HonestCache();
             EXPECT_EQ(keyed.count("trophy_gold_icon"), 1u);
             EXPECT_EQ(keyed.count("trophy_gold_overlay"), 1u);
-            EXPECT_EQ(keyed.count(r.spoiled.Id()), f.sees == Sees::Filters ? 1u : 0u);
-            EXPECT_EQ(fs::exists(CacheFile(r.spoiled)), f.sees == Sees::Filters)
-                << "no file for a failed picture";
+            EXPECT_EQ(keyed.count("star_cyan_overlay"), 1u);
+            EXPECT_EQ(keyed.count(r.spoiled.Id()), lost ? 0u : 1u);
+            EXPECT_EQ(fs::exists(CacheFile(r.spoiled)), !lost) << "no file for a failed picture";
             if (!r.spoiled.icon) {
                 EXPECT_EQ(keyed.count("trophy_silver_icon"), 1u) << "cached before the overlay";
             }

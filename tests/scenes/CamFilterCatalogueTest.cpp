@@ -14,6 +14,7 @@
 
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
+#include "camerafilters/CFBackendSimulator.h"
 #include "camerafilters/CategoriesSnapMenu.h"
 #include "camerafilters/ScrollSanp.h"
 #include "platform/data/Files.h"
@@ -67,9 +68,14 @@ protected:
         system->Launch("CamFilter");
         system->Step();
     }
-    // Until the catalogue is complete (the progress panel is hidden).
+    // Until the catalogue is complete (its filter pass over, the progress panel hidden).
     bool UntilLoaded(long frames = 600) {
-        return system->StepUntil([this] { return !Active("Canvas/ProgressPanel"); }, frames);
+        return system->StepUntil(
+            [this] {
+                auto* catalogue = engine().FindFirst<CFBackendSimulator>();
+                return catalogue && catalogue->FilterPassDone() && !Active("Canvas/ProgressPanel");
+            },
+            frames);
     }
     std::vector<std::string> AccessLog(std::size_t count) {
         backend.WaitForAccessLog(count, std::chrono::seconds(10));
@@ -174,18 +180,50 @@ TEST_F(CamFilterCatalogue, ACacheFileDeletedBehindTheStoresBackIsDownloadedAgain
     EXPECT_FALSE(Active("Canvas/MessagePanel"));
 }
 
-TEST_F(CamFilterCatalogue, ACategoryRequestSlowerThanThreeSecondsShowsTheErrorPanel) {
+// The late document costs its own category: the others load and can be chosen.
+TEST_F(CamFilterCatalogue, ACategoryRequestSlowerThanThreeSecondsCostsOnlyItsCategory) {
     ASSERT_TRUE(backend.SetFaults({"trophy\\.json=delay:4000"}));
     Run();
-    ASSERT_TRUE(system->StepUntil([this] { return Active("Canvas/MessagePanel"); }, 600));
+    ASSERT_TRUE(UntilLoaded());
     system->StepFrames(30);
-    backend.Stop();  // ends the delayed answer, so its line is written
-    for (const std::string& line : backend.AccessLog()) {
-        EXPECT_NE(line.find("trophy.json"), std::string::npos) << "nothing after it: " << line;
-    }
-    EXPECT_TRUE(Active("Canvas/ProgressPanel"));
+    EXPECT_FALSE(Active("Canvas/MessagePanel"));
+    EXPECT_FALSE(Active("Canvas/ProgressPanel"));
     EXPECT_TRUE(Strip().content.empty());
+    EXPECT_EQ(Strip("Canvas/CategoryScroller/t_shirts").rectLength, 4);
     EXPECT_TRUE(Log::Contains("filter category request failed"));
+    backend.Stop();  // ends the delayed answer
+}
+
+// While later categories still load (each super_star picture is slow), the first category is
+// usable: the progress panel does not cover it, a tap on one of its filters reaches the button
+// and shows that filter's overlay, and only a category still loading shows the progress.
+TEST_F(CamFilterCatalogue, ATapOnABuiltCategoryDuringTheLoadReachesIt) {
+    ASSERT_TRUE(backend.SetFaults({"filters/(icons|overlays)/star_.*=delay:400"}));
+    Run();
+    ASSERT_TRUE(system->StepUntil([this] { return Strip().buttonsReady; }, 600));
+    system->StepFrames(5);
+    auto* catalogue = engine().FindFirst<CFBackendSimulator>();
+    ASSERT_TRUE(catalogue->FilterPassRunning()) << "the rest is still loading";
+    EXPECT_FALSE(Active("Canvas/ProgressPanel")) << "not over a usable category";
+    SceneObject& third = *engine().FindPath(std::string(kStrip) + "/ContentPanel/FilterButton2");
+    EXPECT_TRUE(TapOn(system->input, third));
+    system->StepFrames(3);
+    EXPECT_EQ(Strip().idOfRectWithMinDistance, 2);
+    ASSERT_TRUE(Overlay());
+    EXPECT_EQ(Overlay()->Pixels(), Served("image", "trophy_bronze")->Pixels());
+
+    // Two categories on: super_star still loads, so the progress covers its strip, and the
+    // menu stays usable to go back.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(
+            TapOn(system->input, *engine().FindPath("Canvas/CategoriesSnapMenu/NextCategory")));
+        system->StepFrames(2);
+    }
+    ASSERT_TRUE(Active("Canvas/CategoryScroller/super_star"));
+    EXPECT_TRUE(Active("Canvas/ProgressPanel"));
+    ASSERT_TRUE(UntilLoaded(1200));
+    EXPECT_EQ(Strip("Canvas/CategoryScroller/super_star").rectLength, 3);
+    EXPECT_FALSE(Active("Canvas/MessagePanel"));
 }
 
 TEST_F(CamFilterCatalogue, AStripGlidesToTheTappedButtonAndWrapsEndlesslyBothWays) {
