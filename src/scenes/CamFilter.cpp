@@ -332,15 +332,16 @@ void BuildCamFilter(SceneBuilder& scene) {
     exit.OnQuit.Add(capture, &Cptureimage::OnUnload);
     exit.OnQuit.Add(controller, &Frontcamtoggel::OnUnload);
 
-    // Shown while the catalogue comes from what was kept of its last load (no connection).
-    auto& outdated = MakeLabel(canvas, "OutdatedNote",
-                               "The filters could not be updated and may be out of date.", 0, -430,
-                               1000, 60, 36);
-    outdated.colour = kWhite;
-    outdated.Object().SetActive(false);
+    // Shown while the catalogue comes from what was kept of its last load (no connection), on
+    // a backing of its own so that it reads over any overlay.
+    SceneObject& outdated = MakeRect(canvas, "OutdatedNote", 0, 700, 760, 90);
+    outdated.Add<ImageElement>().colour = Colour{kNavy.r, kNavy.g, kNavy.b, 0.85f};
+    MakeLabel(outdated, "Text", "The filters may be out of date.", 0, 0, 740, 80, 40).colour =
+        kWhite;
+    outdated.SetActive(false);
 
     auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
-    catalogue.OutdatedNote = outdated.Object();
+    catalogue.OutdatedNote = outdated;
     for (const CategoryData& data : kCategories) {
         const std::string url = RunSettings::BackendBaseUrl() + data.document;
         catalogue.TestingCategoriesLinks.push_back(url);
