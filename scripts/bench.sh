@@ -10,13 +10,13 @@ bash scripts/install-deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLO_BUILD_BENCH=ON \
   -DKLO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc)" --target klo_bench_json klo_bench_png klo_bench_load \
-  klo_bench_frame klo_bench_camera klo_bench_sound klo_bench_gl klo_bench_draw klo \
+  klo_bench_frame klo_bench_camera klo_bench_sound klo_bench_gl klo_bench_draw klo_bench_catalogue klo \
   >"$build/build.log" 2>&1; then
   tail -50 "$build/build.log"
   exit 1
 fi
 echo "$(uname -m), $(nproc) cores: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-for bench in json png load frame camera sound gl draw; do
+for bench in json png load frame camera sound gl draw catalogue; do
   echo
   echo "== klo_bench_$bench"
   "$build/bench/klo_bench_$bench" "$@"
