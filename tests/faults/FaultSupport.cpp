@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 
 fs::path CopyDemoData(const TempFolder& folder) {
-    const fs::path data = folder / "data";
+    fs::path data = folder / "data";
     fs::copy(KLO_FIXTURE_DIR, data, fs::copy_options::recursive);
     return data;
 }

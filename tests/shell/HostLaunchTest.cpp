@@ -25,7 +25,6 @@
 #include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 

@@ -25,7 +25,7 @@ protected:
     }
 
     fs::path WriteFile(const std::string& name, const std::string& content) {
-        const fs::path path = temp / name;
+        fs::path path = temp / name;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
         return path;

@@ -7,7 +7,6 @@
 #include "EngineTestSupport.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 

@@ -74,7 +74,8 @@ public:
         // full whatever the kernel rounds to. Only the first may block: it completes at once.
         for (int i = 0; fillQueue && i < 2; ++i) {
             const int filler = ::socket(AF_INET, SOCK_STREAM | (i > 0 ? SOCK_NONBLOCK : 0), 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            static_cast<void>(
+                ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address));
             fillers.push_back(filler);
         }
     }

@@ -8,7 +8,6 @@
 #include "platform/physics/Layers.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 

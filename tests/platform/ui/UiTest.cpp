@@ -11,7 +11,6 @@
 #include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
