@@ -236,24 +236,40 @@ TEST(MatchUpdateCenter, ARefreshFailingAfterLeavingTheDetailIsDropped) {
     }
 }
 
-TEST(MatchUpdateCenter, AnUnreadableRefreshEndsTheCycleUntilTheDetailIsShownAgain) {
-    LiveScene live;
-    auto& t = *live.s.transport;
-    t.Respond(live.Url("m1"), 200, "<html>busy</html>");
-    live.Select(MakeMatch("m1", "Running"));
-    live.s.Publish(AppStates::MatchStats);
-    live.s.StepSeconds(30.2);
-    EXPECT_EQ(live.Requests("m1"), 1u);
-    EXPECT_EQ(live.s.States(), (std::vector<AppStates>{AppStates::MatchStats}));
-    EXPECT_FALSE(live.notUpdated->ActiveSelf()) << "the backend was reached";
-    live.s.StepSeconds(60);
-    EXPECT_EQ(live.Requests("m1"), 1u);
+// The backend answered, with nothing the detail can use: the refresh is lost and the cycle ends.
+TEST(MatchUpdateCenter, AnUnusableRefreshEndsTheCycleUntilTheDetailIsShownAgain) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"an unreadable body", "<html>busy</html>", "live refresh response could not be read"},
+        {"a body over the limit", std::string(HttpClient::kMaxBodyBytes + 1, ' '),
+         "live refresh answer was refused: response body larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        LiveScene live;
+        auto& t = *live.s.transport;
+        t.Respond(live.Url("m1"), 200, c.body);
+        live.Select(MakeMatch("m1", "Running"));
+        live.s.Publish(AppStates::MatchStats);
+        live.s.StepSeconds(30.2);
+        EXPECT_EQ(live.Requests("m1"), 1u);
+        EXPECT_EQ(live.s.States(), (std::vector<AppStates>{AppStates::MatchStats}));
+        EXPECT_FALSE(live.notUpdated->ActiveSelf()) << "the backend was reached";
+        EXPECT_TRUE(Log::Contains(c.logged));
+        live.s.StepSeconds(60);
+        EXPECT_EQ(live.Requests("m1"), 1u);
 
-    // Showing the detail again starts a new cycle.
-    t.Respond(live.Url("m1"), 200, DetailsJson("m1", "Running", "12"));
-    live.s.Publish(AppStates::MatchStats);
-    live.s.StepSeconds(30.2);
-    EXPECT_EQ(live.Requests("m1"), 2u);
+        // Showing the detail again starts a new cycle.
+        t.Respond(live.Url("m1"), 200, DetailsJson("m1", "Running", "12"));
+        live.s.Publish(AppStates::MatchStats);
+        live.s.StepSeconds(30.2);
+        EXPECT_EQ(live.Requests("m1"), 2u);
+    }
 }
 
 TEST(DataLocator, KeepsTheLatestListAndBroadcastsEachArrival) {

@@ -185,6 +185,28 @@ TEST(StatsLoad, AConnectionErrorInTheChainStopsItAndShowsNoConnection) {
     EXPECT_FALSE(DataLocator::GetMatchListData());
 }
 
+// The backend answered the details of the second match with more than the client takes: the
+// chain stops there with the error message, not the no-connection one.
+TEST(StatsLoad, ARefusedDetailsAnswerStopsTheChainWithTheErrorMessage) {
+    Log::Clear();
+    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    auto& t = *run.transport;
+    t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
+              Listing({{"a", "Running"}, {"b", "Running"}, {"c", "Running"}}));
+    t.Respond(kBase + "cup/matches/a", 200, Details("a", "Running"));
+    t.Respond(kBase + "cup/matches/b", 200, std::string(HttpClient::kMaxBodyBytes + 1, ' '));
+    DataLocator::matchesList.reset();
+    run.system.Launch("Launcher");
+    run.system.StepFrames(20);
+    EXPECT_EQ(t.StartedUrls().size(), 3u);  // the listing, a and b; never c
+    EXPECT_EQ(State(run.engine()), AppStates::None);
+    EXPECT_TRUE(Active(run.engine(), "Canvas/DataMenues/ErrorMessage"));
+    EXPECT_FALSE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
+    EXPECT_FALSE(Active(run.engine(), "Canvas/LoadingScreen"));
+    EXPECT_FALSE(DataLocator::GetMatchListData());
+    EXPECT_TRUE(Log::Contains("the details answer was refused: response body larger than"));
+}
+
 TEST(StatsLoad, AFailedListingTurnsTheIndicatorRed) {
     ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.Launch("Launcher");  // nothing scripted: the listing cannot connect
