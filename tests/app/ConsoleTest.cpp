@@ -75,6 +75,11 @@ const char* const kCommands =
     "(the commands: tap, press, release, touch, key, wheel, message, dump, screenshot, device, "
     "quit)";
 
+// Trying the X11 driver reaches libdbus, which keeps its buffers to the end of the process, as
+// in the window tests (LeakSanitizer in the asan build).
+const std::string kX11LeakRule =
+    "LSAN_OPTIONS=suppressions=" KLO_FIXTURE_DIR "/../../../tests/app/lsan-x11.supp";
+
 TEST(Console, EachCaseEndsWithItsCodeAndSaysWhyOnStderr) {
     const RefusedPort refused;
     const std::string launcher = "--platform editor --virtual-time --frames 3 ";
@@ -176,13 +181,13 @@ TEST(Console, EachCaseEndsWithItsCodeAndSaysWhyOnStderr) {
          0,
          "warning: no display (the display \":97\" (DISPLAY) cannot be opened): running headless",
          {},
-         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"},
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97 " + kX11LeakRule},
         {"no display at all",
          "--platform editor --frames 3",
          0,
          "warning: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running headless",
          {},
-         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY"},
+         "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY " + kX11LeakRule},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
