@@ -316,6 +316,12 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "virtual time")
         ->type_name("FILE");
     app.add_flag("--mute", options.mute, "silence all sound (the speakers and --audio-out)");
+    std::string fonts = "system";
+    app.add_option("--fonts", fonts,
+                   "the fonts labels are drawn with: system (found through the system's "
+                   "fontconfig) or pinned (the fixed set the tests and the README's pictures use)")
+        ->check(CLI::IsMember({"system", "pinned"}))
+        ->default_val("system");
     app.add_option("--screen", screen, "the screen size in pixels")
         ->type_name("WxH")
         ->default_val("1080x1920");
@@ -330,6 +336,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                   << ": must end in \"/\" (the request paths are appended to it)\n";
         return kUsageError;
     }
+    options.pinnedFonts = fonts == "pinned";
     options.demo = app.count("--platform") == 0 && extras.empty() && messages.empty() &&
                    app.count("--scene") == 0;
     if (!ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
@@ -479,6 +486,7 @@ int RunHost(const HostOptions& options) {
     }
     RegisterHostScreen(engine.Scenes());
 
+    system.renderer.UseFonts(options.pinnedFonts ? FontSource::Pinned : FontSource::System);
     // A window where there is a display; otherwise the same run headless.
     Window window;
     if (!options.headless && !options.virtualTime) {

@@ -54,6 +54,8 @@ struct HostOptions {
     // Sound: the whole mix of the run as a WAV file, and silence.
     std::string audioOut;
     bool mute = false;
+    // Labels drawn with the pinned fonts (reproducible pictures) instead of the system's.
+    bool pinnedFonts = false;
 };
 
 // The exit code of every usage error: a bad option, script or scene name. A run that fails

@@ -11,10 +11,10 @@ set -euo pipefail
 run=(build-essential cmake ninja-build pkg-config
   libcurl4-openssl-dev libsimdjson-dev nlohmann-json3-dev libicu-dev libcpp-httplib-dev libre2-dev
   libpng-dev libturbojpeg0-dev libjpeg62-turbo-dev libsqlite3-dev libexif-dev
-  libbullet-dev libglm-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libcli11-dev
+  libbullet-dev libglm-dev libsdl2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libcli11-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl1-mesa-dri libegl-mesa0 libgles2 libglx-mesa0
-  fonts-dejavu-core fonts-noto-core fonts-noto-cjk)
+  fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji)
 test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick clang-format clang-tidy python3-glad)
 fuzz=(clang libclang-rt-14-dev)
 bench=(libbenchmark-dev xvfb xauth)

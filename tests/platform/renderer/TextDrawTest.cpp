@@ -1,9 +1,16 @@
 // Labels in every script: their own glyphs from the fallback fonts, Arabic joined and right to
 // left, drawn with their colour's alpha, and long texts shrunk into their box.
 #include <gtest/gtest.h>
+#include <unicode/ubidi.h>
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
 
 #include "platform/render/Renderer.h"
 #include "platform/render/desktop/DesktopRenderer.h"
@@ -69,7 +76,8 @@ Ink InkIn(const Texture& picture, const Box& region) {
     Ink ink;
     for (int y = region.y; y < region.y + region.h; ++y) {
         for (int x = region.x; x < region.x + region.w; ++x) {
-            const int r = picture.GetPixel(x, y).r;
+            const Rgba c = picture.GetPixel(x, y);
+            const int r = std::min({c.r, c.g, c.b});
             if (r > 250) {
                 continue;
             }
@@ -92,7 +100,10 @@ int Differing(const Texture& a, const Texture& b) {
     int count = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            count += std::abs(a.GetPixel(x, y).r - b.GetPixel(x, y).r) > 64 ? 1 : 0;
+            const Rgba p = a.GetPixel(x, y), q = b.GetPixel(x, y);
+            count += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 64
+                         ? 1
+                         : 0;
         }
     }
     return count;
@@ -124,6 +135,10 @@ TEST(TextDraw, EveryScriptDrawsItsOwnGlyphsAndNotTheMissingGlyphBox) {
         {"Japanese", "トヨタ紡織九州"},
         {"Korean", "두산 베어스"},
         {"Arabic", "النادي الأهلي"},
+        {"Hebrew", "מכבי תל אביב"},
+        {"Thai", "ราชบุรี มิตรผล"},
+        {"Devanagari", "भारत हैंडबॉल"},
+        {"emoji", "🔥 🇵🇹 ⚽"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -311,4 +326,238 @@ TEST(TextDraw, AnArabicNameCutShortEndsInAnEllipsisOnItsLeft) {
     // Read from the right, the text ends on the left.
     EXPECT_EQ(last.runs.front().text, "…");
     EXPECT_TRUE(last.runs.back().rightToLeft);
+}
+
+namespace {
+
+// A text in the visual order ICU's bidirectional algorithm gives it, bidi controls left out, and
+// with mirrored characters (brackets) turned where asked.
+std::string IcuVisualOrder(const std::string& text, bool mirrored) {
+    std::u16string units(text.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                  &length, text.data(), static_cast<int32_t>(text.size()), &error);
+    units.resize(static_cast<std::size_t>(length));
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(units.data()), length, UBIDI_DEFAULT_LTR,
+                  nullptr, &error);
+    std::u16string visual(units.size() * 2 + 1, u'\0');
+    length = ubidi_writeReordered(
+        bidi, reinterpret_cast<UChar*>(visual.data()), static_cast<int32_t>(visual.size()),
+        static_cast<uint16_t>(UBIDI_REMOVE_BIDI_CONTROLS | (mirrored ? UBIDI_DO_MIRRORING : 0)),
+        &error);
+    ubidi_close(bidi);
+    visual.resize(static_cast<std::size_t>(length));
+    std::string out(visual.size() * 3 + 1, '\0');
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length,
+                reinterpret_cast<const UChar*>(visual.data()), static_cast<int32_t>(visual.size()),
+                &error);
+    EXPECT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// The characters of a UTF-8 text from its end.
+std::string Reversed(const std::string& text) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) {
+            ++n;
+        }
+        chars.push_back(text.substr(i, n));
+        i += n;
+    }
+    std::string out;
+    for (auto c = chars.rbegin(); c != chars.rend(); ++c) {
+        out += *c;
+    }
+    return out;
+}
+
+std::string WithoutBidiControls(std::string text) {
+    for (const char* control : {"\xE2\x80\x8F", "\xE2\x80\x8E", "\xD8\x9C"}) {
+        for (auto at = text.find(control); at != std::string::npos; at = text.find(control)) {
+            text.erase(at, std::string(control).size());
+        }
+    }
+    return text;
+}
+
+std::string ArabicDate() {
+    UErrorCode error = U_ZERO_ERROR;
+    const std::u16string zone = u"UTC";
+    UDateFormat* format =
+        udat_open(UDAT_MEDIUM, UDAT_SHORT, "ar_EG", reinterpret_cast<const UChar*>(zone.data()),
+                  static_cast<int32_t>(zone.size()), nullptr, 0, &error);
+    std::u16string date(128, u'\0');
+    const int32_t length = udat_format(format, 1798036200000.0,  // 2026-12-23 14:30 UTC
+                                       reinterpret_cast<UChar*>(date.data()),
+                                       static_cast<int32_t>(date.size()), nullptr, &error);
+    udat_close(format);
+    date.resize(static_cast<std::size_t>(std::max(length, 0)));
+    std::string out(date.size() * 3 + 1, '\0');
+    int32_t written = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written,
+                reinterpret_cast<const UChar*>(date.data()), static_cast<int32_t>(date.size()),
+                &error);
+    EXPECT_FALSE(U_FAILURE(error)) << u_errorName(error);
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+}
+
+}  // namespace
+
+TEST(TextDraw, MixedDirectionsDrawInTheVisualOrderIcuGives) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"an Arabic date", ArabicDate()},
+        {"a Latin name in a Hebrew sentence", "השחקן Pedro Portela כבש"},
+        {"digits in a Hebrew sentence", "כבש 12 שערים ב-3 משחקים"},
+        {"digits in an Arabic sentence", "سجل 12 هدفا في 3 مباريات"},
+        {"a Hebrew name in a Latin sentence", "Goal by אליעד (12')"},
+    };
+    TextDraw text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The glyph runs from the left, each one's characters in the order it is drawn.
+        const TextLayout layout = text.Layout(c.text, 1000, 100, TextStyle{});
+        ASSERT_EQ(layout.lines.size(), 1u);
+        std::string drawn;
+        for (const TextRun& run : layout.lines[0].runs) {
+            EXPECT_FALSE(run.glyphs.empty()) << run.text;
+            drawn += run.rightToLeft ? Reversed(run.text) : run.text;
+        }
+        EXPECT_EQ(WithoutBidiControls(drawn), IcuVisualOrder(c.text, false));
+
+        // On the screen the same as the characters drawn left to right in ICU's order.
+        const Texture logical = Draw({c.text, 28});
+        const Texture visual =
+            Draw({"\xE2\x80\xAD" + IcuVisualOrder(c.text, true) + "\xE2\x80\xAC", 28});
+        const Ink a = InkIn(logical, kBox), b = InkIn(visual, kBox);
+        ASSERT_GT(a.count, 200);
+        EXPECT_NEAR(a.count, b.count, a.count / 10);
+        EXPECT_NEAR(a.right - a.left, b.right - b.left, 10);
+    }
+}
+
+TEST(TextDraw, AThaiSentenceWrapsBetweenItsWords) {
+    // Thai has no spaces between words; these are the sentence's words.
+    const std::vector<std::string> words = {"ทีมชาติ", "ไทย", "ชนะ", "การ", "แข่งขัน", "แฮนด์บอล"};
+    std::string sentence;
+    std::vector<std::size_t> wordEnds;
+    for (const std::string& word : words) {
+        sentence += word;
+        wordEnds.push_back(sentence.size());
+    }
+    TextDraw text;
+    TextStyle style;
+    style.size = 32;
+    const TextLayout layout = text.Layout(sentence, 200, 180, style);
+    ASSERT_GE(layout.lines.size(), 2u);
+    std::size_t at = 0;
+    for (const TextLine& line : layout.lines) {
+        SCOPED_TRACE(line.text);
+        EXPECT_LE(line.width, 200);
+        ASSERT_EQ(sentence.compare(at, line.text.size(), line.text), 0);
+        at += line.text.size();
+        EXPECT_NE(std::find(wordEnds.begin(), wordEnds.end(), at), wordEnds.end())
+            << "a line ends inside a word";
+    }
+    EXPECT_EQ(at, sentence.size());
+
+    // On the screen: as many rows of letters as lines (a row's marks are a gap of a pixel or two
+    // above its letters).
+    LabelLook look{sentence, 32};
+    look.box = Box{100, 10, 200, 180};
+    const Texture picture = Draw(look);
+    int rows = 0;
+    int blank = 4;
+    for (int y = look.box.y; y < look.box.y + look.box.h; ++y) {
+        const bool inked = InkIn(picture, Box{look.box.x, y, look.box.w, 1}).count > 0;
+        rows += inked && blank >= 4 ? 1 : 0;
+        blank = inked ? 0 : blank + 1;
+    }
+    EXPECT_EQ(rows, static_cast<int>(layout.lines.size()));
+}
+
+TEST(TextDraw, EmojiAreDrawnInTheirOwnColoursAtTheSizeOfTheText) {
+    for (const Colour colour : {Colour{0, 0, 0, 1}, Colour{1, 0, 0, 1}}) {
+        SCOPED_TRACE(colour.r);
+        LabelLook look{"🔥", 60};
+        look.colour = colour;
+        const Texture picture = Draw(look);
+        const Ink ink = InkIn(picture, kBox);
+        ASSERT_GT(ink.count, 300);
+        // Height like the type's, not the bitmap's 109 pixels.
+        EXPECT_GE(ink.bottom - ink.top, 40);
+        EXPECT_LE(ink.bottom - ink.top, 75);
+        // The fire's yellow, whatever the label's colour.
+        int yellow = 0;
+        for (int y = ink.top; y <= ink.bottom; ++y) {
+            for (int x = ink.left; x <= ink.right; ++x) {
+                const Rgba p = picture.GetPixel(x, y);
+                yellow += p.r > 200 && p.g > 150 && p.b < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(yellow, 50);
+    }
+    // Beside text, on the same baseline, and half transparent with its label.
+    LabelLook half{"Benfica 🇵🇹", 40};
+    half.colour = Colour{0, 0, 0, 0.5f};
+    const Ink faded = InkIn(Draw(half), kBox);
+    EXPECT_GE(faded.darkest, 100);
+}
+
+TEST(TextDraw, AFontThatIsNotInstalledIsSaidWithItsPackageAndTheOthersStillDraw) {
+    const std::string pinned = TextDraw::PinnedConfig();
+    auto without = [&](const std::string& file, const std::string& instead) {
+        std::string config = pinned;
+        const std::size_t at = config.find(file);
+        EXPECT_NE(at, std::string::npos) << file;
+        return config.replace(at, file.size(), instead);
+    };
+    const struct {
+        const char* what;
+        std::string config;
+        std::string line;
+        bool draws;
+    } cases[] = {
+        {"DejaVu",
+         without("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                 "/usr/share/fonts/truetype/dejavu/DejaVuSans-Missing.ttf"),
+         "font not installed: /usr/share/fonts/truetype/dejavu/DejaVuSans-Missing.ttf (install "
+         "the Debian package fonts-dejavu-core)",
+         true},
+        {"emoji",
+         without("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                 "/usr/share/fonts/truetype/noto/NotoColorEmoji-Missing.ttf"),
+         "font not installed: /usr/share/fonts/truetype/noto/NotoColorEmoji-Missing.ttf "
+         "(install the Debian package fonts-noto-color-emoji)",
+         true},
+        {"every font",
+         "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+         "<cachedir>/var/cache/fontconfig</cachedir><selectfont>"
+         "<acceptfont><glob>/nowhere/DejaVuSans.ttf</glob></acceptfont>"
+         "<rejectfont><glob>/*</glob></rejectfont></selectfont></fontconfig>",
+         "no fonts found: labels are not drawn (install the Debian package fonts-dejavu-core)",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::Clear();
+        TextDraw text(c.config);
+        EXPECT_TRUE(Log::Contains(c.line));
+        EXPECT_EQ(text.HasFonts(), c.draws);
+        std::vector<PlacedGlyph> glyphs;
+        text.Place("Handball", 300, 60, TextStyle{}, glyphs);
+        EXPECT_EQ(glyphs.size(), c.draws ? 8u : 0u);
+        // Once in the process: another text drawer with the same fonts says nothing again.
+        Log::Clear();
+        TextDraw again(c.config);
+        EXPECT_FALSE(Log::Contains(c.line));
+    }
 }

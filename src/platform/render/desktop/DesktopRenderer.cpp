@@ -23,6 +23,11 @@ constexpr long kForgetAfterFrames = 120;
 
 DesktopRenderer::DesktopRenderer() : text(std::make_unique<TextDraw>()) {}
 
+void DesktopRenderer::UseFonts(FontSource source) {
+    labels.clear();
+    text = std::make_unique<TextDraw>(source);
+}
+
 DesktopRenderer::~DesktopRenderer() {
     if (pictureSource) {
         ScreenPicture::ClearSource(this);
@@ -235,7 +240,7 @@ const DesktopRenderer::CachedText& DesktopRenderer::LabelGlyphs(const TextLabel&
         auto on = std::find_if(cached.pages.begin(), cached.pages.end(),
                                [&](const CachedText::OnPage& p) { return p.page == g.page; });
         if (on == cached.pages.end()) {
-            on = cached.pages.insert(cached.pages.end(), CachedText::OnPage{g.page, {}});
+            on = cached.pages.insert(cached.pages.end(), CachedText::OnPage{g.page, g.colour, {}});
         }
         const auto x = static_cast<float>(g.x), y = static_cast<float>(g.y);
         const auto gw = static_cast<float>(g.width), gh = static_cast<float>(g.height);
@@ -433,8 +438,9 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
                     quad.transform =
                         GlQuad::Rect({static_cast<float>(left), static_cast<float>(top)},
                                      {static_cast<float>(width), static_cast<float>(height)});
-                    quad.colour = {label->colour.r, label->colour.g, label->colour.b,
-                                   label->colour.a};
+                    // Colour glyphs (emoji) keep their own colours; only the alpha applies.
+                    quad.colour =
+                        on.colour ? glm::vec4{1, 1, 1, label->colour.a} : Vec(label->colour);
                     quad.pieces = on.pieces;
                     glyphQuads.emplace_back(canvas.size(), on.page);
                     canvas.push_back(quad);

@@ -54,6 +54,9 @@ public:
     // SDL_WINDOW_OPENGL), every screen straight into it, fitted with its aspect kept between
     // black bars. Before the first draw only.
     void ShowIn(SDL_Window* window);
+    // The fonts labels are drawn with: the pinned ones unless told (tests' pictures stay the
+    // same wherever they run). Before the first draw.
+    void UseFonts(FontSource source);
     // Starts GL now; false with the reason in StartError() when none can be had.
     bool Start();
     std::string StartError() const;
@@ -72,6 +75,7 @@ private:
     struct CachedText {
         struct OnPage {
             const Texture* page = nullptr;
+            bool colour = false;          // a colour page, not tinted by the label's colour
             std::vector<GlPiece> pieces;  // in the box's unit square
         };
         std::string text;

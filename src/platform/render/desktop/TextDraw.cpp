@@ -1,6 +1,7 @@
 #include "platform/render/desktop/TextDraw.h"
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,158 +9,155 @@
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "platform/engine/Log.h"
+#include "platform/text/TextRuns.h"
+
+extern const char* const kPinnedFontsConf;  // fonts.conf, built in
 
 namespace {
 
-// The Arabic font comes first but starts runs only for letters: DejaVu has Arabic letters of
-// its own, which it would neither join nor set right to left, and the Arabic font's digits and
-// punctuation would turn Latin text around. DejaVu then draws what it always drew, and the
-// missing-glyph box.
-const std::vector<TextDraw::FontFile> kFontFiles = {
-    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-     "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", true, false},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", false, false},
-    {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
-     "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", false, false},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, true},
-};
-constexpr int kMainFont = 1;
-// Faces of the CJK collection.
-constexpr int kJapaneseFace = 0;
-constexpr int kKoreanFace = 1;
-constexpr int kChineseFace = 2;
 constexpr int kProbeSize = 24;
 constexpr std::size_t kMaxOpenFonts = 128;
 constexpr std::size_t kMaxLayouts = 512;
 constexpr int kGlyphGap = 1;  // clear pixels between glyphs on a page
 const char* const kEllipsis = "\xE2\x80\xA6";
 
-struct Char {
-    char32_t code;
-    std::size_t begin;  // byte offset in the text
-    std::size_t size;
-};
+// The Debian package that installs a font file, by the folder Debian puts it in.
+std::string PackageOfFile(const std::string& file) {
+    if (file.find("/dejavu/") != std::string::npos) {
+        return "fonts-dejavu-core";
+    }
+    if (file.find("NotoColorEmoji") != std::string::npos) {
+        return "fonts-noto-color-emoji";
+    }
+    if (file.find("CJK") != std::string::npos) {
+        return "fonts-noto-cjk";
+    }
+    return "fonts-noto-core";
+}
 
-std::vector<Char> Decode(const std::string& text) {
-    std::vector<Char> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t code = length == 1   ? b
-                        : length == 2 ? b & 0x1F
-                        : length == 3 ? b & 0x0F
-                                      : b & 0x07;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            out.push_back({0xFFFD, i, 1});
-            ++i;
-            continue;
+// The Debian package with fonts for a script (ISO 15924).
+std::string PackageOfScript(std::string_view script) {
+    if (script == "Zsye") {
+        return "fonts-noto-color-emoji";
+    }
+    if (script == "Hani" || script == "Hira" || script == "Kana" || script == "Hang" ||
+        script == "Bopo") {
+        return "fonts-noto-cjk";
+    }
+    if (script == "Latn" || script == "Grek" || script == "Cyrl") {
+        return "fonts-dejavu-core";
+    }
+    return "fonts-noto-core";
+}
+
+// The files a configuration accepts by name (no wildcards), in its <acceptfont> globs.
+std::vector<std::string> AcceptedFiles(const std::string& config) {
+    std::vector<std::string> out;
+    const std::string open = "<glob>", close = "</glob>";
+    for (std::size_t at = config.find("<acceptfont>"); at != std::string::npos;
+         at = config.find("<acceptfont>", at + 1)) {
+        const std::size_t end = config.find("</acceptfont>", at);
+        for (std::size_t g = config.find(open, at); g != std::string::npos && g < end;
+             g = config.find(open, g + 1)) {
+            const std::size_t from = g + open.size();
+            const std::size_t to = config.find(close, from);
+            if (to == std::string::npos || to > end) {
+                break;
+            }
+            const std::string file = config.substr(from, to - from);
+            if (file.find_first_of("*?[") == std::string::npos) {
+                out.push_back(file);
+            }
         }
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = valid && (c >> 6) == 2;
-            code = (code << 6) | (c & 0x3F);
-        }
-        if (!valid) {
-            out.push_back({0xFFFD, i, 1});
-            ++i;
-            continue;
-        }
-        out.push_back({code, i, static_cast<std::size_t>(length)});
-        i += static_cast<std::size_t>(length);
     }
     return out;
 }
 
-bool In(char32_t c, char32_t first, char32_t last) {
-    return c >= first && c <= last;
-}
-
-bool IsSpace(char32_t c) {
-    return c == ' ' || c == '\t' || c == 0xA0 || In(c, 0x2000, 0x200A) || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// Spaces, punctuation and symbols: they stay in the run they are in.
-bool IsNeutral(char32_t c) {
-    if (IsSpace(c)) {
-        return true;
+// Said once in the process.
+void SayOnce(const std::string& line) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (said.insert(line).second) {
+        Log::Warning(line);
     }
-    if (c < 0x80) {
-        return c < 0x30 || In(c, 0x3A, 0x40) || In(c, 0x5B, 0x60) || In(c, 0x7B, 0x7F);
-    }
-    return (In(c, 0xA1, 0xBF) && c != 0xAA && c != 0xBA && c != 0xB5) || c == 0xD7 || c == 0xF7 ||
-           In(c, 0x2010, 0x205E) || In(c, 0x2190, 0x23FF) || In(c, 0x2500, 0x27BF) ||
-           In(c, 0x3001, 0x303F) || c == 0x060C || c == 0x061B || c == 0x061F ||
-           In(c, 0x066A, 0x066D) || c == 0x06D4 || In(c, 0xFF01, 0xFF0F) || In(c, 0xFF1A, 0xFF20) ||
-           In(c, 0xFF3B, 0xFF40) || In(c, 0xFF5B, 0xFF65);
-}
-
-// Combining marks, joiners and variation selectors belong to the character before them.
-bool Attaches(char32_t c) {
-    return In(c, 0x0300, 0x036F) || In(c, 0x1AB0, 0x1AFF) || In(c, 0x1DC0, 0x1DFF) ||
-           In(c, 0x20D0, 0x20FF) || In(c, 0xFE20, 0xFE2F) || c == 0x200C || c == 0x200D ||
-           In(c, 0xFE00, 0xFE0F) || In(c, 0xE0100, 0xE01EF);
-}
-
-bool IsDigit(char32_t c) {
-    return In(c, '0', '9') || In(c, 0x0660, 0x0669) || In(c, 0x06F0, 0x06F9);
-}
-
-bool IsLetter(char32_t c) {
-    return !IsNeutral(c) && !Attaches(c) && !IsDigit(c);
-}
-
-// Ideographs and kana: a line may break before any of them.
-bool IsCjk(char32_t c) {
-    return In(c, 0x3040, 0x30FF) || In(c, 0x31F0, 0x31FF) || In(c, 0x3400, 0x4DBF) ||
-           In(c, 0x4E00, 0x9FFF) || In(c, 0xF900, 0xFAFF) || In(c, 0x20000, 0x3FFFF);
-}
-
-// Han characters look right in the face of the language the text is in, as far as its other
-// characters tell: kana for Japanese, Hangul for Korean, otherwise Chinese.
-int CjkFace(const std::vector<Char>& chars) {
-    bool kana = false;
-    for (const Char& c : chars) {
-        if (In(c.code, 0xAC00, 0xD7AF) || In(c.code, 0x1100, 0x11FF) ||
-            In(c.code, 0x3130, 0x318F)) {
-            return kKoreanFace;
-        }
-        kana = kana || In(c.code, 0x3040, 0x30FF) || In(c.code, 0x31F0, 0x31FF);
-    }
-    return kana ? kJapaneseFace : kChineseFace;
 }
 
 // 26.6 fixed point to whole pixels.
-int Pixels(long value) {
-    return static_cast<int>(std::lround(static_cast<double>(value) / 64.0));
+int Pixels(double value) {
+    return static_cast<int>(std::lround(value / 64.0));
 }
-int PixelsUp(long value) {
-    return static_cast<int>(std::ceil(static_cast<double>(value) / 64.0));
+int PixelsUp(double value) {
+    return static_cast<int>(std::ceil(value / 64.0));
 }
 
-std::uint64_t GlyphKey(int file, int face, bool bold, int size, unsigned index) {
+std::uint64_t GlyphKey(int font, int size, unsigned index) {
     return static_cast<std::uint64_t>(index) | (static_cast<std::uint64_t>(size) << 32) |
-           (static_cast<std::uint64_t>(bold ? 1 : 0) << 41) |
-           (static_cast<std::uint64_t>(face) << 42) | (static_cast<std::uint64_t>(file) << 45);
+           (static_cast<std::uint64_t>(font) << 41);
 }
 
-std::string TrimEnd(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.pop_back();
+std::string TrimEnd(const std::string& text) {
+    return text.substr(0, TrimmedEnd(text, 0, text.size()));
+}
+
+bool Ignorable(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
+// Spaces, punctuation, symbols and digits stay in the font of the letters before them.
+bool Neutral(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) == 0;
+}
+
+// A colour bitmap (premultiplied BGRA) scaled by area averaging into straight RGBA.
+void ScaleColour(const FT_Bitmap& from, double scale, int width, int height, std::uint8_t* to,
+                 std::size_t stride) {
+    const auto rows = static_cast<double>(from.rows);
+    const auto columns = static_cast<double>(from.width);
+    for (int ty = 0; ty < height; ++ty) {
+        const double y0 = ty / scale, y1 = std::min(rows, (ty + 1) / scale);
+        for (int tx = 0; tx < width; ++tx) {
+            const double x0 = tx / scale, x1 = std::min(columns, (tx + 1) / scale);
+            double sum[4] = {0, 0, 0, 0};
+            double weight = 0;
+            for (int sy = static_cast<int>(y0); sy < static_cast<int>(std::ceil(y1)); ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+                const unsigned char* row =
+                    from.buffer + static_cast<std::ptrdiff_t>(sy) * from.pitch;
+                for (int sx = static_cast<int>(x0); sx < static_cast<int>(std::ceil(x1)); ++sx) {
+                    const double w =
+                        wy * (std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx)));
+                    const unsigned char* p = row + static_cast<std::ptrdiff_t>(sx) * 4;
+                    for (int k = 0; k < 4; ++k) {
+                        sum[k] += w * p[k];
+                    }
+                    weight += w;
+                }
+            }
+            std::uint8_t* out =
+                to + static_cast<std::size_t>(ty) * stride + static_cast<std::size_t>(tx) * 4;
+            const double alpha = weight > 0 ? sum[3] / weight : 0;
+            auto straight = [&](double v) {
+                return static_cast<std::uint8_t>(std::clamp(
+                    std::lround(alpha > 0 ? v / weight * 255.0 / alpha : 0.0), 0L, 255L));
+            };
+            out[0] = straight(sum[2]);
+            out[1] = straight(sum[1]);
+            out[2] = straight(sum[0]);
+            out[3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha), 0L, 255L));
+        }
     }
-    return text;
 }
 
 }  // namespace
@@ -172,9 +170,78 @@ bool TextLayout::Fits(float w, float h) const {
                        [w](const TextLine& line) { return static_cast<float>(line.width) <= w; });
 }
 
-const std::vector<TextDraw::FontFile>& TextDraw::FontFiles() {
-    return kFontFiles;
+const std::string& TextDraw::PinnedConfig() {
+    static const std::string config = kPinnedFontsConf;
+    return config;
 }
+
+// A fontconfig configuration with its fonts, read once in the process and shared.
+struct TextDraw::Fonts {
+    FcConfig* config = nullptr;
+
+    static const Fonts& Shared(const std::string& text, bool system) {
+        static std::mutex mutex;
+        static std::map<std::string, std::unique_ptr<Fonts>> all;
+        std::lock_guard lock(mutex);
+        auto& fonts = all[system ? std::string("\n(the system's)") : text];
+        if (fonts) {
+            return *fonts;
+        }
+        fonts = std::make_unique<Fonts>();
+        if (system) {
+            fonts->config = FcInitLoadConfigAndFonts();
+        } else if (FcConfig* c = FcConfigCreate()) {
+            if (FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                               FcTrue) &&
+                FcConfigBuildFonts(c)) {
+                fonts->config = c;
+            } else {
+                FcConfigDestroy(c);
+            }
+        }
+        if (!fonts->config) {
+            SayOnce("the font configuration could not be read: labels are not drawn");
+            return *fonts;
+        }
+        std::set<std::string> installed;
+        for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+            const FcFontSet* set = FcConfigGetFonts(fonts->config, which);
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                    installed.insert(reinterpret_cast<const char*>(file));
+                }
+            }
+        }
+        if (!system) {
+            for (const std::string& file : AcceptedFiles(text)) {
+                if (!installed.count(file)) {
+                    SayOnce("font not installed: " + file + " (install the Debian package " +
+                            PackageOfFile(file) + ")");
+                }
+            }
+        }
+        if (installed.empty()) {
+            SayOnce(
+                "no fonts found: labels are not drawn (install the Debian package "
+                "fonts-dejavu-core)");
+        }
+        return *fonts;
+    }
+};
+
+// What fontconfig knows of a face: the characters it has.
+struct TextDraw::Face {
+    FcCharSet* charset = nullptr;
+    explicit Face(FcCharSet* c) : charset(c ? FcCharSetCopy(c) : nullptr) {}
+    ~Face() {
+        if (charset) {
+            FcCharSetDestroy(charset);
+        }
+    }
+    Face(const Face&) = delete;
+    Face& operator=(const Face&) = delete;
+};
 
 // A font file mapped into memory once, read by every face opened from it at any size: opened by
 // path, each size would map the whole file again (the CJK collection is 20 MB).
@@ -207,12 +274,14 @@ struct TextDraw::FontData {
     FontData& operator=(const FontData&) = delete;
 };
 
-// A font file's face at one pixel size, with its shaper and line metrics.
+// A face at one pixel size, with its shaper and line metrics. A colour bitmap face is opened at
+// its nearest strike and scaled to the size asked for.
 struct TextDraw::OpenFont {
     FT_Face face = nullptr;
     hb_font_t* shaper = nullptr;
-    int ascent = 0;   // above the baseline
-    int descent = 0;  // below it
+    double scale = 1;  // the size asked for over the size the face is set to
+    int ascent = 0;    // above the baseline
+    int descent = 0;   // below it
     int height = 0;
 
     ~OpenFont() {
@@ -225,7 +294,15 @@ struct TextDraw::OpenFont {
     }
 };
 
-TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
+TextDraw::TextDraw(FontSource source) {
+    Start(PinnedConfig(), source == FontSource::System);
+}
+
+TextDraw::TextDraw(const std::string& configText) {
+    Start(configText, false);
+}
+
+void TextDraw::Start(const std::string& configText, bool system) {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
         Log::Warning("FreeType could not start: labels are not drawn");
@@ -233,6 +310,7 @@ TextDraw::TextDraw() : missingReported(kFontFiles.size(), false) {
     }
     library = lib;
     buffer = hb_buffer_create();
+    config = &Fonts::Shared(configText, system);
 }
 
 TextDraw::~TextDraw() {
@@ -245,52 +323,133 @@ TextDraw::~TextDraw() {
 }
 
 bool TextDraw::HasFonts() {
-    return library && Font(kMainFont, 0, false, kProbeSize) != nullptr;
+    return library && MainFont(false, kProbeSize) != nullptr;
 }
 
-TextDraw::OpenFont* TextDraw::Font(int file, int face, bool bold, int size) {
-    const FontFile& f = kFontFiles[static_cast<std::size_t>(file)];
-    if (!f.collection) {
-        face = 0;
+const std::vector<int>& TextDraw::Fallbacks(const std::string& language, bool bold, bool colour) {
+    const FallbackKey key{language, bold, colour};
+    if (auto it = fallbacks.find(key); it != fallbacks.end()) {
+        return it->second;
     }
-    const FontKey key{file, face, bold, size};
+    std::vector<int>& list = fallbacks[key];
+    if (!config->config) {
+        return list;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcLangSet* languages = FcLangSetCreate();
+    FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language.c_str()));
+    FcPatternAddLangSet(pattern, FC_LANG, languages);
+    FcLangSetDestroy(languages);
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    if (colour) {
+        FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    }
+    FcConfigSubstitute(config->config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(config->config, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        const FcPattern* font = set->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcBool isColour = FcFalse, scalable = FcTrue;
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch) {
+            continue;
+        }
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetBool(font, FC_COLOR, 0, &isColour);
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        if (!scalable && !isColour) {
+            continue;  // bitmap fonts of one size
+        }
+        const std::pair<std::string, int> id{reinterpret_cast<const char*>(file), index};
+        auto [at, added] = faceIds.try_emplace(id, static_cast<int>(faces.size()));
+        if (added) {
+            faces.push_back({id.first, index, isColour != FcFalse});
+            faceData.push_back(std::make_unique<Face>(charset));
+        }
+        list.push_back(at->second);
+    }
+    if (set) {
+        FcFontSetDestroy(set);
+    }
+    FcPatternDestroy(pattern);
+    return list;
+}
+
+bool TextDraw::Provides(int font, char32_t c) const {
+    const Face& face = *faceData[static_cast<std::size_t>(font)];
+    return face.charset && FcCharSetHasChar(face.charset, static_cast<FcChar32>(c));
+}
+
+TextDraw::OpenFont* TextDraw::MainFont(bool bold, int size) {
+    for (int font : Fallbacks("en", bold, false)) {
+        if (OpenFont* open = Open(font, size)) {
+            return open;
+        }
+    }
+    return nullptr;
+}
+
+TextDraw::OpenFont* TextDraw::Open(int id, int size) {
+    const FontKey key{id, size};
     if (auto it = fonts.find(key); it != fonts.end()) {
         return it->second.get();
     }
-    const char* path = bold && std::filesystem::exists(f.bold) ? f.bold : f.regular;
+    const FontFace& f = faces[static_cast<std::size_t>(id)];
     auto font = std::make_unique<OpenFont>();
-    auto& data = files[path];
+    auto& data = files[f.file];
     if (!data) {
-        data = std::make_unique<FontData>(path);
+        data = std::make_unique<FontData>(f.file.c_str());
     }
     if (!library || !data->bytes ||
-        FT_New_Memory_Face(library, data->bytes, static_cast<FT_Long>(data->size), face,
+        FT_New_Memory_Face(library, data->bytes, static_cast<FT_Long>(data->size), f.index,
                            &font->face) != 0) {
         font->face = nullptr;
-    } else if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(size)) != 0) {
-        FT_Done_Face(font->face);
-        font->face = nullptr;
+    } else if (FT_IS_SCALABLE(font->face) && !f.colour) {
+        if (FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(size)) != 0) {
+            FT_Done_Face(font->face);
+            font->face = nullptr;
+        }
+    } else {
+        // The strike nearest the size from above (scaled down looks best), else the largest.
+        int best = -1;
+        for (int i = 0; i < font->face->num_fixed_sizes; ++i) {
+            const int ppem = static_cast<int>(font->face->available_sizes[i].y_ppem / 64);
+            const int bestPpem =
+                best < 0 ? 0 : static_cast<int>(font->face->available_sizes[best].y_ppem / 64);
+            if (best < 0 || (bestPpem < size && ppem > bestPpem) ||
+                (ppem >= size && ppem < bestPpem)) {
+                best = i;
+            }
+        }
+        if (best < 0 || FT_Select_Size(font->face, best) != 0) {
+            FT_Done_Face(font->face);
+            font->face = nullptr;
+        } else {
+            font->scale = static_cast<double>(size) /
+                          static_cast<double>(font->face->available_sizes[best].y_ppem / 64);
+        }
     }
     if (!font->face) {
-        if (!missingReported[static_cast<std::size_t>(file)]) {
-            missingReported[static_cast<std::size_t>(file)] = true;
-            Log::Warning(std::string("font could not be opened, its characters are not drawn: ") +
-                         path);
-        }
+        SayOnce("font could not be opened, its characters are not drawn: " + f.file);
         fonts[key] = nullptr;
         return nullptr;
     }
     // The shaper reads the face at the size just set.
     font->shaper = hb_ft_font_create_referenced(font->face);
     // Hinted advances, as the glyphs are hinted: stems and spacing stay on whole pixels.
-    hb_ft_font_set_load_flags(font->shaper, FT_LOAD_DEFAULT);
+    hb_ft_font_set_load_flags(font->shaper, f.colour ? FT_LOAD_COLOR : FT_LOAD_DEFAULT);
     const FT_Size_Metrics& m = font->face->size->metrics;
-    if (FT_IS_SCALABLE(font->face)) {
-        font->ascent = PixelsUp(FT_MulFix(font->face->ascender, m.y_scale));
-        font->descent = PixelsUp(-FT_MulFix(font->face->descender, m.y_scale));
+    if (FT_IS_SCALABLE(font->face) && !f.colour) {
+        font->ascent = PixelsUp(static_cast<double>(FT_MulFix(font->face->ascender, m.y_scale)));
+        font->descent = PixelsUp(-static_cast<double>(FT_MulFix(font->face->descender, m.y_scale)));
     } else {
-        font->ascent = PixelsUp(m.ascender);
-        font->descent = PixelsUp(-m.descender);
+        font->ascent = PixelsUp(static_cast<double>(m.ascender) * font->scale);
+        font->descent = PixelsUp(-static_cast<double>(m.descender) * font->scale);
     }
     font->height = font->ascent + font->descent;
     OpenFont* opened = font.get();
@@ -298,127 +457,144 @@ TextDraw::OpenFont* TextDraw::Font(int file, int face, bool bold, int size) {
     return opened;
 }
 
-bool TextDraw::Provides(int file, int face, bool bold, char32_t c) {
-    OpenFont* font = Font(file, face, bold, kProbeSize);
-    return font && FT_Get_Char_Index(font->face, static_cast<FT_ULong>(c)) != 0;
-}
-
 int TextDraw::Shape(OpenFont& font, const std::string& text, bool rightToLeft,
+                    const std::string& script, const std::string& language,
                     std::vector<ShapedGlyph>& out) {
     hb_buffer_reset(buffer);
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
                        static_cast<int>(text.size()));
-    // Both, or the letters come out unjoined or in the wrong order.
     hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    if (rightToLeft) {
-        hb_buffer_set_script(buffer, HB_SCRIPT_ARABIC);
-    }
-    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_script(
+        buffer, script == "Zsye" ? HB_SCRIPT_COMMON : hb_script_from_string(script.c_str(), -1));
+    hb_buffer_set_language(buffer, hb_language_from_string(language.c_str(), -1));
     hb_shape(font.shaper, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
     // HarfBuzz gives a right-to-left run in the order it is seen, left to right.
-    long pen = 0;
+    double pen = 0;
     for (unsigned i = 0; i < count; ++i) {
-        out.push_back(
-            {info[i].codepoint, Pixels(pen + position[i].x_offset), Pixels(position[i].y_offset)});
+        out.push_back({info[i].codepoint, Pixels((pen + position[i].x_offset) * font.scale),
+                       Pixels(position[i].y_offset * font.scale)});
         pen += position[i].x_advance;
     }
-    return Pixels(pen);
+    return Pixels(pen * font.scale);
 }
 
-TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int size) {
+TextLine TextDraw::MakeLine(const Paragraph& paragraph, std::size_t begin, std::size_t end,
+                            bool bold, int size) {
+    const std::string& text = paragraph.Text();
+    end = TrimmedEnd(text, begin, end);
     TextLine line;
-    line.text = text;
-    OpenFont* main = Font(kMainFont, 0, bold, size);
+    line.text = text.substr(begin, end - begin);
+    line.rightToLeft = paragraph.RightToLeft();
+    OpenFont* main = MainFont(bold, size);
     if (!main) {
         return line;
     }
-    const std::vector<Char> chars = Decode(text);
-    const int count = static_cast<int>(kFontFiles.size());
-
-    // Runs of characters by the font that draws them.
-    struct Piece {
-        int font;
-        std::size_t first, last;  // character indices, last exclusive
-    };
-    std::vector<Piece> pieces;
-    auto choose = [&](char32_t c, int current) {
-        if (current >= 0 && (Attaches(c) || (IsNeutral(c) && Provides(current, face, bold, c)))) {
-            return current;
-        }
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int f = 0; f < count; ++f) {
-                const bool lettersOnly = kFontFiles[static_cast<std::size_t>(f)].rightToLeft;
-                if (pass == 0 && lettersOnly && !IsLetter(c)) {
-                    continue;
-                }
-                if (Provides(f, face, bold, c)) {
-                    return f;
-                }
-            }
-        }
-        return current >= 0 ? current : kMainFont;
-    };
-    bool rightToLeftParagraph = false;
-    bool sawLetter = false;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const int current = pieces.empty() ? -1 : pieces.back().font;
-        const int font = choose(chars[i].code, current);
-        if (!sawLetter && IsLetter(chars[i].code)) {
-            sawLetter = true;
-            rightToLeftParagraph = kFontFiles[static_cast<std::size_t>(font)].rightToLeft;
-        }
-        if (font == current) {
-            pieces.back().last = i + 1;
-        } else {
-            pieces.push_back({font, i, i + 1});
-        }
-    }
-    // Spaces at the end of a run against the paragraph's direction belong between it and the
-    // next run, so they go to the next run.
-    for (std::size_t p = 0; p + 1 < pieces.size(); ++p) {
-        if (kFontFiles[static_cast<std::size_t>(pieces[p].font)].rightToLeft ==
-            rightToLeftParagraph) {
-            continue;
-        }
-        while (pieces[p].last > pieces[p].first + 1 && IsNeutral(chars[pieces[p].last - 1].code) &&
-               Provides(pieces[p + 1].font, face, bold, chars[pieces[p].last - 1].code)) {
-            --pieces[p].last;
-            --pieces[p + 1].first;
-        }
-    }
-
     line.ascent = main->ascent;
     int descent = main->descent;
-    for (const Piece& piece : pieces) {
-        OpenFont* font = Font(piece.font, face, bold, size);
-        if (!font) {
-            continue;
+    const std::vector<std::size_t>& clusters = paragraph.Clusters();
+
+    // Picks the font for one user-perceived character: the first of its language's fonts that
+    // has all of it; spaces, punctuation and digits stay in the font before them when it has
+    // them.
+    auto choose = [&](const std::vector<int>& list, int current, std::size_t from, std::size_t to) {
+        const std::vector<CodePoint> chars =
+            DecodeUtf8(std::string_view(text).substr(from, to - from));
+        auto has = [&](int font) {
+            return std::all_of(chars.begin(), chars.end(), [&](const CodePoint& c) {
+                return Ignorable(c.code) || Provides(font, c.code);
+            });
+        };
+        const bool neutral = std::all_of(chars.begin(), chars.end(),
+                                         [](const CodePoint& c) { return Neutral(c.code); });
+        if (current >= 0 && neutral && has(current)) {
+            return current;
         }
-        TextRun run;
-        run.font = piece.font;
-        run.rightToLeft = kFontFiles[static_cast<std::size_t>(piece.font)].rightToLeft;
-        const std::size_t begin = chars[piece.first].begin;
-        const std::size_t end = chars[piece.last - 1].begin + chars[piece.last - 1].size;
-        run.text = text.substr(begin, end - begin);
-        run.width = Shape(*font, run.text, run.rightToLeft, run.glyphs);
-        // Another font's line metrics are much taller than its letters (the Arabic one's for
-        // its marks): the line grows only as far as the letters reach.
-        if (piece.font != kMainFont) {
-            for (const ShapedGlyph& g : run.glyphs) {
-                hb_glyph_extents_t e{};
-                if (hb_font_get_glyph_extents(font->shaper, g.index, &e) && e.height != 0) {
-                    line.ascent = std::max(line.ascent, PixelsUp(e.y_bearing) + g.y);
-                    descent = std::max(descent, PixelsUp(-(e.y_bearing + e.height)) - g.y);
-                }
+        for (int font : list) {
+            if (has(font)) {
+                return font;
             }
         }
-        line.runs.push_back(std::move(run));
-    }
-    if (rightToLeftParagraph) {
-        std::reverse(line.runs.begin(), line.runs.end());
+        for (int font : list) {
+            if (!chars.empty() && Provides(font, chars[0].code)) {
+                return font;
+            }
+        }
+        if (!chars.empty()) {
+            UErrorCode error = U_ZERO_ERROR;
+            const UScriptCode script =
+                uscript_getScript(static_cast<UChar32>(chars[0].code), &error);
+            if (U_SUCCESS(error) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED &&
+                script != USCRIPT_UNKNOWN) {
+                const char* name = uscript_getShortName(script);
+                SayOnce(std::string("no installed font draws the script ") + name +
+                        " (install the Debian package " + PackageOfScript(name) + ")");
+            }
+        }
+        return current >= 0 ? current : list.empty() ? -1 : list.front();
+    };
+
+    for (const VisualRun& visual : paragraph.VisualRuns(begin, end)) {
+        std::vector<TextRun> pieces;
+        for (const ScriptRun& script : paragraph.Runs()) {
+            const std::size_t from = std::max(script.begin, visual.begin);
+            const std::size_t to = std::min(script.end, visual.end);
+            if (from >= to) {
+                continue;
+            }
+            const std::vector<int>& list = Fallbacks(script.language, bold, script.emoji);
+            // Pieces of one font each, a character at a time.
+            std::vector<std::pair<int, std::size_t>> starts;  // font, byte
+            auto c = std::upper_bound(clusters.begin(), clusters.end(), from);
+            for (std::size_t at = from; at < to;) {
+                const std::size_t next = c == clusters.end() ? to : std::min(*c, to);
+                const int current = starts.empty() ? -1 : starts.back().first;
+                const int font = choose(list, current, at, next);
+                if (font != current) {
+                    starts.emplace_back(font, at);
+                }
+                at = next;
+                if (c != clusters.end()) {
+                    ++c;
+                }
+            }
+            for (std::size_t p = 0; p < starts.size(); ++p) {
+                const auto [font, pieceBegin] = starts[p];
+                const std::size_t pieceEnd = p + 1 < starts.size() ? starts[p + 1].second : to;
+                OpenFont* open = font < 0 ? nullptr : Open(font, size);
+                if (!open) {
+                    continue;
+                }
+                TextRun run;
+                run.font = font;
+                run.rightToLeft = visual.rightToLeft;
+                run.text = text.substr(pieceBegin, pieceEnd - pieceBegin);
+                run.width = Shape(*open, run.text, run.rightToLeft, script.script, script.language,
+                                  run.glyphs);
+                // Another font's line metrics are much taller than its letters (the Arabic
+                // one's for its marks): the line grows only as far as the letters reach.
+                if (open != main) {
+                    for (const ShapedGlyph& g : run.glyphs) {
+                        hb_glyph_extents_t e{};
+                        if (hb_font_get_glyph_extents(open->shaper, g.index, &e) && e.height != 0) {
+                            line.ascent =
+                                std::max(line.ascent, PixelsUp(e.y_bearing * open->scale) + g.y);
+                            descent = std::max(
+                                descent, PixelsUp(-(e.y_bearing + e.height) * open->scale) - g.y);
+                        }
+                    }
+                }
+                pieces.push_back(std::move(run));
+            }
+        }
+        if (visual.rightToLeft) {
+            std::reverse(pieces.begin(), pieces.end());
+        }
+        for (TextRun& run : pieces) {
+            line.runs.push_back(std::move(run));
+        }
     }
     for (TextRun& run : line.runs) {
         run.x = line.width;
@@ -429,70 +605,18 @@ TextLine TextDraw::MakeLine(const std::string& text, int face, bool bold, int si
     return line;
 }
 
-std::vector<TextLine> TextDraw::Wrap(const std::string& text, float w, int face, bool bold,
-                                     int size) {
-    std::vector<TextLine> lines;
-    auto fits = [&](const TextLine& line) { return static_cast<float>(line.width) <= w; };
-    std::size_t start = 0;
-    // A text that ends in a line break (a log) has no empty line after it.
-    while (start < text.size() || (start == 0 && text.empty())) {
-        std::size_t newline = text.find('\n', start);
-        if (newline == std::string::npos) {
-            newline = text.size();
-        }
-        const std::string paragraph = text.substr(start, newline - start);
-        start = newline + 1;
-
-        // Words end after their spaces; each ideograph or kana is a word of its own.
-        const std::vector<Char> chars = Decode(paragraph);
-        std::vector<std::string> words;
-        std::size_t wordBegin = 0;
-        for (std::size_t i = 1; i <= chars.size(); ++i) {
-            const bool end = i == chars.size() ||
-                             (IsSpace(chars[i - 1].code) && !IsSpace(chars[i].code)) ||
-                             (IsCjk(chars[i].code) && !IsSpace(chars[i - 1].code));
-            if (end) {
-                const std::size_t byteEnd = i == chars.size() ? paragraph.size() : chars[i].begin;
-                words.push_back(paragraph.substr(wordBegin, byteEnd - wordBegin));
-                wordBegin = byteEnd;
-            }
-        }
-        std::string current;
-        for (const std::string& word : words) {
-            const std::string candidate = current + word;
-            if (current.empty() || fits(MakeLine(TrimEnd(candidate), face, bold, size))) {
-                current = candidate;
-            } else {
-                lines.push_back(MakeLine(TrimEnd(current), face, bold, size));
-                current = word;
-            }
-            // A word wider than the box is cut between its characters.
-            while (!fits(MakeLine(TrimEnd(current), face, bold, size))) {
-                const std::vector<Char> cs = Decode(current);
-                if (cs.size() < 2) {
-                    break;
-                }
-                std::size_t keep = cs.size() - 1;
-                while (keep > 1 &&
-                       !fits(MakeLine(current.substr(0, cs[keep].begin), face, bold, size))) {
-                    --keep;
-                }
-                lines.push_back(MakeLine(current.substr(0, cs[keep].begin), face, bold, size));
-                current = current.substr(cs[keep].begin);
-            }
-        }
-        lines.push_back(MakeLine(TrimEnd(current), face, bold, size));
-    }
-    return lines;
-}
-
-TextLayout TextDraw::LayoutAt(const std::string& text, float w, int face, bool bold, int size) {
+TextLayout TextDraw::LayoutAt(const std::vector<std::unique_ptr<Paragraph>>& paragraphs, float w,
+                              bool bold, int size) {
     TextLayout layout;
     layout.size = size;
-    layout.cjkFace = face;
-    layout.lines = Wrap(text, w, face, bold, size);
-    for (const TextLine& line : layout.lines) {
-        layout.height += line.height;
+    for (const auto& paragraph : paragraphs) {
+        const auto measure = [&](std::size_t begin, std::size_t end) {
+            return static_cast<float>(MakeLine(*paragraph, begin, end, bold, size).width);
+        };
+        for (const TextRange& range : BreakLines(*paragraph, measure, w)) {
+            layout.lines.push_back(MakeLine(*paragraph, range.begin, range.end, bold, size));
+            layout.height += layout.lines.back().height;
+        }
     }
     return layout;
 }
@@ -511,9 +635,20 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
     if (fonts.size() >= kMaxOpenFonts) {
         fonts.clear();
     }
-    const int face = CjkFace(Decode(text));
+    // Paragraphs end at line feeds; a text that ends in one (a log) has no empty line after it.
+    std::vector<std::unique_ptr<Paragraph>> paragraphs;
+    std::size_t start = 0;
+    do {
+        std::size_t newline = text.find('\n', start);
+        if (newline == std::string::npos) {
+            newline = text.size();
+        }
+        paragraphs.push_back(std::make_unique<Paragraph>(text.substr(start, newline - start)));
+        start = newline + 1;
+    } while (start < text.size());
+
     const int size = std::clamp(static_cast<int>(std::lround(style.size)), 4, 400);
-    TextLayout layout = LayoutAt(text, w, face, style.bold, size);
+    TextLayout layout = LayoutAt(paragraphs, w, style.bold, size);
     if (style.shrinkToFit && !layout.Fits(w, h)) {
         const int smallest = std::clamp(static_cast<int>(std::lround(style.minSize)), 4, size);
         // The largest size that fits, searched as if fitting only got easier with smaller type.
@@ -521,7 +656,7 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
         std::optional<TextLayout> best;
         while (low <= high) {
             const int middle = (low + high) / 2;
-            TextLayout candidate = LayoutAt(text, w, face, style.bold, middle);
+            TextLayout candidate = LayoutAt(paragraphs, w, style.bold, middle);
             if (candidate.Fits(w, h)) {
                 best = std::move(candidate);
                 low = middle + 1;
@@ -533,7 +668,7 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
             layout = std::move(*best);
         } else {
             // At the smallest size: the lines that fit, the last ending in an ellipsis.
-            layout = LayoutAt(text, w, face, style.bold, smallest);
+            layout = LayoutAt(paragraphs, w, style.bold, smallest);
             std::size_t kept = 1;
             int height = layout.lines[0].height;
             while (kept < layout.lines.size() &&
@@ -544,18 +679,35 @@ TextLayout TextDraw::Layout(const std::string& text, float w, float h, const Tex
             if (kept < layout.lines.size()) {
                 layout.lines.resize(kept);
                 const std::string last = layout.lines.back().text;
-                const std::vector<Char> chars = Decode(last);
-                std::size_t keep = chars.size();
-                TextLine cut = MakeLine(last + kEllipsis, face, style.bold, smallest);
-                while (keep > 0 && static_cast<float>(cut.width) > w) {
-                    --keep;
-                    cut = MakeLine(TrimEnd(last.substr(0, chars[keep].begin)) + kEllipsis, face,
-                                   style.bold, smallest);
+                // The ellipsis follows the text in its paragraph's direction: on the left of a
+                // right-to-left one.
+                const TextDirection direction = layout.lines.back().rightToLeft
+                                                    ? TextDirection::RightToLeft
+                                                    : TextDirection::LeftToRight;
+                auto cut = [&](std::size_t keep) {
+                    const Paragraph shortened(TrimEnd(last.substr(0, keep)) + kEllipsis, direction);
+                    return MakeLine(shortened, 0, shortened.Text().size(), style.bold, smallest);
+                };
+                TextLine line = cut(last.size());
+                if (static_cast<float>(line.width) > w) {
+                    // As many whole characters as fit before the ellipsis, none at the least.
+                    const Paragraph whole(last, direction);
+                    const std::vector<std::size_t>& clusters = whole.Clusters();
+                    std::size_t low2 = 0, high2 = clusters.size() - 1;
+                    while (low2 < high2) {
+                        const std::size_t middle = low2 + (high2 - low2 + 1) / 2;
+                        if (static_cast<float>(cut(clusters[middle]).width) <= w) {
+                            low2 = middle;
+                        } else {
+                            high2 = middle - 1;
+                        }
+                    }
+                    line = cut(clusters[low2]);
                 }
-                layout.lines.back() = std::move(cut);
+                layout.lines.back() = std::move(line);
                 layout.height = 0;
-                for (const TextLine& line : layout.lines) {
-                    layout.height += line.height;
+                for (const TextLine& l : layout.lines) {
+                    layout.height += l.height;
                 }
             }
         }
@@ -576,8 +728,7 @@ void TextDraw::Place(const std::string& text, int w, int h, const TextStyle& sty
         const int baseline = lineTop + line.ascent;
         for (const TextRun& run : line.runs) {
             for (const ShapedGlyph& g : run.glyphs) {
-                const AtlasGlyph& a =
-                    Glyph(run.font, layout.cjkFace, style.bold, layout.size, g.index);
+                const AtlasGlyph& a = Glyph(run.font, layout.size, g.index);
                 if (a.page < 0) {
                     continue;
                 }
@@ -589,33 +740,47 @@ void TextDraw::Place(const std::string& text, int w, int h, const TextStyle& sty
                 if (x0 >= x1 || y0 >= y1) {
                     continue;
                 }
-                out.push_back({pages[static_cast<std::size_t>(a.page)].picture.get(), x0, y0,
-                               x1 - x0, y1 - y0, a.u + (x0 - left), a.v + (y0 - top)});
+                const Page& page = pages[static_cast<std::size_t>(a.page)];
+                out.push_back({page.picture.get(), x0, y0, x1 - x0, y1 - y0, a.u + (x0 - left),
+                               a.v + (y0 - top), page.colour});
             }
         }
         lineTop += line.height;
     }
 }
 
-const TextDraw::AtlasGlyph& TextDraw::Glyph(int file, int face, bool bold, int size,
-                                            unsigned index) {
-    if (!kFontFiles[static_cast<std::size_t>(file)].collection) {
-        face = 0;
-    }
-    const std::uint64_t key = GlyphKey(file, face, bold, size, index);
+const TextDraw::AtlasGlyph& TextDraw::Glyph(int font, int size, unsigned index) {
+    const std::uint64_t key = GlyphKey(font, size, index);
     if (auto it = glyphs.find(key); it != glyphs.end()) {
         return it->second;
     }
     AtlasGlyph glyph;
-    OpenFont* font = Font(file, face, bold, size);
-    if (font && FT_Load_Glyph(font->face, index, FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_GlyphSlot slot = font->face->glyph;
+    OpenFont* open = Open(font, size);
+    const bool colour = faces[static_cast<std::size_t>(font)].colour;
+    if (open && colour && FT_Load_Glyph(open->face, index, FT_LOAD_COLOR) == 0 &&
+        open->face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        const FT_GlyphSlot slot = open->face->glyph;
+        const int width = static_cast<int>(std::ceil(slot->bitmap.width * open->scale));
+        const int height = static_cast<int>(std::ceil(slot->bitmap.rows * open->scale));
+        if (width > 0 && height > 0 && Pack(width, height, true, glyph)) {
+            glyph.left = static_cast<int>(std::lround(slot->bitmap_left * open->scale));
+            glyph.top = static_cast<int>(std::lround(slot->bitmap_top * open->scale));
+            Texture& page = *pages[static_cast<std::size_t>(glyph.page)].picture;
+            ScaleColour(slot->bitmap, open->scale, width, height,
+                        &page.Pixels()[(static_cast<std::size_t>(glyph.v) * kPageSize +
+                                        static_cast<std::size_t>(glyph.u)) *
+                                       4],
+                        static_cast<std::size_t>(kPageSize) * 4);
+            ++rasterised;
+        }
+    } else if (open && !colour && FT_Load_Glyph(open->face, index, FT_LOAD_DEFAULT) == 0 &&
+               FT_Render_Glyph(open->face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_GlyphSlot slot = open->face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
         const int width = static_cast<int>(bitmap.width);
         const int height = static_cast<int>(bitmap.rows);
         if (width > 0 && height > 0 && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
-            Pack(width, height, glyph)) {
+            Pack(width, height, false, glyph)) {
             glyph.left = slot->bitmap_left;
             glyph.top = slot->bitmap_top;
             Texture& page = *pages[static_cast<std::size_t>(glyph.page)].picture;
@@ -637,25 +802,28 @@ const TextDraw::AtlasGlyph& TextDraw::Glyph(int file, int face, bool bold, int s
     return glyphs[key] = glyph;
 }
 
-bool TextDraw::Pack(int width, int height, AtlasGlyph& glyph) {
+bool TextDraw::Pack(int width, int height, bool colour, AtlasGlyph& glyph) {
     if (width + kGlyphGap > kPageSize || height + kGlyphGap > kPageSize) {
         return false;
     }
+    int& current = openPage[colour ? 1 : 0];
     auto open = [&] {
         if (used < pages.size()) {
             Page& reused = pages[used];
             std::fill(reused.picture->Pixels().begin(), reused.picture->Pixels().end(),
                       std::uint8_t{0});
             reused.x = reused.y = reused.shelf = 0;
+            reused.colour = colour;
         } else {
-            pages.push_back({std::make_unique<Texture>(kPageSize, kPageSize)});
+            pages.push_back({std::make_unique<Texture>(kPageSize, kPageSize), 0, 0, 0, colour});
         }
+        current = static_cast<int>(used);
         ++used;
     };
-    if (used == 0) {
+    if (current < 0) {
         open();
     }
-    Page* page = &pages[used - 1];
+    Page* page = &pages[static_cast<std::size_t>(current)];
     if (page->x + width + kGlyphGap > kPageSize) {
         page->y += page->shelf;
         page->x = 0;
@@ -663,9 +831,9 @@ bool TextDraw::Pack(int width, int height, AtlasGlyph& glyph) {
     }
     if (page->y + height + kGlyphGap > kPageSize) {
         open();
-        page = &pages[used - 1];
+        page = &pages[static_cast<std::size_t>(current)];
     }
-    glyph.page = static_cast<int>(used - 1);
+    glyph.page = current;
     glyph.u = page->x;
     glyph.v = page->y;
     glyph.width = width;
@@ -682,5 +850,6 @@ void TextDraw::Trim() {
     glyphs.clear();
     pages.resize(kMaxPages);
     used = 0;
+    openPage[0] = openPage[1] = -1;
     ++generation;
 }
