@@ -84,16 +84,6 @@ std::vector<std::string> AcceptedFiles(const std::string& config) {
     return out;
 }
 
-// Said once in the process.
-void SayOnce(const std::string& line) {
-    static std::mutex mutex;
-    static std::set<std::string> said;
-    std::lock_guard lock(mutex);
-    if (said.insert(line).second) {
-        Log::Warning(line);
-    }
-}
-
 // 26.6 fixed point to whole pixels.
 int Pixels(double value) {
     return static_cast<int>(std::lround(value / 64.0));
@@ -200,7 +190,7 @@ struct TextDraw::Fonts {
             }
         }
         if (!fonts->config) {
-            SayOnce("the font configuration could not be read: labels are not drawn");
+            Log::WarnOnce("the font configuration could not be read: labels are not drawn");
             return *fonts;
         }
         std::set<std::string> installed;
@@ -216,13 +206,13 @@ struct TextDraw::Fonts {
         if (!system) {
             for (const std::string& file : AcceptedFiles(text)) {
                 if (!installed.count(file)) {
-                    SayOnce("font not installed: " + file + " (install the Debian package " +
-                            PackageOfFile(file) + ")");
+                    Log::WarnOnce("font not installed: " + file + " (install the Debian package " +
+                                  PackageOfFile(file) + ")");
                 }
             }
         }
         if (installed.empty()) {
-            SayOnce(
+            Log::WarnOnce(
                 "no fonts found: labels are not drawn (install the Debian package "
                 "fonts-dejavu-core)");
         }
@@ -435,7 +425,7 @@ TextDraw::OpenFont* TextDraw::Open(int id, int size) {
         }
     }
     if (!font->face) {
-        SayOnce("font could not be opened, its characters are not drawn: " + f.file);
+        Log::WarnOnce("font could not be opened, its characters are not drawn: " + f.file);
         fonts[key] = nullptr;
         return nullptr;
     }
@@ -529,8 +519,8 @@ TextLine TextDraw::MakeLine(const Paragraph& paragraph, std::size_t begin, std::
             if (U_SUCCESS(error) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED &&
                 script != USCRIPT_UNKNOWN) {
                 const char* name = uscript_getShortName(script);
-                SayOnce(std::string("no installed font draws the script ") + name +
-                        " (install the Debian package " + PackageOfScript(name) + ")");
+                Log::WarnOnce(std::string("no installed font draws the script ") + name +
+                              " (install the Debian package " + PackageOfScript(name) + ")");
             }
         }
         return current >= 0 ? current : list.empty() ? -1 : list.front();
