@@ -169,6 +169,15 @@ const std::string& TextDraw::PinnedConfig() {
 struct TextDraw::Fonts {
     FcConfig* config = nullptr;
 
+    Fonts() = default;
+    ~Fonts() {
+        if (config) {
+            FcConfigDestroy(config);
+        }
+    }
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
     static const Fonts& Shared(const std::string& text, bool system) {
         static std::mutex mutex;
         static std::map<std::string, std::unique_ptr<Fonts>> all;
