@@ -71,7 +71,11 @@ TEST(TeamNamesPicture, NamesInEveryScriptAndOfAnyLengthStayWholeInsideTheirBoxes
                                  {"Denmark", "北京体育大学"},
                                  {"Sweden", "두산 베어스"},
                                  {"Norway", "トヨタ紡織九州"},
-                                 {"Spain", "Динамо Москва"}});
+                                 {"Spain", "Динамо Москва"},
+                                 {"Croatia", "מכבי תל אביב"},
+                                 {"Iceland", "ราชบุรี มิตรผล"},
+                                 {"Hungary", "दिल्ली हैंडबॉल"},
+                                 {"Portugal", "Benfica 🔥🇵🇹"}});
     SampleBackendOptions options;
     options.dataDir = data.path;
     StatsOnScreen stats(options);
@@ -92,6 +96,10 @@ TEST(TeamNamesPicture, NamesInEveryScriptAndOfAnyLengthStayWholeInsideTheirBoxes
         {"MatchMenuItem1", "TeamBname", "두산 베어스"},
         {"MatchMenuItem2", "TeamAname", "トヨタ紡織九州"},
         {"MatchMenuItem2", "TeamBname", "Динамо Москва"},
+        {"MatchMenuItem3", "TeamAname", "מכבי תל אביב"},
+        {"MatchMenuItem3", "TeamBname", "ราชบุรี มิตรผล"},
+        {"MatchMenuItem4", "TeamAname", "दिल्ली हैंडबॉल"},
+        {"MatchMenuItem4", "TeamBname", "Benfica 🔥🇵🇹"},
     };
     std::vector<TextLabel*> labels;
     for (const auto& n : names) {
