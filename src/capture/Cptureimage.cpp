@@ -66,6 +66,14 @@ SceneObject* Cptureimage::ReviewPanel() const {
 }
 
 void Cptureimage::CaptureOnclick() {
+    // Two volume messages or taps in one frame would take two photos of the same picture, the
+    // second replacing the first under review: the first one takes it.
+    const std::uint64_t frame = GetEngine().Time().frame;
+    if (capturedInFrame && *capturedInFrame == frame) {
+        Log::Info("capture already requested in this frame");
+        return;
+    }
+    capturedInFrame = frame;
     captureSaved = false;
     Log::Info("capture requested");
     Play(CameraSnapAudio);

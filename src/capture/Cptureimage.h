@@ -13,6 +13,8 @@
 // camera screen in the same process is the only one that answers them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/audio/SoundSource.h"
@@ -66,4 +68,5 @@ private:
     SceneObject* ReviewPanel() const;
 
     bool saveStored = false;  // ImageSaved fired during the current save request
+    std::optional<std::uint64_t> capturedInFrame;  // the frame of the last capture request
 };

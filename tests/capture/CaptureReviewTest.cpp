@@ -91,6 +91,21 @@ TEST_F(CaptureReviewTest, ANewPhotoReleasesThePreviousOne) {
     EXPECT_EQ(reviewImage->texture, capture->review);
 }
 
+TEST_F(CaptureReviewTest, TwoRequestsInOneFrameTakeOnePhoto) {
+    LoadScreen();
+    capture->CaptureOnclick();  // a volume message and a tap in the same frame
+    capture->CaptureOnclick();
+    Step();
+    ASSERT_TRUE(Reviewing());
+    EXPECT_EQ(snap->PlayCount(), 1u) << "one shutter sound, one photo";
+    std::weak_ptr<Texture> first = capture->review;
+    reviewPanel->SetActive(false);
+    capture->CaptureOnclick();  // the next frame takes a new one
+    Step();
+    EXPECT_EQ(snap->PlayCount(), 2u);
+    EXPECT_TRUE(first.expired());
+}
+
 TEST_F(CaptureReviewTest, APhotoIsSavedOnceAndANewPhotoCanBeSavedAgain) {
     LoadScreen();
     TakePhoto();

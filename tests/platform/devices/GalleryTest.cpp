@@ -2,10 +2,13 @@
 #include "platform/devices/desktop/DesktopGallery.h"
 
 #include <gtest/gtest.h>
+#include <libexif/exif-data.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 
+#include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
@@ -152,4 +155,72 @@ TEST_F(GalleryTest, ThePickerAndTheSettingsPageFollowThePermission) {
     gallery.OpenSettings();
     EXPECT_EQ(gallery.SettingsOpened(), 1);
     EXPECT_TRUE(Log::Contains("the app's settings page was opened"));
+}
+
+namespace {
+
+struct ExifFree {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+
+std::string Text(ExifData* data, ExifIfd ifd, ExifTag tag) {
+    ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
+    if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->size == 0) {
+        return "(none)";
+    }
+    return std::string(reinterpret_cast<const char*>(entry->data), entry->size - 1);
+}
+
+long Number(ExifData* data, ExifIfd ifd, ExifTag tag) {
+    ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
+    if (entry == nullptr) {
+        return -1;
+    }
+    const ExifByteOrder order = exif_data_get_byte_order(data);
+    return entry->format == EXIF_FORMAT_LONG
+               ? static_cast<long>(exif_get_long(entry->data, order))
+               : static_cast<long>(exif_get_short(entry->data, order));
+}
+
+}  // namespace
+
+TEST_F(GalleryTest, AJpegPhotoSaysWhenItWasTakenItsSizeAndAppAndNothingOfWhere) {
+    ASSERT_TRUE(SetTimeZone("America/Sao_Paulo"));
+    SetNowForTests([] { return DateTime::FromUnixMillis(1798047000000); });  // 2026-12-23 17:30Z
+    Texture photo(720, 1280, Rgba{10, 120, 200, 255});
+    gallery.SaveImageToGallery(photo, "KLO", "IMG23-12-2026-14-30-00.jpg");
+    const fs::path file = temp / "Pictures" / "KLO" / "IMG23-12-2026-14-30-00.jpg";
+    std::unique_ptr<ExifData, ExifFree> exif(exif_data_new_from_file(file.c_str()));
+    ASSERT_TRUE(exif);
+    ExifData* d = exif.get();
+    EXPECT_EQ(Text(d, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), "2026:12:23 14:30:00");
+    EXPECT_EQ(Text(d, EXIF_IFD_EXIF, EXIF_TAG_OFFSET_TIME_ORIGINAL), "-03:00");
+    EXPECT_EQ(Number(d, EXIF_IFD_0, EXIF_TAG_ORIENTATION), 1);
+    EXPECT_EQ(Number(d, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), 720);
+    EXPECT_EQ(Number(d, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), 1280);
+    EXPECT_EQ(Text(d, EXIF_IFD_0, EXIF_TAG_SOFTWARE), DesktopGallery::kSoftware);
+    EXPECT_EQ(d->ifd[EXIF_IFD_GPS]->count, 0u) << "no location";
+    // Still a picture every decoder reads, upright and whole.
+    auto bytes = ReadWholeFile(file, 1 << 22);
+    ASSERT_TRUE(bytes);
+    Result<TexturePtr> decoded = DecodeImage(*bytes);
+    ASSERT_TRUE(decoded.Ok()) << decoded.Error();
+    EXPECT_EQ((*decoded)->Width(), 720);
+    EXPECT_EQ((*decoded)->Height(), 1280);
+    EXPECT_EQ(gallery.SaveImageToGallery(photo, "KLO", "IMG23-12-2026-14-30-00.jpg"),
+              GalleryPermission::Granted);
+    EXPECT_TRUE(fs::exists(temp / "Pictures" / "KLO" / "IMG23-12-2026-14-30-00 (2).jpg"))
+        << "a second photo in the same second keeps the first";
+}
+
+TEST_F(GalleryTest, ASaveSweepsWhatAKilledSaveLeftInTheAlbumAndNothingElse) {
+    const fs::path album = temp / "Pictures" / "KLO";
+    fs::create_directories(album);
+    Write(album / ".klo-00000000deadbeef.tmp", {1, 2, 3});
+    Write(album / "notes.tmp", {4});
+    Write(album / "IMG01-01-2026-10-00-00.jpg", EncodeJpeg(picture, 90));
+    gallery.SaveImageToGallery(picture, "KLO", "IMG.jpg");
+    EXPECT_EQ(temp.Files(), (std::set<std::string>{"Pictures/KLO/notes.tmp",
+                                                   "Pictures/KLO/IMG01-01-2026-10-00-00.jpg",
+                                                   "Pictures/KLO/IMG.jpg"}));
 }

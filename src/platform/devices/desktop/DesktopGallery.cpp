@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/PhotoExif.h"
 
 using platform::Result;
 using platform::Status;
@@ -51,6 +53,18 @@ fs::path FreeName(const fs::path& folder, const std::string& fileName) {
     return {};
 }
 
+// A photo's JPEG: taken now on the run's clock, in its time zone, stored upright.
+std::vector<std::uint8_t> PhotoJpeg(const Texture& image) {
+    const DateTime now = Now();
+    PhotoExif facts;
+    facts.taken = FormatLocal(now, "yyyy:MM:dd HH:mm:ss");
+    facts.zoneOffset = FormatLocal(now, "xxx");
+    facts.width = image.Width();
+    facts.height = image.Height();
+    facts.software = DesktopGallery::kSoftware;
+    return WithExif(EncodeJpeg(image, 100), BuildPhotoExif(facts));
+}
+
 }  // namespace
 
 GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const std::string& album,
@@ -75,9 +89,11 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
     const fs::path folder = fs::path(AppFolders::PicturesFolder()) / album;
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // What a save killed half-way left in the album goes before the next one is written.
+    RemoveStaleTemporaryFiles(folder);
     const fs::path target = FreeName(folder, fileName);
     const bool jpeg = EndsWithNoCase(fileName, ".jpg") || EndsWithNoCase(fileName, ".jpeg");
-    const std::vector<std::uint8_t> bytes = jpeg ? EncodeJpeg(image, 100) : EncodePng(image);
+    const std::vector<std::uint8_t> bytes = jpeg ? PhotoJpeg(image) : EncodePng(image);
     const Status written = target.empty() || bytes.empty()
                                ? Status::Failure(Status::Kind::IoError, "")
                                : WriteWholeFile(target, bytes);

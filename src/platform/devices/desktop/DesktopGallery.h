@@ -1,5 +1,7 @@
 // The desktop's gallery: keeps albums as folders under the pictures folder of the run
-// (AppFolders::PicturesFolder) and answers with the permission state the run sets.
+// (AppFolders::PicturesFolder) and answers with the permission state the run sets. A JPEG photo
+// carries EXIF: the time it was taken on the run's clock and time zone, orientation 1 (stored
+// as shown), its pixel size and the app's name; never a location.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +14,8 @@ class DesktopGallery final : public Gallery {
 public:
     // Image files larger than this are not read.
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
+    // The app a saved photo names as its software.
+    static constexpr const char* kSoftware = "KLO handball";
 
     // The answer the run gives to every permission request (tests set the other two).
     GalleryPermission permission = GalleryPermission::Granted;
