@@ -52,6 +52,12 @@ public:
     virtual ~CollisionReceiver() = default;
     // Two solid colliders started touching.
     virtual void OnCollision(Collider& other) { (void)other; }
+    // The same, with the speed (m/s) at which they closed along the contact's normal as the
+    // touch began; by default told as OnCollision.
+    virtual void OnContact(Collider& other, float closingSpeed) {
+        (void)closingSpeed;
+        OnCollision(other);
+    }
     // A collider entered a trigger: told to the trigger's object and to the entering object.
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
 };

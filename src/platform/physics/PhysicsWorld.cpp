@@ -88,6 +88,8 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCollisionObject> built;
         glm::vec3 lastPosition{0.0f};
         glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        // The body's velocity as the current substep began: how fast it came into a contact.
+        btVector3 velocityBefore{0, 0, 0};
 
         btRigidBody* Rigid() const { return btRigidBody::upcast(built.get()); }
     };
@@ -405,9 +407,10 @@ struct PhysicsWorld::Impl {
         std::weak_ptr<Component> own;    // the receiver object's collider
         std::weak_ptr<Component> other;  // the other object's collider
         bool trigger = false;
+        float speed = 0;  // closing speed along the contact normal
     };
 
-    static void CollectCalls(const Entry& self, const Entry& other, bool trigger,
+    static void CollectCalls(const Entry& self, const Entry& other, bool trigger, float speed,
                              std::vector<Call>& calls) {
         auto object = self.object.lock();
         if (!object || self.collider.expired() || other.collider.expired()) {
@@ -415,7 +418,7 @@ struct PhysicsWorld::Impl {
         }
         for (auto& c : object->Components()) {
             if (dynamic_cast<CollisionReceiver*>(c.get())) {
-                calls.push_back({c, self.collider, other.collider, trigger});
+                calls.push_back({c, self.collider, other.collider, trigger, speed});
             }
         }
     }
@@ -434,17 +437,23 @@ struct PhysicsWorld::Impl {
             const bool trigger = a->sig.trigger || b->sig.trigger;
             // A trigger counts exact overlaps only; its contact points are never acted on.
             const float threshold = trigger ? 0.0f : kTouchDistance;
-            bool touches = false;
-            for (int j = 0; j < m->getNumContacts() && !touches; ++j) {
-                touches = m->getContactPoint(j).getDistance() <= threshold;
+            int touchingPoint = -1;
+            for (int j = 0; j < m->getNumContacts() && touchingPoint < 0; ++j) {
+                if (m->getContactPoint(j).getDistance() <= threshold) {
+                    touchingPoint = j;
+                }
             }
-            if (!touches) {
+            if (touchingPoint < 0) {
                 continue;
             }
             const auto key = std::minmax(a->id, b->id);
             if (now.insert(key).second && !touching.count(key)) {
-                CollectCalls(*a, *b, trigger, calls);
-                CollectCalls(*b, *a, trigger, calls);
+                // The normal points from b towards a: a closes on b against it.
+                const btVector3& normal = m->getContactPoint(touchingPoint).m_normalWorldOnB;
+                const float speed =
+                    std::max(0.0f, -(a->velocityBefore - b->velocityBefore).dot(normal));
+                CollectCalls(*a, *b, trigger, speed, calls);
+                CollectCalls(*b, *a, trigger, speed, calls);
             }
         }
         touching = std::move(now);
@@ -463,13 +472,17 @@ struct PhysicsWorld::Impl {
             if (call.trigger) {
                 target->OnTriggerEnter(otherCollider);
             } else {
-                target->OnCollision(otherCollider);
+                target->OnContact(otherCollider, call.speed);
             }
         }
     }
 
     void Substep() {
         SyncAll();
+        for (auto& e : entries) {
+            const btRigidBody* rb = e->Rigid();
+            e->velocityBefore = rb ? rb->getLinearVelocity() : btVector3(0, 0, 0);
+        }
         world.stepSimulation(static_cast<btScalar>(kSubstep), 0);
         ++substeps;
         WriteBack();
