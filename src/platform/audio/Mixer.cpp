@@ -92,7 +92,7 @@ void Mixer::RenderBlock(int count) {
     } else {
         for (int i = 0; i < count; ++i) {
             // Rounded half away from zero by hand: std::lrint is a library call here.
-            const float s = std::clamp(sum[i], -1.0f, 1.0f) * 32767.0f;
+            const float s = Limit(sum[i]) * 32767.0f;
             block[i] = static_cast<std::int16_t>(s >= 0 ? int(s + 0.5f) : -int(0.5f - s));
         }
     }
@@ -100,6 +100,20 @@ void Mixer::RenderBlock(int count) {
     for (SoundOutput* output : outputs) {
         output->Write(out);
     }
+}
+
+float Mixer::Limit(float sample) {
+    // A peak over the ceiling turns the gain down at once, so that it never clips; the gain then
+    // comes back slowly, so that loud moments are quieter instead of distorted.
+    const float peak = std::isfinite(sample) ? std::abs(sample) : 0.0f;
+    if (peak * limiterGain > kLimiterCeiling) {
+        limiterGain = kLimiterCeiling / peak;
+    } else {
+        limiterGain += (1.0f - limiterGain) * kLimiterRelease;
+    }
+    return std::isfinite(sample)
+               ? std::clamp(sample * limiterGain, -kLimiterCeiling, kLimiterCeiling)
+               : 0.0f;
 }
 
 void Mixer::MixVoice(Voice& voice, int count) {

@@ -1,5 +1,6 @@
-// Our mixer: sums the clips that play, each with its own gain and looping, into one channel
-// and hands the mix to its outputs (a device, a file).
+// Our mixer: sums the clips that play, each with its own gain and looping, into one channel,
+// limits the sum under full scale (a peak lowers the gain, which recovers slowly) and hands the
+// mix to its outputs (a device, a file).
 //
 // It renders on the engine's clock: installed in an engine, at every frame's start it renders
 // the samples from the end of the last block up to the engine's real time (one frame's worth),
@@ -36,6 +37,10 @@ public:
     static constexpr int kGainSlideSamples = 96;
     // Long gaps (a stalled frame) are rendered in blocks of at most this many samples.
     static constexpr int kMaxBlockSamples = 4800;
+    // The limiter keeps the mix at or under this share of full scale; after a peak its gain
+    // recovers by this share of the way back to 1 per sample (about 50 ms to settle).
+    static constexpr float kLimiterCeiling = 0.89f;  // -1 dBFS
+    static constexpr float kLimiterRelease = 1.0f / 2400.0f;
 
     Mixer();
     ~Mixer();
@@ -81,6 +86,7 @@ private:
     void CatchUp();
     void RenderBlock(int count);
     void MixVoice(Voice& voice, int count);
+    float Limit(float sample);
 
     Engine* engine = nullptr;
     int hook = 0;
@@ -91,4 +97,5 @@ private:
     std::int64_t rendered = 0;
     VoiceId nextId = 1;
     bool muted = false;
+    float limiterGain = 1;
 };

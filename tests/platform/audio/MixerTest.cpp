@@ -118,15 +118,28 @@ TEST(Mixer, TheMasterMuteSilencesTheOutputsWhileVoicesRunOn) {
     EXPECT_EQ(std::count(s.begin() + 1000, s.end(), 0), 200);  // it ended on time
 }
 
-TEST(Mixer, ALoudSumIsClampedNotWrapped) {
+TEST(Mixer, ALoudSumIsLimitedUnderFullScaleNotWrappedAndTheGainComesBackSlowly) {
     MixerRun run;
     for (float level : {0.9f, 0.9f, -0.3f}) {
         run.mixer.Start(FlatClip("loud", 2, level), 0, [] { return VoiceMix{}; });
     }
     run.mixer.Start(FlatClip("low", 2, -0.9f), 2.0 / kRate, [] { return VoiceMix{}; });
     run.mixer.Start(FlatClip("low", 2, -0.9f), 2.0 / kRate, [] { return VoiceMix{}; });
-    run.mixer.RenderUntil(4.0 / kRate);
-    EXPECT_EQ(run.out.samples, (std::vector<std::int16_t>{32767, 32767, -32767, -32767}));
+    // Then a quiet level, first held down by the limiter and within 0.2 s nearly back as it is.
+    run.mixer.Start(FlatClip("quiet", 9600, 0.5f), 4.0 / kRate, [] { return VoiceMix{}; });
+    run.mixer.RenderUntil(9604.0 / kRate);
+    const auto& s = run.out.samples;
+    const auto ceiling = Pcm(Mixer::kLimiterCeiling);
+    EXPECT_EQ(std::vector<std::int16_t>(s.begin(), s.begin() + 4),
+              (std::vector<std::int16_t>{ceiling, ceiling, std::int16_t(-ceiling),
+                                         std::int16_t(-ceiling)}));
+    EXPECT_LT(s[4], Pcm(0.5f)) << "the gain is still down after the peak";
+    EXPECT_GT(s[4], 0);
+    EXPECT_GT(s.back(), Pcm(0.49f)) << "and has come back";
+    EXPECT_LE(s.back(), Pcm(0.5f));
+    for (std::size_t i = 5; i < s.size(); ++i) {
+        ASSERT_GE(s[i], s[i - 1]) << "it comes back steadily, at " << i;
+    }
 }
 
 // Installed in an engine, the mixer renders one frame's worth at every frame's start, on real
