@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-void FadeAnimation::OnFirstFrame() {
+void FadeAnimation::OnActivate() {
+    if (gathered) {
+        return;
+    }
+    gathered = true;
     for (auto* image : Object().GetInChildren<ImageElement>()) {
         images.emplace_back(*image, image->colour.a);
     }
@@ -16,14 +20,20 @@ void FadeAnimation::OnFirstFrame() {
 void FadeAnimation::OnLateFrame() {
     const auto* animator = Object().Get<Animator>();
     const std::string& state = animator ? animator->CurrentState() : std::string();
-    const float progress =
-        seconds > 0 ? std::clamp(static_cast<float>(animator ? animator->StateTime() : 0) / seconds,
-                                 0.0f, 1.0f)
-                    : 1.0f;
+    const double time = animator ? animator->StateTime() : 0;
+    if (state != lastState || time < lastTime) {
+        from = opacity;  // a new fade goes on from where the last one left it
+        lastState = state;
+    }
+    lastTime = time;
+    const auto share = [this](double t) {
+        return seconds > 0 ? std::clamp(static_cast<float>(t) / seconds, 0.0f, 1.0f)
+                           : (t >= 0 ? 1.0f : 0.0f);
+    };
     if (state == "FadeOn") {
-        opacity = progress;
+        opacity = time < delayIn && from <= 0 ? 0.0f : from + (1 - from) * share(time - delayIn);
     } else if (state == "FadeOff") {
-        opacity = 1.0f - progress;
+        opacity = from * (1 - share(time));
     } else {
         opacity = visibleAtStart ? 1.0f : 0.0f;
     }

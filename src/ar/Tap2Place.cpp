@@ -18,13 +18,22 @@ void Tap2Place::OnFirstFrame() {
     planeManager = Object().Get<PlaneDetection>();
 }
 
-bool Tap2Place::TryGetTouchPosition(glm::vec2& position) const {
+bool Tap2Place::TryGetTouchPosition(glm::vec2& position) {
     auto* input = GetEngine().Get<Input>();
     if (!input || input->TouchCount() == 0) {
+        touchOnControl = false;
         return false;
     }
-    // Whatever the touch's phase, and whether or not it lies over a control.
-    position = input->GetTouch(0).position;
+    // Whatever the touch's phase; the user interface takes it first.
+    const Touch& touch = input->GetTouch(0);
+    const bool overControl = input->HitTest(touch.position.x, touch.position.y) != nullptr;
+    if (touch.phase == TouchPhase::Began) {
+        touchOnControl = overControl;
+    }
+    if (touchOnControl || overControl) {
+        return false;
+    }
+    position = touch.position;
     return true;
 }
 

@@ -3,6 +3,9 @@
 // ends plane detection. The reset control hides the content, removes its anchor and starts
 // detection again, so that the next touch on a plane places it anew.
 //
+// A touch that lands on a control (a button, the reset itself) is the control's: it never
+// places the content, also when the finger then slides off the control.
+//
 // Sits on the AR origin's object, beside its raycast and plane detection.
 #pragma once
 
@@ -45,10 +48,11 @@ protected:
     void OnFrame() override;
 
 private:
-    bool TryGetTouchPosition(glm::vec2& position) const;
+    bool TryGetTouchPosition(glm::vec2& position);
     void PlaceObject(const ArPose& pose);
     void SetSpawnedPosandRot(const ArPose& pose);
     Routine AnchorPlacedObject();
 
     Ref<SceneObject> spawned;
+    bool touchOnControl = false;  // the current touch began on a control
 };
