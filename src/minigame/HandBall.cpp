@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "minigame/MiniGameSoundSystem.h"
+#include "minigame/ShootingCanon.h"
 #include "minigame/ShootingModule.h"
 #include "minigame/StrengthBarController.h"
 #include "platform/engine/Log.h"
@@ -65,10 +66,16 @@ void HandBall::ShootBall() {
         ballRigidBody = Object().Get<Body>();  // pressed before its first frame
     }
     const float strength = std::clamp(shootingStrength, 0.0f, 1.0f);
-    const glm::vec3 forward = parentTransform ? parentTransform->Forward() : Object().Forward();
+    const float impulse = kFullImpulse * strength;
+    glm::vec3 forward = parentTransform ? parentTransform->Forward() : Object().Forward();
+    // Towards what the player aims at, when the shooting position knows it.
+    const auto* canon = parentTransform ? parentTransform->Get<ShootingCanon>() : nullptr;
+    if (canon && ballRigidBody && ballRigidBody->mass > 0) {
+        forward = canon->ShotDirection(impulse / ballRigidBody->mass, ballRigidBody->drag);
+    }
     if (ballRigidBody) {
         ballRigidBody->isKinematic = false;
-        ballRigidBody->AddImpulse(forward * (kFullImpulse * strength));
+        ballRigidBody->AddImpulse(forward * impulse);
     }
     if (miniGameSoundSystem) {
         miniGameSoundSystem->PlayBallTickSound.Invoke();
@@ -87,13 +94,13 @@ void HandBall::UnloadBall() {
     Object().SetActive(false);
 }
 
-void HandBall::OnCollision(Collider& other) {
+void HandBall::OnContact(Collider& other, float closingSpeed) {
     if (!miniGameSoundSystem) {
         return;
     }
     if (Layers::Is(other.Object(), "Field")) {
-        miniGameSoundSystem->BallHitsField.Invoke();
+        miniGameSoundSystem->BallHitsField.Invoke(closingSpeed);
     } else if (Layers::Is(other.Object(), "GoalKeeper")) {
-        miniGameSoundSystem->BallHitsGoalKeeper.Invoke();
+        miniGameSoundSystem->BallHitsGoalKeeper.Invoke(closingSpeed);
     }
 }

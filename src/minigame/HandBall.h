@@ -1,6 +1,7 @@
 // A ball: press and hold it to build strength (seconds held, up to one), release it to shoot it
-// along the shooting position's forward direction. Three seconds after the shot it is unloaded.
-// Its hits on the field and on the goalkeeper go to the sound system.
+// from the shooting position towards what the player aims at (its ShootingCanon), or along its
+// forward direction. Three seconds after the shot it is unloaded. Its hits on the field and on
+// the goalkeeper go to the sound system with the speed of the hit.
 //
 // A shot ball no longer answers presses until it is loaded again, so every ball is one shot.
 #pragma once
@@ -32,7 +33,7 @@ public:
 
     bool OnPress(const PointerEvent& event) override;
     bool OnRelease(const PointerEvent& event) override;
-    void OnCollision(Collider& other) override;
+    void OnContact(Collider& other, float closingSpeed) override;
 
 protected:
     void OnActivate() override;

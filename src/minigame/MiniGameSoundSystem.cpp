@@ -1,5 +1,7 @@
 #include "minigame/MiniGameSoundSystem.h"
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 
 void MiniGameSoundSystem::OnFirstFrame() {
@@ -21,12 +23,22 @@ void MiniGameSoundSystem::OnPlayBallTickSound() {
     PlayEffect(BallTick);
 }
 
-void MiniGameSoundSystem::OnBallHitsField() {
-    PlayEffect(BallCollidesWithField);
+void MiniGameSoundSystem::PlayHit(const Ref<SoundSource>& source, float speed) const {
+    if (!source || !(speed >= kQuietHit) || muteAll) {
+        return;  // a ball settling, rolling or barely touching makes no sound
+    }
+    // The last hit ends at its own level before this one's level is set.
+    source->Stop();
+    source->volume = std::clamp(speed / kLoudHit, 0.0f, 1.0f);
+    PlayEffect(source);
 }
 
-void MiniGameSoundSystem::OnBallHitsGoalKeeber() {
-    PlayEffect(BallCollideswithGoalKeeper);
+void MiniGameSoundSystem::OnBallHitsField(float speed) {
+    PlayHit(BallCollidesWithField, speed);
+}
+
+void MiniGameSoundSystem::OnBallHitsGoalKeeber(float speed) {
+    PlayHit(BallCollideswithGoalKeeper, speed);
 }
 
 void MiniGameSoundSystem::OnGoalScored() {
@@ -44,6 +56,10 @@ void MiniGameSoundSystem::OnMuteSFX(bool on) {
     }
     if (FieldScaleWhoosh) {
         FieldScaleWhoosh->mute = muteAll;
+    }
+    // Sound off is silence: the crowd too.
+    if (CrowdAmbience) {
+        CrowdAmbience->mute = muteAll;
     }
     Log::Info(muteAll ? "True" : "False");
 }

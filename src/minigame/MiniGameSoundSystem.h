@@ -1,6 +1,7 @@
 // The mini-game's sound effects: the shot, the ball on the field and on the goalkeeper, the goal
-// and the game over, each played only while sound is on. Switching sound off also mutes the
-// buttons and the field's whoosh at once; the crowd ambience is left alone.
+// and the game over, each played only while sound is on. A hit is as loud as it is fast (full
+// from kLoudHit on) and a touch slower than kQuietHit is not heard. Switching sound off also
+// mutes the buttons, the field's whoosh and the crowd at once.
 #pragma once
 
 #include "minigame/SoundToggleEvent.h"
@@ -19,14 +20,17 @@ public:
     Ref<SoundSource> GameOverTribute;
     Ref<SoundSource> FieldScaleWhoosh;
     Event<> PlayBallTickSound;
-    Event<> BallHitsField;
-    Event<> BallHitsGoalKeeper;
+    Event<float> BallHitsField;  // with the speed of the hit, m/s
+    Event<float> BallHitsGoalKeeper;
     SoundToggleEvent MuteSfx;
     bool muteAll = false;
 
     void OnPlayBallTickSound();
-    void OnBallHitsField();
-    void OnBallHitsGoalKeeber();
+    void OnBallHitsField(float speed);
+    void OnBallHitsGoalKeeber(float speed);
+
+    static constexpr float kQuietHit = 0.3f;
+    static constexpr float kLoudHit = 3.0f;
     void OnGoalScored();
     void OnGameEnded();
     void OnMuteSFX(bool on);
@@ -36,4 +40,5 @@ protected:
 
 private:
     void PlayEffect(const Ref<SoundSource>& source) const;
+    void PlayHit(const Ref<SoundSource>& source, float speed) const;
 };

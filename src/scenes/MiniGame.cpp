@@ -1,22 +1,27 @@
 // The AR handball mini-game: the AR session, origin and camera with the support check and the
-// onboarding hints; the content a tap on the floor places (field, goal with its net, animated
-// goalkeeper); the ball template and the shooting position in front of the camera; the board,
-// the strength bar, the pause, game-over and sound controls; the eight sound sources.
+// onboarding hints; the content a tap on the floor places (a court with its markings, the goal
+// with its net, the goalkeeper); the ball template and the shooting position in front of the
+// camera; the board, the strength bar, the pause, game-over and sound controls; the eight sound
+// sources.
 //
 // Distances are metres. The device stands 1.4 m above the floor looking 30 degrees down, so the
-// middle of the screen meets the floor about 2.4 m ahead: that is where the field's centre goes,
-// with its goal line 1.8 m beyond. The shooting position leans 32 degrees up from the view, so
-// shots leave slightly above the horizontal; a full-strength shot (impulse 2 on 0.16 kg) reaches
-// the goal mouth in flight, weaker ones land on the field and bounce and roll on, and a short
-// hold stops short of the goal.
+// middle of the screen meets the floor about 2.4 m ahead: that is where the content goes, the
+// court's centre 0.6 m beyond and its goal line 1.8 m beyond that. The court, goal, keeper and
+// ball keep a real court's proportions. A shot leaves towards what the middle of the view shows,
+// lifted to meet it for the shot's strength: a full shot reaches the goal mouth in flight, a
+// weak one drops short.
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "ar/ARDeviceSupport.h"
 #include "ar/FadeAnimation.h"
 #include "ar/Tap2Place.h"
 #include "ar/UXManager.h"
-#include "minigame/AnimatedSlide.h"
+#include "minigame/DropShadow.h"
+#include "minigame/GoalKeeperMove.h"
 #include "minigame/GoalKeeperSpeed.h"
 #include "minigame/GoalNet.h"
 #include "minigame/HandBall.h"
@@ -109,6 +114,99 @@ SceneObject& Flat(SceneObject& parent, const char* name, glm::vec3 position, glm
                 colour);
 }
 
+// The court: 2.4 m across for a real court's 20 m, so everything on it is this share of its real
+// size; a real goal is 3 m wide, 2 m high and 1 m deep, with 8 cm posts.
+constexpr float kCourtScale = 2.4f / 20.0f;
+constexpr float kCourtWidth = 2.4f;
+constexpr float kCourtLength = 3.6f;  // centred 0.6 m beyond the content's origin
+constexpr float kGoalLineZ = 1.8f;    // the goal line's middle, from the content's origin
+constexpr float kLineWidth = 0.02f;   // drawn wider than to scale, to be seen from afar
+constexpr float kPost = kLineWidth;   // a post is as wide as the goal line
+constexpr float kGoalWidth = 3.0f * kCourtScale;   // between the posts
+constexpr float kGoalHeight = 2.0f * kCourtScale;  // under the bar
+constexpr float kGoalDepth = 1.0f * kCourtScale;   // behind the goal line
+constexpr float kNet = 0.01f;                      // the nets' drawn thickness
+constexpr float kNetWall = 6.0f;                   // their colliders' thickness, in kNet
+constexpr float kNetFooting = 0.1f;                // how far their colliders reach under the floor
+
+// A line of the court from a to b (x and z on the floor).
+SceneObject& Stripe(SceneObject& parent, const std::string& name, glm::vec2 a, glm::vec2 b,
+                    float width = kLineWidth) {
+    const glm::vec2 along = b - a;
+    const glm::vec2 centre = (a + b) * 0.5f;
+    SceneObject& line = Flat(parent, name.c_str(), {centre.x, 0.004f, centre.y},
+                             {width, glm::length(along)}, {0.95f, 0.95f, 0.95f, 1.0f});
+    // The plane's length runs along its z axis; turn that onto the line.
+    line.localRotation = glm::angleAxis(std::atan2(along.x, along.y), glm::vec3(0, 1, 0));
+    return line;
+}
+
+// A line drawn round the goal at `radius` from the goal line: quarter circles about the posts'
+// inner edges joined by a straight piece in front of the goal, cut where |x| reaches `maxX`;
+// dashed with dashes and gaps `dash` long along it (0: solid).
+void GoalArc(SceneObject& parent, const std::string& name, float radius, float maxX, float dash) {
+    SceneObject& arc = parent.Child(name);
+    const float postX = kGoalWidth / 2;
+    // Points along the line, from the left end at the goal line (or the side line) to the right.
+    const float reach = std::min(1.0f, (maxX - postX) / radius);
+    const float sweep = std::asin(reach);  // from straight ahead towards the goal line
+    constexpr int kPiecesPerArc = 24;
+    std::vector<glm::vec2> points;
+    for (int i = kPiecesPerArc; i >= 0; --i) {
+        const float angle = sweep * static_cast<float>(i) / kPiecesPerArc;
+        points.push_back(
+            {-postX - radius * std::sin(angle), kGoalLineZ - radius * std::cos(angle)});
+    }
+    for (int i = 0; i <= kPiecesPerArc; ++i) {
+        const float angle = sweep * static_cast<float>(i) / kPiecesPerArc;
+        points.push_back({postX + radius * std::sin(angle), kGoalLineZ - radius * std::cos(angle)});
+    }
+    if (!(dash > 0)) {
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            // Pieces overlap by half a line's width, so that no gap shows where they turn.
+            const glm::vec2 a = points[i], b = points[i + 1];
+            const float length = glm::length(b - a);
+            if (length > 0) {
+                const glm::vec2 step = (b - a) / length * (kLineWidth / 4);
+                Stripe(arc, name + std::to_string(i), a - step, b + step);
+            }
+        }
+        return;
+    }
+    // Dashes: each the chord between two points `dash` apart along the line.
+    std::vector<float> walked{0.0f};
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        walked.push_back(walked.back() + glm::length(points[i + 1] - points[i]));
+    }
+    const auto at = [&](float along) {
+        std::size_t i = 0;
+        while (i + 2 < walked.size() && walked[i + 1] < along) {
+            ++i;
+        }
+        const float span = walked[i + 1] - walked[i];
+        const float t = span > 0 ? std::clamp((along - walked[i]) / span, 0.0f, 1.0f) : 0.0f;
+        return points[i] + (points[i + 1] - points[i]) * t;
+    };
+    const float total = walked.back();
+    const auto dashes = static_cast<int>(total / (2 * dash)) + 1;
+    for (int k = 0; k < dashes; ++k) {
+        const float from = static_cast<float>(k) * 2 * dash;
+        Stripe(arc, name + std::to_string(k), at(from), at(std::min(total, from + dash)));
+    }
+}
+
+// A soft dark disc on the floor under `target`, `size` of its own units across.
+void Shadow(SceneObject& target, const char* name, float size, float darkness) {
+    SceneObject& shadow = target.Child(name);
+    shadow.localScale = {size, 1.0f, size};
+    auto material = std::make_shared<Material>("Shadow");
+    material->colour = {0.0f, 0.0f, 0.0f, darkness};
+    auto& surface = shadow.Add<RenderedSurface>();
+    surface.shape = RenderedSurface::Shape::Plane;
+    surface.materials = {material};
+    shadow.Add<DropShadow>();
+}
+
 // Bounciness multiplies between ball and floor: 0.88 x 0.88 keeps 0.77 of the speed, so a
 // dropped ball rebounds to about 0.6 of its height.
 constexpr float kBallBounce = 0.88f;
@@ -161,7 +259,6 @@ void BuildMiniGame(SceneBuilder& scene) {
     cameraObject.Add<ColliderTouchTarget>();
 
     SceneObject& ballPos = cameraObject.Child("BallPos");
-    ballPos.localRotation = Pitch(-32);
     ballPos.Add<ShootingCanon>();
 
     auto& origin = originObject.Add<ArOrigin>();
@@ -173,66 +270,87 @@ void BuildMiniGame(SceneBuilder& scene) {
     originObject.Add<ArAnchors>();
 
     // ---- the content a tap places ----
-    // The goal line runs 1.8 m beyond the field's centre. Behind it the goal is closed by nets on
-    // the back, both sides and the top, so a ball can only come in through the mouth: between
-    // the posts and below the bar. Its trigger volume fills the inside of the nets.
+    // A court in the proportions of a real one: its 2.4 m width stands for the 20 m of a
+    // handball court, so every marking, the goal, the keeper and the ball are kCourtScale of
+    // their real size. The goal line runs 1.8 m beyond the field's centre; behind it the goal is
+    // closed by nets on the back, both sides and the top, so a ball can only come in through the
+    // mouth: between the posts and below the bar.
     SceneObject& placed = scene.Object("PlacedObject");
-    // The field: a box to collide with, drawn as a flat court on the floor with white lines.
-    SceneObject& field = Block(placed, "Field", {0.0f, -0.05f, 0.6f}, {2.4f, 0.1f, 3.6f},
+    // The floor the court lies on, to collide with: one surface, so that a bounce is one contact
+    // wherever it lands; not drawn (the camera picture shows the floor around the court).
+    SceneObject& field = Block(placed, "Field", {0.0f, -0.05f, 0.6f}, {40.0f, 0.1f, 40.0f},
                                {0.15f, 0.55f, 0.25f, 1.0f});
     field.SetLayer(Layers::Index("Field"));
     field.Get<RenderedSurface>()->visible = false;
-    Flat(placed, "FieldSurface", {0.0f, 0.002f, 0.6f}, {2.4f, 3.6f}, {0.15f, 0.55f, 0.25f, 1.0f});
-    const glm::vec4 kLine{0.95f, 0.95f, 0.95f, 1.0f};
-    constexpr float kLineWidth = 0.04f;
-    struct Line {
-        const char* name;
-        glm::vec2 centre, size;  // x and z, metres
-    };
-    const Line lines[] = {
-        {"LeftLine", {-1.18f, 0.6f}, {kLineWidth, 3.6f}},
-        {"RightLine", {1.18f, 0.6f}, {kLineWidth, 3.6f}},
-        {"EndLine", {0.0f, 2.38f}, {2.4f, kLineWidth}},
-        {"NearLine", {0.0f, -1.18f}, {2.4f, kLineWidth}},
-        {"GoalLine", {0.0f, 1.8f}, {2.4f, kLineWidth}},
-        {"AreaFront", {0.0f, 0.9f}, {2.2f, kLineWidth}},
-        {"AreaLeft", {-1.1f, 1.35f}, {kLineWidth, 0.9f}},
-        {"AreaRight", {1.1f, 1.35f}, {kLineWidth, 0.9f}},
-        {"PenaltyMark", {0.0f, 0.45f}, {0.2f, kLineWidth}},
-    };
-    for (const Line& line : lines) {
-        Flat(placed, line.name, {line.centre.x, 0.004f, line.centre.y}, line.size, kLine);
-    }
     Surface(field, kFloorBounce, kFloorFriction);
-    // The real floor around the field: not drawn (the camera picture shows it), but a ball that
-    // leaves the field rolls on it instead of falling away.
-    SceneObject& floor = placed.Child("Floor");
-    floor.localPosition = {0.0f, -0.05f, 0.6f};
-    floor.localScale = {40.0f, 0.1f, 40.0f};
-    floor.SetLayer(Layers::Index("Field"));
-    Surface(floor.Add<BoxCollider>(), kFloorBounce, kFloorFriction);
+    Flat(placed, "FieldSurface", {0.0f, 0.002f, 0.6f}, {kCourtWidth, kCourtLength},
+         {0.15f, 0.55f, 0.25f, 1.0f});
+    // The side lines and the near line bound the court up to the goal line, which runs across
+    // it; the goal-area line (6 m), the 7-metre mark and the dashed free-throw line (9 m) are
+    // drawn from the posts as on a real court, the arcs cut where they reach the side lines.
+    SceneObject& markings = placed.Child("Markings");
+    const float sideX = kCourtWidth / 2 - kLineWidth / 2;
+    const float nearZ = 0.6f - kCourtLength / 2 + kLineWidth / 2;
+    Stripe(markings, "LeftLine", {-sideX, nearZ}, {-sideX, kGoalLineZ + kLineWidth / 2});
+    Stripe(markings, "RightLine", {sideX, nearZ}, {sideX, kGoalLineZ + kLineWidth / 2});
+    Stripe(markings, "NearLine", {-kCourtWidth / 2, nearZ}, {kCourtWidth / 2, nearZ});
+    Stripe(markings, "GoalLine", {-kCourtWidth / 2, kGoalLineZ}, {kCourtWidth / 2, kGoalLineZ});
+    const float insideSides = kCourtWidth / 2 - kLineWidth;
+    GoalArc(markings, "GoalAreaLine", 6 * kCourtScale, insideSides, 0);
+    GoalArc(markings, "FreeThrowLine", 9 * kCourtScale, insideSides, 0.03f);
+    const float sevenZ = kGoalLineZ - 7 * kCourtScale;
+    Stripe(markings, "SevenMetreMark", {-0.5f * kCourtScale, sevenZ}, {0.5f * kCourtScale, sevenZ});
 
     SceneObject& goal = placed.Child("Goal");
-    goal.localPosition = {0.0f, 0.0f, 1.8f};
+    goal.localPosition = {0.0f, 0.0f, kGoalLineZ};
     const glm::vec4 kPostColour{1.0f, 1.0f, 1.0f, 1.0f};
-    for (auto& post :
-         {&Block(goal, "LeftPost", {-0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour),
-          &Block(goal, "RightPost", {0.83f, 0.5f, 0.0f}, {0.06f, 1.0f, 0.06f}, kPostColour),
-          &Block(goal, "Crossbar", {0.0f, 1.03f, 0.0f}, {1.72f, 0.06f, 0.06f}, kPostColour)}) {
-        Surface(*post, 0.8f, 0.4f);
+    const float postX = kGoalWidth / 2 + kPost / 2;
+    for (auto& post : {&Block(goal, "LeftPost", {-postX, (kGoalHeight + kPost) / 2, 0.0f},
+                              {kPost, kGoalHeight + kPost, kPost}, kPostColour),
+                       &Block(goal, "RightPost", {postX, (kGoalHeight + kPost) / 2, 0.0f},
+                              {kPost, kGoalHeight + kPost, kPost}, kPostColour),
+                       &Block(goal, "Crossbar", {0.0f, kGoalHeight + kPost / 2, 0.0f},
+                              {kGoalWidth + 2 * kPost, kPost, kPost}, kPostColour)}) {
+        Surface(*post, 0.5f, 0.4f);
     }
     // Round posts; the bar stays square-cut where it meets them.
     for (const char* name : {"LeftPost", "RightPost"}) {
         goal.Find(name)->Get<RenderedSurface>()->shape = RenderedSurface::Shape::Cylinder;
     }
-    // Nets give: a ball that hits them drops instead of flying back out.
+    // Nets give: a ball that reaches them loses its speed into them and drops inside.
     const glm::vec4 kNetColour{1.0f, 1.0f, 1.0f, 0.25f};
+    const float inside = kPost / 2;  // the goal's inside begins behind the goal line
     for (auto& net :
-         {&Block(goal, "BackNet", {0.0f, 0.53f, 0.47f}, {1.72f, 1.06f, 0.04f}, kNetColour),
-          &Block(goal, "LeftNet", {-0.83f, 0.53f, 0.235f}, {0.04f, 1.06f, 0.47f}, kNetColour),
-          &Block(goal, "RightNet", {0.83f, 0.53f, 0.235f}, {0.04f, 1.06f, 0.47f}, kNetColour),
-          &Block(goal, "RoofNet", {0.0f, 1.03f, 0.235f}, {1.72f, 0.06f, 0.47f}, kNetColour)}) {
-        Surface(*net, 0.1f, 1.0f);
+         {&Block(goal, "BackNet", {0.0f, kGoalHeight / 2, inside + kGoalDepth + kNet / 2},
+                 {kGoalWidth + 2 * kNet, kGoalHeight + kNet, kNet}, kNetColour),
+          &Block(goal, "LeftNet",
+                 {-(kGoalWidth + kNet) / 2, kGoalHeight / 2, (inside + kGoalDepth) / 2},
+                 {kNet, kGoalHeight, inside + kGoalDepth}, kNetColour),
+          &Block(goal, "RightNet",
+                 {(kGoalWidth + kNet) / 2, kGoalHeight / 2, (inside + kGoalDepth) / 2},
+                 {kNet, kGoalHeight, inside + kGoalDepth}, kNetColour),
+          &Block(goal, "RoofNet", {0.0f, kGoalHeight + kNet / 2, inside + kGoalDepth / 2},
+                 {kGoalWidth, kNet, kGoalDepth}, kNetColour)}) {
+        Surface(*net, 0.0f, 1.0f);
+    }
+    // Each collides as a thick wall outwards from its sheet, so that a fast ball cannot pass
+    // through it between two physics steps, and the walls reach down into the floor, so that
+    // a ball rolling in at their foot is pushed back, never down and under them.
+    struct Outwards {
+        const char* net;
+        glm::vec3 out;  // in the sheet's axes, one unit its drawn thickness
+    };
+    for (const Outwards& o : {Outwards{"BackNet", {0, 0, 1}}, Outwards{"LeftNet", {-1, 0, 0}},
+                              Outwards{"RightNet", {1, 0, 0}}, Outwards{"RoofNet", {0, 1, 0}}}) {
+        SceneObject& sheet = *goal.Find(o.net);
+        auto* collider = sheet.Get<BoxCollider>();
+        collider->size = glm::vec3(1.0f) + glm::abs(o.out) * (kNetWall - 1);
+        collider->center = o.out * ((kNetWall - 1) / 2);
+        if (o.out.y == 0) {
+            const float below = kNetFooting / sheet.localScale.y;
+            collider->size.y += below;
+            collider->center.y -= below / 2;
+        }
     }
     // Each net shows as a faint sheet with its mesh of cords over it, turned into the sheet's
     // widest plane: the back faces the goal mouth, the sides face across, the roof faces up.
@@ -242,10 +360,10 @@ void BuildMiniGame(SceneBuilder& scene) {
         int columns, rows;
     };
     const Cords cords[] = {
-        {"BackNet", glm::quat(1, 0, 0, 0), 17, 10},
+        {"BackNet", glm::quat(1, 0, 0, 0), 15, 10},
         {"LeftNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), 5, 10},
         {"RightNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), 5, 10},
-        {"RoofNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)), 17, 5},
+        {"RoofNet", glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)), 15, 5},
     };
     for (const Cords& c : cords) {
         SceneObject& sheet = *goal.Find(c.net);
@@ -260,17 +378,22 @@ void BuildMiniGame(SceneBuilder& scene) {
         drawn.netRows = c.rows;
         drawn.materials = {material};
     }
+    // The inside of the goal, from the goal line's back edge to the back net, between the posts
+    // and under the bar: a ball wholly in it is a goal.
     SceneObject& netObject = goal.Child("GoalNet");
-    netObject.localPosition = {0.0f, 0.495f, 0.245f};
-    netObject.localScale = {1.58f, 0.99f, 0.39f};
+    netObject.localPosition = {0.0f, kGoalHeight / 2, inside + kGoalDepth / 2};
+    netObject.localScale = {kGoalWidth, kGoalHeight, kGoalDepth};
     netObject.Add<BoxCollider>().isTrigger = true;
     auto& goalNet = netObject.Add<GoalNet>();
 
-    // The keeper collides as a box and is drawn as a figure inside it: legs, body, raised
-    // shoulders with arms hanging a little outwards and gloves, a head.
+    // The keeper collides as a box as wide as his gloves reach and is drawn as a figure inside
+    // it: legs, body, raised shoulders with arms hanging a little outwards and gloves, a head.
+    // The figure is built 0.9 units tall and scaled to a keeper's height on this court.
     SceneObject& keeper = placed.Child("GoalKeeper");
-    keeper.localPosition = {0.0f, 0.45f, 1.6f};
-    keeper.Add<BoxCollider>().size = {0.36f, 0.9f, 0.2f};
+    constexpr float kKeeperScale = 1.9f * kCourtScale / 0.9f;
+    keeper.localPosition = {0.0f, 0.45f * kKeeperScale, kGoalLineZ - 0.5f * kCourtScale};
+    keeper.localScale = glm::vec3(kKeeperScale);
+    keeper.Add<BoxCollider>().size = {0.52f, 0.9f, 0.2f};
     keeper.SetLayer(Layers::Index("GoalKeeper"));
     Surface(keeper, 0.6f, 0.5f);
     const glm::vec4 kKeeperColour{0.9f, 0.2f, 0.2f, 1.0f};
@@ -299,28 +422,32 @@ void BuildMiniGame(SceneBuilder& scene) {
     // Moved by its animation, it pushes a ball with its own speed rather than shoving it along.
     keeper.Add<Body>().isKinematic = true;
     keeper.Add<Animator>().speed = 0;  // still until a game starts
-    auto& slide = keeper.Add<AnimatedSlide>();
-    slide.amplitude = 0.3f;
-    slide.period = 2.4f;
+    auto& keeperMove = keeper.Add<GoalKeeperMove>();
+    // His gloves reach the posts from either end of his slide.
+    keeperMove.range = kGoalWidth / 2 - 0.26f * kKeeperScale;
+    keeperMove.goalLine = goal;
     keeper.Add<GoalKeeperSpeed>();
+    Shadow(keeper, "Shadow", 0.5f, 0.45f);
     placed.SetActive(false);
 
     // ---- the ball ----
+    // A handball (19 cm across) at the court's scale.
     SceneObject& ballTemplate = scene.Object("BallTemplate");
     ballTemplate.SetLayer(Layers::Index("Ball"));
-    ballTemplate.localScale = glm::vec3(0.12f);
+    ballTemplate.localScale = glm::vec3(0.19f * kCourtScale);
     auto& ballBody = ballTemplate.Add<Body>();
     ballBody.mass = 0.16f;
     ballBody.drag = 0.1f;
     auto& ballCollider = ballTemplate.Add<SphereCollider>();
     ballCollider.radius = 0.5f;
-    Surface(ballCollider, kBallBounce, 0.8f).rollingFriction = 0.01f;
+    Surface(ballCollider, kBallBounce, 0.8f).rollingFriction = 0.002f;
     auto ballMaterial = std::make_shared<Material>("Ball");
     ballMaterial->colour = {1.0f, 0.85f, 0.2f, 1.0f};
     auto& ballSurface = ballTemplate.Add<RenderedSurface>();
     ballSurface.shape = RenderedSurface::Shape::Sphere;
     ballSurface.materials = {ballMaterial};
     ballTemplate.Add<HandBall>();
+    Shadow(ballTemplate, "Shadow", 1.1f, 0.5f);
     ballTemplate.SetActive(false);
 
     // ---- the screen ----
@@ -343,7 +470,9 @@ void BuildMiniGame(SceneBuilder& scene) {
     MakeLabel(tapHint, "Text", "Tap the floor to place the field", 0, 0, 900, 130, 40).colour =
         kWhite;
     auto& tapAnimation = tapHint.Add<Animator>();
-    tapHint.Add<FadeAnimation>().visibleAtStart = false;
+    auto& tapFade = tapHint.Add<FadeAnimation>();
+    tapFade.visibleAtStart = false;
+    tapFade.delayIn = moveHint.Get<FadeAnimation>()->seconds;  // in where the move hint has gone
     uxObject.SetActive(false);
 
     SceneObject& startButton = Control(canvas, "StartButton", "Start", 0, -300, 420, 140);
@@ -412,7 +541,9 @@ void BuildMiniGame(SceneBuilder& scene) {
     SceneObject& soundObject = scene.Object("MiniGameSoundSystem");
     auto& sound = soundObject.Add<MiniGameSoundSystem>();
     sound.ButtonsAudio = Sound(soundObject, "ButtonsAudio", "button_click", 0.2f);
-    auto& crowd = Sound(soundObject, "CrowdAmbience", "crowd_ambience", 30.0f);
+    // The crowd plays with the onboarding, whose object only a device ready for AR switches on:
+    // a device without AR stays quiet.
+    auto& crowd = Sound(uxObject, "CrowdAmbience", "crowd_ambience", 30.0f);
     crowd.loop = true;
     crowd.playOnActivate = true;
     crowd.volume = 0.5f;

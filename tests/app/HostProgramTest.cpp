@@ -419,7 +419,7 @@ TEST(RunHost, AScriptedPlayerWalksAndTurnsToFaceAFieldPlacedOffCentreAndScores) 
                         "5.1 touch up 540 100\n"
                         "8.5 dump {straight.json}\n"
                         "9 device move 1 0 0 1\n"
-                        "10 device turn 7 0 0.5\n"
+                        "10 device turn 3 9 0.5\n"
                         "11 touch down 540 100\n"
                         "12.1 touch up 540 100\n"
                         "14 quit\n"),
@@ -446,8 +446,8 @@ TEST(RunHost, AScriptedPlayerWalksAndTurnsToFaceAFieldPlacedOffCentreAndScores) 
     const json& device = (*end)["device"];
     EXPECT_NEAR(device["position"][0].get<double>(), 1, 0.1) << "walked a metre to the right";
     EXPECT_NEAR(device["position"][1].get<double>(), 1.4, 0.1);
-    EXPECT_NEAR(device["yawRight"].get<double>(), 7, 3) << "turned, the hand swaying a little";
-    EXPECT_NEAR(device["pitchUp"].get<double>(), -30, 3);
+    EXPECT_NEAR(device["yawRight"].get<double>(), 3, 3) << "turned, the hand swaying a little";
+    EXPECT_NEAR(device["pitchUp"].get<double>(), -21, 3) << "and tilted up to the goal";
 }
 
 TEST(RunHost, ScriptMessagesReachTheObjectsTheHostWouldCall) {

@@ -17,34 +17,27 @@ SceneObject& Throw(Engine& engine, const char* layer) {
     return thrown;
 }
 
-TEST_F(MiniGameTest, ABallInTheNetScoresOnceStopsThereAndTheNetHearsAgainFourSecondsLater) {
+TEST_F(MiniGameTest, ABallWhollyInTheGoalScoresOnceAndABallRightAfterItScoresAtOnceToo) {
     Load();
     int goals = 0;
     net->GoalScored.Add([&] { ++goals; });
     manager->editorStartGame();
     HandBall* ball = Shoot(1.0);
     ASSERT_TRUE(StepUntil([&] { return goals > 0; }));
+    EXPECT_TRUE(net->Contains(ball->Object())) << "counted once the whole ball is in";
     EXPECT_EQ(Text(scoreText), "01");
-    EXPECT_NEAR(glm::length(ball->Object().Get<Body>()->Velocity()), 0, 1e-5f);
-    EXPECT_FALSE(net->goalCollider->Enabled());
-    const float z = ball->Object().WorldPosition().z;
+    EXPECT_TRUE(net->goalCollider->Enabled()) << "the goal does not go deaf";
     Step(30);
-    EXPECT_EQ(goals, 1);
-    EXPECT_NEAR(ball->Object().WorldPosition().z, z, 1e-4f);  // stays in the goal
+    EXPECT_EQ(goals, 1) << "a ball counts once";
     EXPECT_EQ(sound->GoalCheering->PlayCount(), 1u);
     EXPECT_FLOAT_EQ(keeper->animationSpeed, 1);
 
-    // Deaf for four seconds: a ball-like body thrown in now is not counted.
-    Throw(engine, "Ball");
-    Step(200);  // 230 frames after the goal
-    EXPECT_EQ(goals, 1);
-    EXPECT_FALSE(net->goalCollider->Enabled());
-    engine.SetTimeScale(0);  // and the pause holds the wait
-    Step(600);
-    EXPECT_FALSE(net->goalCollider->Enabled());
-    engine.SetTimeScale(1);
-    Step(12);
-    EXPECT_TRUE(net->goalCollider->Enabled());
+    // Half a second after the goal another ball comes in: it counts in the frame it is in.
+    SceneObject& quick = Throw(engine, "Ball");
+    ASSERT_TRUE(StepUntil([&] { return net->Contains(quick); }));
+    EXPECT_EQ(goals, 2);
+    Step(30);
+    EXPECT_EQ(goals, 2);
 }
 
 TEST_F(MiniGameTest, OnlyBallsScoreAndAStartSwitchesTheNetOn) {
@@ -81,7 +74,7 @@ TEST_F(MiniGameTest, AGameStartPutsTheGoalkeeperAtNormalSpeedWhileItsGoalCountGo
     EXPECT_FLOAT_EQ(keeper->animationSpeed, 2);
 }
 
-TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsAndWhooshButNotTheCrowd) {
+TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsWhooshAndTheCrowd) {
     Load();
     SceneObject& toggleObject = toggle->Object();
     EXPECT_EQ(roll->Object().Get<UiRect>()->anchoredPosition, glm::vec2(40, 3));  // as it starts
@@ -105,13 +98,13 @@ TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsAndWhooshButNotTheCrowd) {
     EXPECT_TRUE(sound->muteAll);
     EXPECT_TRUE(sound->ButtonsAudio->mute);
     EXPECT_TRUE(sound->FieldScaleWhoosh->mute);
-    EXPECT_FALSE(sound->CrowdAmbience->mute);
+    EXPECT_TRUE(sound->CrowdAmbience->mute) << "sound off is silence";
 
     manager->editorStartGame();
     net->GoalScored.Invoke();
     sound->PlayBallTickSound.Invoke();
-    sound->BallHitsField.Invoke();
-    sound->BallHitsGoalKeeper.Invoke();
+    sound->BallHitsField.Invoke(2.0f);
+    sound->BallHitsGoalKeeper.Invoke(2.0f);
     manager->GameEnded.Invoke();
     for (SoundSource* source :
          {sound->GoalCheering.Get(), sound->BallTick.Get(), sound->BallCollidesWithField.Get(),
@@ -128,12 +121,36 @@ TEST_F(MiniGameTest, TheSoundSwitchMutesEffectsButtonsAndWhooshButNotTheCrowd) {
     EXPECT_FALSE(sound->muteAll);
     EXPECT_FALSE(sound->ButtonsAudio->mute);
     EXPECT_FALSE(sound->FieldScaleWhoosh->mute);
+    EXPECT_FALSE(sound->CrowdAmbience->mute);
     EXPECT_EQ(sound->GoalCheering->PlayCount(), 0u);  // nothing was kept for later
     net->GoalScored.Invoke();
-    sound->BallHitsGoalKeeper.Invoke();
+    sound->BallHitsGoalKeeper.Invoke(2.0f);
     EXPECT_EQ(sound->GoalCheering->PlayCount(), 1u);
     EXPECT_EQ(sound->BallCollideswithGoalKeeper->PlayCount(), 1u);
     EXPECT_EQ(sound->CrowdAmbience->PlayCount(), 0u);  // scene data decides when it plays
+}
+
+TEST_F(MiniGameTest, AHitIsAsLoudAsItIsFastAndAQuietTouchIsNotHeard) {
+    Load();
+    struct Case {
+        float speed;  // m/s
+        bool played;
+        float volume;
+    };
+    for (const Case c : {Case{0.06f, false, 0}, Case{0.29f, false, 0}, Case{0.6f, true, 0.2f},
+                         Case{1.5f, true, 0.5f}, Case{3.0f, true, 1}, Case{9.0f, true, 1}}) {
+        SCOPED_TRACE("at " + std::to_string(c.speed) + " m/s");
+        for (auto [hit, source] :
+             {std::pair{&sound->BallHitsField, sound->BallCollidesWithField.Get()},
+              std::pair{&sound->BallHitsGoalKeeper, sound->BallCollideswithGoalKeeper.Get()}}) {
+            const std::uint32_t before = source->PlayCount();
+            hit->Invoke(c.speed);
+            EXPECT_EQ(source->PlayCount() - before, c.played ? 1u : 0u);
+            if (c.played) {
+                EXPECT_NEAR(source->volume, c.volume, 1e-5f);
+            }
+        }
+    }
 }
 
 }  // namespace

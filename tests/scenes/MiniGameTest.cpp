@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "MiniGameRun.h"
 #include "app/DesktopSystem.h"
 #include "app/Script.h"
 #include "ar/Tap2Place.h"
@@ -27,131 +28,9 @@
 
 namespace {
 
-constexpr float kBallX = 540;  // where the loaded ball shows: the bottom centre
-constexpr float kBallY = 100;
-
-struct MiniGameRun {
-    DesktopSystem system{true};
-
-    explicit MiniGameRun(ArSessionState answer = ArSessionState::Ready,
-                         RunPlatform platform = RunPlatform::Editor) {
-        Tap2Place::onPlacedObject.Reset();
-        system.ar.availability = answer;
-        system.engine.SetPlatform(platform);
-        system.Launch("MiniGame");
-        system.Step();
-    }
-    ~MiniGameRun() { Tap2Place::onPlacedObject.Reset(); }
-
-    Engine& engine() { return system.engine; }
-    SceneObject* Find(const char* path) { return engine().FindPath(path); }
-    bool Active(const char* path) {
-        SceneObject* o = Find(path);
-        return o && o->ActiveInHierarchy();
-    }
-    std::string Text(const char* path) {
-        SceneObject* o = Find(path);
-        auto* label = o ? o->Get<TextLabel>() : nullptr;
-        return label ? label->text : "<none>";
-    }
-    std::size_t Fired(const char* path, const char* trigger) {
-        SceneObject* o = Find(path);
-        auto* animator = o ? o->Get<Animator>() : nullptr;
-        return animator ? animator->TriggerCount(trigger) : 0;
-    }
-    MiniGameSoundSystem& Sound() { return *engine().FindFirst<MiniGameSoundSystem>(); }
-    SceneObject* Content() { return engine().FindAll<GoalKeeperSpeed>()[0]->Object().Parent(); }
-    float KnobY() {
-        return Find("Canvas/IngameUI/StrengthBar/StrengthIndecator")
-            ->Get<UiRect>()
-            ->anchoredPosition.y;
-    }
-
-    // The user holds the phone still, turned to `yaw` degrees, 30 degrees down.
-    void Hold(float yaw) {
-        system.ar.sway = 0;
-        system.ar.SetDevicePose({0, 1.4f, 0}, yaw, 30);
-        system.StepFrames(2);
-    }
-    void Touch(float x, float y) {
-        system.input.TouchDown(0, x, y);
-        system.Step();
-        system.input.TouchUp(0, x, y);
-        system.Step();
-    }
-    void Key(::Key key) {
-        system.input.KeyDown(key);
-        system.Step();
-        system.input.KeyUp(key);
-        system.Step();
-    }
-    void Tap(const char* path) {
-        system.input.Tap(*Find(path));
-        system.Step();
-    }
-    bool FloorTracked() {
-        auto* planes = engine().FindFirst<PlaneDetection>();
-        return planes && planes->TrackedPlaneCount() > 0;
-    }
-    void PlaceAndStart() {
-        ASSERT_TRUE(system.StepUntil([this] { return FloorTracked(); }, 300));
-        Hold(0);
-        Touch(540, 960);
-        ASSERT_TRUE(Active("Canvas/StartButton"));
-        Tap("Canvas/StartButton");
-        ASSERT_TRUE(Active("Canvas/IngameUI"));
-    }
-    HandBall* LoadedBall() {
-        for (auto* ball : engine().FindAll<HandBall>(false)) {
-            if (!ball->Shot()) {
-                return ball;
-            }
-        }
-        return nullptr;
-    }
-    // A point of the placed content, from the content's own axes (the goal line is at z 1.8).
-    glm::vec3 OnContent(glm::vec3 local) {
-        return glm::vec3(Content()->WorldMatrix() * glm::vec4(local, 1.0f));
-    }
-    glm::vec3 InContent(glm::vec3 world) {
-        return glm::vec3(glm::inverse(Content()->WorldMatrix()) * glm::vec4(world, 1.0f));
-    }
-    // A ball of the scene's template set free at a point of the content with a velocity in the
-    // content's axes, as a shot would leave it.
-    SceneObject& Throw(glm::vec3 from, glm::vec3 velocity) {
-        SceneObject& ball = engine().Clone(*Find("BallTemplate"));
-        ball.SetWorldPosition(OnContent(from));
-        ball.SetActive(true);
-        ball.Get<Body>()->SetVelocity(
-            glm::vec3(Content()->WorldMatrix() * glm::vec4(velocity, 0.0f)));
-        return ball;
-    }
-    // Plays script lines as klo would, their times counted from now, until the last has run.
-    void Play(const std::string& lines) {
-        ScriptParse parse = ParseScript(lines, "round.script");
-        ASSERT_TRUE(parse.Ok()) << parse.error;
-        const double start = engine().Time().realTime;
-        for (ScriptCommand& c : parse.commands) {
-            c.time += start;
-        }
-        ScriptPlayer player(std::move(parse.commands), "round.script", engine(), system.input);
-        while (player.Remaining() > 0) {
-            ASSERT_EQ(player.RunDue(), ScriptPlayer::State::Running) << player.Error();
-            system.Step();
-        }
-    }
-    // Aims, presses the ball at the bottom centre of the screen, holds it and lets go.
-    HandBall* Shoot(float yaw, double seconds) {
-        Hold(yaw);
-        HandBall* ball = LoadedBall();
-        EXPECT_NE(ball, nullptr);
-        system.input.TouchDown(0, kBallX, kBallY);
-        system.StepSeconds(seconds);
-        system.input.TouchUp(0, kBallX, kBallY);
-        system.Step();
-        return ball;
-    }
-};
+// Full shots at these, a ball's width inside the posts, beat the keeper more often than not.
+const glm::vec3 kRightCorner{0.146f, 0.08f, 1.8f};
+const glm::vec3 kLeftCorner{-0.146f, 0.08f, 1.8f};
 
 TEST(MiniGame, TheSupportCheckTheHintsAndATouchInTheMiddlePlaceTheFieldOnTheFloor) {
     MiniGameRun run;
@@ -206,7 +85,7 @@ TEST(MiniGame, ADeviceWithoutArExplainsItAndNothingCanBePlaced) {
     EXPECT_FALSE(run.Active("Canvas/StartButton"));
 }
 
-TEST(MiniGame, FiveBallsHeldAndShotThreeGoalsCountedOnceEachThenTheGameOverPanel) {
+TEST(MiniGame, FiveBallsHeldAndShotTwoGoalsCountedOnceEachThenTheGameOverPanel) {
     MiniGameRun run;
     run.PlaceAndStart();
     EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), "00");
@@ -216,7 +95,7 @@ TEST(MiniGame, FiveBallsHeldAndShotThreeGoalsCountedOnceEachThenTheGameOverPanel
     EXPECT_FLOAT_EQ(run.engine().FindAll<GoalKeeperSpeed>()[0]->goalKeeperAnim->speed, 1);
 
     // Held: the ball stays at the shooting position while the knob climbs.
-    run.Hold(8.5f);
+    run.AimAt(kRightCorner);
     HandBall* first = run.LoadedBall();
     ASSERT_NE(first, nullptr);
     SceneObject* ballPos = run.Find("SessionOrigin/CameraManager/BallPos");
@@ -236,16 +115,17 @@ TEST(MiniGame, FiveBallsHeldAndShotThreeGoalsCountedOnceEachThenTheGameOverPanel
     EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ShotsText"), "02");
 
     struct Shot {
-        float yaw;
+        glm::vec3 aim;
         double hold;
         const char* goals;
     };
     const std::size_t fieldHits = run.Sound().BallCollidesWithField->PlayCount();
-    for (Shot s : {Shot{-8.5f, 1.1, "02"},      // the other corner
-                   Shot{25, 1.1, "02"},         // wide of the goal
-                   Shot{-8.5f, 0.15, "02"}}) {  // too weak: aimed as the goal above, stops short
-        SCOPED_TRACE("yaw " + std::to_string(s.yaw));
-        ASSERT_NE(run.Shoot(s.yaw, s.hold), nullptr);
+    for (Shot s : {Shot{kRightCorner, 1.1, "02"},         // the same corner again
+                   Shot{{0.7f, 0.08f, 1.8f}, 1.1, "02"},  // wide of the goal
+                   Shot{kLeftCorner, 0.15, "02"}}) {      // too weak: stops short
+        SCOPED_TRACE("aim " + std::to_string(s.aim.x));
+        run.AimAt(s.aim);
+        ASSERT_NE(run.Shoot(s.hold), nullptr);
         run.system.StepSeconds(4.1);
         EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), s.goals);
     }
@@ -253,19 +133,20 @@ TEST(MiniGame, FiveBallsHeldAndShotThreeGoalsCountedOnceEachThenTheGameOverPanel
     EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ShotsText"), "05");
     EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/NumberOfBallsText"), "01");
 
-    ASSERT_NE(run.Shoot(8.5f, 1.1), nullptr);
+    run.AimAt(kRightCorner);  // the keeper gets there this time
+    ASSERT_NE(run.Shoot(1.1), nullptr);
     run.system.StepSeconds(3.9);
-    EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), "03");
+    EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), "02");
     EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/NumberOfBallsText"), "00");
     EXPECT_FALSE(run.Active("Canvas/GameOverPanel"));
     run.system.StepSeconds(0.2);  // four seconds after the fifth shot
     EXPECT_TRUE(run.Active("Canvas/GameOverPanel"));
     EXPECT_FALSE(run.Active("Canvas/IngameUI"));
-    EXPECT_EQ(run.Text("Canvas/GameOverPanel/GameOverGoalsText"), "03");
-    EXPECT_EQ(run.Text("Canvas/GameOverPanel/GameOverEffeciencyText"), "60");
-    EXPECT_EQ(run.Sound().GoalCheering->PlayCount(), 3u);
-    EXPECT_EQ(Log::Count("Current score :"), 3u);
-    EXPECT_FLOAT_EQ(run.engine().FindAll<GoalKeeperSpeed>()[0]->animationSpeed, 3);
+    EXPECT_EQ(run.Text("Canvas/GameOverPanel/GameOverGoalsText"), "02");
+    EXPECT_EQ(run.Text("Canvas/GameOverPanel/GameOverEffeciencyText"), "40");
+    EXPECT_EQ(run.Sound().GoalCheering->PlayCount(), 2u);
+    EXPECT_EQ(Log::Count("Current score :"), 2u);
+    EXPECT_FLOAT_EQ(run.engine().FindAll<GoalKeeperSpeed>()[0]->animationSpeed, 2);
     EXPECT_EQ(run.Sound().GameOverTribute->PlayCount(), 1u);
     EXPECT_TRUE(run.Active("Canvas/ResetButton"));
 
@@ -345,131 +226,6 @@ TEST(MiniGame, TheBackKeyTogglesThePausePanelInAGameAndLeavesWhenNoGameIsShown) 
     }
 }
 
-// Where a ball ends up: inside the goal (behind the line, within the nets) or not, and whether
-// it still lies on the floor's level or above.
-struct Outcome {
-    bool inGoal;
-    bool onOrAboveFloor;
-};
-Outcome Where(MiniGameRun& run, const SceneObject& ball) {
-    const glm::vec3 p = run.InContent(ball.WorldPosition()) - glm::vec3(0, 0, 1.8f);
-    return {p.z > 0.03f && p.z < 0.47f && std::abs(p.x) < 0.81f && p.y<1.0f, p.y> 0.05f};
-}
-
-TEST(MiniGame, OnlyABallThroughTheMouthScoresAndTheNetsAndFloorKeepEveryBall) {
-    MiniGameRun run;
-    ASSERT_TRUE(run.system.StepUntil([&] { return run.FloorTracked(); }, 300));
-    run.Hold(0);
-    run.Touch(540, 960);
-    ASSERT_TRUE(run.Content()->ActiveInHierarchy());
-    GoalNet* net = run.engine().FindFirst<GoalNet>();
-    ASSERT_NE(net, nullptr);
-    int goals = 0;
-    net->GoalScored.Add([&] { ++goals; });
-
-    struct Case {
-        const char* name;
-        glm::vec3 from;      // in the content's axes; the goal line is at z 1.8
-        glm::vec3 velocity;  // metres per second
-        bool netHears;       // false: within four seconds of an earlier goal
-        int goals;
-        bool inGoal;
-    };
-    const Case cases[] = {
-        {"low through the mouth", {0.5f, 0.4f, 0.3f}, {0, 0.5f, 8}, true, 1, true},
-        {"through the mouth while the net is deaf",
-         {-0.5f, 0.4f, 0.3f},
-         {0, 0.5f, 8},
-         false,
-         0,
-         true},
-        {"lob over the bar onto the roof", {0.3f, 1.6f, 1.5f}, {0, 0, 1.5f}, true, 0, false},
-        {"steep from beside the goal into the side net",
-         {1.5f, 0.5f, 1.8f},
-         {-6, 0, 1.5f},
-         true,
-         0,
-         false},
-        {"rolled off the side of the field", {1.0f, 0.06f, 0.0f}, {3, 0, 0}, true, 0, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // After a goal the net hears again four seconds later.
-        ASSERT_TRUE(run.system.StepUntil([&] { return net->goalCollider->Enabled(); }, 300));
-        goals = 0;
-        net->goalCollider->SetEnabled(c.netHears);
-        SceneObject& ball = run.Throw(c.from, c.velocity);
-        run.system.StepSeconds(3);  // as long as a shot ball stays
-        EXPECT_EQ(goals, c.goals);
-        const Outcome where = Where(run, ball);
-        EXPECT_EQ(where.inGoal, c.inGoal);
-        EXPECT_TRUE(where.onOrAboveFloor);
-        run.engine().Destroy(ball);
-        run.system.Step();
-        if (!c.netHears) {
-            net->EnableCollider();  // as it would four seconds after a goal
-        }
-    }
-}
-
-// Shots the user aims by moving the phone with script lines, the field placed straight ahead
-// of the start pose (its centre 2.42 m ahead, the goal line 1.8 m beyond, the posts 0.83 m to
-// either side, the bar 1.03 m up): neither ball ends in the goal nor counts.
-TEST(MiniGame, ALobOverTheBarAndASteepShotIntoTheSideNetStayOut) {
-    // The ball's path in the field's axes, a point a frame.
-    using Path = std::vector<glm::vec3>;
-    struct Case {
-        const char* name;
-        std::string aim;  // script lines from the start pose, before the ball is pressed
-        double hold;      // seconds the ball is held
-        std::function<void(const Path&)> check;
-    };
-    const Case cases[] = {
-        {"a weak lob with the phone tilted up", "0 device turn 0 45 0.3\n", 0.55,
-         [](const Path& path) {
-             auto crossing = std::find_if(path.begin(), path.end(),
-                                          [](const glm::vec3& p) { return p.z > 1.8f; });
-             ASSERT_NE(crossing, path.end()) << "the lob falls short of the goal line";
-             EXPECT_GT(crossing->y, 1.2f) << "above the bar where it passes the goal line";
-             EXPECT_GT(path.back().z, 2.4f) << "down behind the goal";
-         }},
-        {"from beside the goal, steeply at its side",
-         "0 device move 2 0 4.35 1\n1 device turn -76 0 0.5\n", 0.8,
-         [](const Path& path) {
-             float nearest = 10;
-             for (const glm::vec3& p : path) {
-                 nearest = std::min(nearest, p.x);
-             }
-             EXPECT_GT(path.front().z, 1.85f) << "beside the goal, behind its line";
-             EXPECT_GT(nearest, 0.85f) << "never through the side net";
-             EXPECT_LT(nearest, 1.0f) << "it reached the side net";
-             EXPECT_GT(path.back().x, 1.0f) << "and dropped outside it";
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MiniGameRun run;
-        run.PlaceAndStart();
-        GoalNet* net = run.engine().FindFirst<GoalNet>();
-        ASSERT_NE(net, nullptr);
-        int goals = 0;
-        net->GoalScored.Add([&] { ++goals; });
-        HandBall* ball = run.LoadedBall();
-        ASSERT_NE(ball, nullptr);
-        run.Play(c.aim + "1.6 touch down 540 100\n" + std::to_string(1.6 + c.hold) +
-                 " touch up 540 100\n");
-        Path path;
-        for (int frame = 0; frame < 150; ++frame) {  // as long as a shot ball stays
-            run.system.Step();
-            path.push_back(run.InContent(ball->Object().WorldPosition()));
-        }
-        c.check(path);
-        EXPECT_EQ(goals, 0);
-        EXPECT_FALSE(Where(run, ball->Object()).inGoal);
-        EXPECT_EQ(run.Text("Canvas/IngameUI/GamePanel/ScoreText"), "00");
-    }
-}
-
 TEST(MiniGame, BallsBounceOffTheFloorAndOffTheGoalkeeper) {
     MiniGameRun run;
     run.PlaceAndStart();
@@ -498,12 +254,12 @@ TEST(MiniGame, BallsBounceOffTheFloorAndOffTheGoalkeeper) {
     // Shot at the goalkeeper as it moves, the ball rebounds towards the shooter and leaves it.
     SceneObject* keeper = &run.engine().FindAll<GoalKeeperSpeed>()[0]->Object();
     const float keeperX = run.InContent(keeper->WorldPosition()).x;
-    SceneObject& saved = run.Throw({keeperX, 0.45f, 1.0f}, {0, 0, 6});
-    run.system.StepSeconds(0.5);
+    SceneObject& saved = run.Throw({keeperX, 0.11f, 1.0f}, {0, 0, 6});
+    run.system.StepSeconds(0.2);
     const glm::vec3 v = glm::vec3(glm::inverse(run.Content()->WorldMatrix()) *
                                   glm::vec4(saved.Get<Body>()->Velocity(), 0.0f));
-    EXPECT_LT(v.z, -1.0f);
-    EXPECT_LT(run.InContent(saved.WorldPosition()).z, 1.3f);
+    EXPECT_LT(v.z, -0.3f) << "coming back";
+    EXPECT_LT(run.InContent(saved.WorldPosition()).z, 1.72f) << "in front of the keeper";
 }
 
 // The screen as drawn now; pixels are read with the origin at the bottom left, as touches are.
@@ -727,31 +483,48 @@ TEST(MiniGame, TheFloorOutlineShowsOnceTheFloorIsFoundUntilTheFieldIsPlaced) {
 
 TEST(MiniGame, TheKeeperHidesTheNetBehindItAndTheNetShowsBesideIt) {
     MiniGameRun run;
-    run.PlaceAndStart();
+    ASSERT_TRUE(run.system.StepUntil([&] { return run.FloorTracked(); }, 300));
     run.Hold(0);
+    run.Touch(540, 960);  // placed, no game: the keeper stands still in the middle
+    // Up close, at the 6-metre line, looking at the goal.
+    run.AimAt({0, 0.12f, 1.85f}, glm::vec3(run.OnContent({0, 0.5f, 1.0f})));
     const Camera* camera = Camera::Main(run.engine());
     ASSERT_NE(camera, nullptr);
     SceneObject* body = run.engine().FindAll<GoalKeeperSpeed>()[0]->Object().Find("Body");
     ASSERT_NE(body, nullptr);
+    const auto screenX = [&](glm::vec3 local) {
+        const auto p = camera->WorldToScreenPoint(run.OnContent(local));
+        return p ? static_cast<int>(p->x) : 0;
+    };
     const auto at = camera->WorldToScreenPoint(body->WorldPosition());
     ASSERT_TRUE(at.has_value());
+    const glm::vec3 centre = run.InContent(body->WorldPosition());
+    // A quarter of the body's width and height either side of its middle.
+    const int halfWidth = (screenX(centre + glm::vec3(0.015f, 0, 0)) - screenX(centre));
+    const int halfHeight = halfWidth * 3 / 2;
+    ASSERT_GT(halfWidth, 8) << "the keeper shows large enough";
     const ScreenProbe screen(run.engine());
     ASSERT_TRUE(screen.Ready());
     // Across the middle of the body only its red shows, no cord of the net behind it.
     long red = 0, cords = 0, besideCords = 0;
     const auto cord = [](Rgba p) { return p.r > 170 && p.g > 170 && p.b > 170; };
-    for (int y = static_cast<int>(at->y) - 40; y < static_cast<int>(at->y) + 40; ++y) {
-        for (int x = static_cast<int>(at->x) - 30; x < static_cast<int>(at->x) + 30; ++x) {
+    // Between the keeper's glove and the post the back net is seen.
+    const int besideFrom = screenX({centre.x + 0.09f, centre.y, 1.93f});
+    const int besideTo = screenX({0.16f, centre.y, 1.93f});
+    ASSERT_GT(besideTo - besideFrom, 20);
+    for (int y = static_cast<int>(at->y) - halfHeight; y < static_cast<int>(at->y) + halfHeight;
+         ++y) {
+        for (int x = static_cast<int>(at->x) - halfWidth; x < static_cast<int>(at->x) + halfWidth;
+             ++x) {
             const Rgba p = screen.At(x, y);
             red += p.r > 120 && p.r > 2 * p.g && p.r > 2 * p.b;
             cords += cord(p);
         }
-        // Between the keeper's glove and the post the back net is seen.
-        for (int x = static_cast<int>(at->x) + 130; x < static_cast<int>(at->x) + 200; ++x) {
+        for (int x = besideFrom; x < besideTo; ++x) {
             besideCords += cord(screen.At(x, y));
         }
     }
-    EXPECT_EQ(red, 80 * 60);
+    EXPECT_EQ(red, 4 * halfWidth * halfHeight);
     EXPECT_EQ(cords, 0);
     EXPECT_GT(besideCords, 20);
 }

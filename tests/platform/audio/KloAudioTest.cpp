@@ -28,6 +28,7 @@ std::string GoalScript(const std::string& before = "") {
            "3 touch down 540 960\n"
            "3.05 touch up 540 960\n"
            "3.6 tap Canvas/StartButton\n"
+           "4.2 device turn -1.8 12.5 0.5\n"  // the phone turned to the goal's left corner
            "5.2 touch down 540 100\n"
            "6.3 touch up 540 100\n"
            "11 quit\n";
@@ -145,11 +146,27 @@ TEST(KloAudio, AGoalsCheeringIsInTheMixFromTheGoalsFrameWithTheOtherSoundsMixedI
     // The mix holds exactly the clips played, the looping crowd included.
     SoundClips clips;
     const auto want = Expected(run.plays, mix.size(), clips);
-    std::size_t off = 0;
+    // Where the sum goes over the limiter's ceiling the mix is held under it, and it comes back
+    // to the plain sum within a quarter of a second.
+    std::size_t off = 0, limited = 0, over = 0;
+    std::size_t heldUntil = 0;
     for (std::size_t i = 0; i < mix.size(); ++i) {
-        off += std::abs(int(mix[i]) - int(Pcm(want[i]))) > 1;
+        if (std::abs(want[i]) > Mixer::kLimiterCeiling) {
+            heldUntil = i + std::size_t(kRate / 4);
+        }
+        if (i < heldUntil) {
+            ++limited;
+            over += std::abs(int(mix[i])) > int(Pcm(Mixer::kLimiterCeiling)) + 1;
+        } else {
+            off += std::abs(int(mix[i]) - int(Pcm(want[i]))) > 1;
+        }
     }
     EXPECT_EQ(off, 0u) << "samples that differ from the sum of the clips played";
+    EXPECT_EQ(over, 0u) << "samples over the limiter's ceiling";
+    EXPECT_LT(limited, std::size_t(kRate)) << "the limiter acts on moments, not the whole game";
+    // The limiter keeps every sample of the game off full scale.
+    EXPECT_LT(*std::max_element(mix.begin(), mix.end()), 32767);
+    EXPECT_GT(*std::min_element(mix.begin(), mix.end()), -32767);
 
     // Taking away everything but the cheering leaves the cheering: a clip-long sounding span
     // that starts within one frame of the goal.
@@ -193,23 +210,30 @@ TEST(KloAudio, TheCrowdLoopsOnAndMutedSoundIsSilence) {
     const auto mix = WavSamples(wav);
     const auto period =
         static_cast<std::size_t>(SoundClips().Get("crowd_ambience")->Seconds() * kRate);
-    ASSERT_GT(mix.size(), 2 * period);
-    EXPECT_TRUE(std::equal(mix.begin() + period, mix.end(), mix.begin())) << "not repeating";
+    // It starts once the device is found ready for AR, a few frames in.
+    const auto start = static_cast<std::size_t>(std::llround(crowd.plays[0].at * kRate));
+    EXPECT_LT(crowd.plays[0].at, 0.2);
+    ASSERT_GT(mix.size(), start + 2 * period);
+    EXPECT_EQ(std::count(mix.begin(), mix.begin() + std::ptrdiff_t(start), 0),
+              std::ptrdiff_t(start));
+    EXPECT_TRUE(std::equal(mix.begin() + std::ptrdiff_t(start + period), mix.end(),
+                           mix.begin() + std::ptrdiff_t(start)))
+        << "not repeating";
     EXPECT_GT(
         std::count_if(mix.begin(), mix.end(), [](std::int16_t s) { return std::abs(s) > 500; }),
         std::ptrdiff_t(period / 10));
 
-    // The sound switch off, then a goal: the effects are not played, only the crowd is heard.
-    // With --mute nothing is heard at all.
+    // The sound switch off, then a goal: the crowd is heard until the switch, then nothing is
+    // (effects, crowd). With --mute nothing is heard at all.
     struct Case {
         const char* what;
         std::string script;
         std::vector<std::string> args;
-        bool crowdOnly;
+        double silentFrom;  // seconds
     };
     const std::vector<Case> cases = {
-        {"switched off", GoalScript("2.5 tap Canvas/SoundToggle\n"), {}, true},
-        {"--mute", GoalScript(), {"--mute"}, false},
+        {"switched off", GoalScript("2.5 tap Canvas/SoundToggle\n"), {}, 2.5},
+        {"--mute", GoalScript(), {"--mute"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,11 +244,14 @@ TEST(KloAudio, TheCrowdLoopsOnAndMutedSoundIsSilence) {
         ASSERT_EQ(run.goals.size(), 1u);
         const auto heard = WavSamples(wav);
         ASSERT_NEAR(double(heard.size()) / kRate, 11, 0.05);
-        if (c.crowdOnly) {
-            EXPECT_TRUE(std::equal(heard.begin(), heard.end(), mix.begin()));
-        } else {
-            EXPECT_EQ(std::count(heard.begin(), heard.end(), 0), std::ptrdiff_t(heard.size()));
-        }
+        // The switch is taken at the next frame, and the crowd fades out over the mixer's 2 ms.
+        const auto quiet = static_cast<std::size_t>(
+            c.silentFrom > 0 ? (c.silentFrom + 2.0 / 60) * kRate + Mixer::kGainSlideSamples : 0);
+        EXPECT_TRUE(
+            std::equal(heard.begin(), heard.begin() + std::ptrdiff_t(quiet / 2), mix.begin()))
+            << "the crowd before the switch";
+        EXPECT_EQ(std::count(heard.begin() + std::ptrdiff_t(quiet), heard.end(), 0),
+                  std::ptrdiff_t(heard.size() - quiet));
     }
     fs::remove(wav);
 }
