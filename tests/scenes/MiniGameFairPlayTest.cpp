@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/constants.hpp>
 #include <string>
 #include <vector>
 
@@ -426,7 +427,7 @@ TEST(MiniGameFairPlay, ABounceSoundsAsHardAsItHitsAndAQuietOneIsSilentInTheMix) 
     Log::RemoveSink(sink);
     run.system.mixer.RemoveOutput(wav);
     ASSERT_TRUE(wav.Close());
-    const Result<WavData> mix = ReadWavFile(folder / "bounce.wav");
+    const platform::Result<WavData> mix = ReadWavFile(folder / "bounce.wav");
     ASSERT_TRUE(mix.Ok());
     const auto peak = [&](double from, double seconds) {
         float most = 0;
@@ -448,6 +449,141 @@ TEST(MiniGameFairPlay, ABounceSoundsAsHardAsItHitsAndAQuietOneIsSilentInTheMix) 
         << "settling on the court is silent";
     EXPECT_EQ(heard.size(), loud) << "the soft touch played no sound";
     EXPECT_EQ(peak(quietFrom, 1), 0.0f) << "and the mix stayed silent";
+}
+
+// The court's lines in the content's axes: each stripe's two ends on the floor.
+struct Stripe {
+    std::string name;
+    glm::vec2 a, b;  // x and z
+};
+void Stripes(const SceneObject& object, const std::string& name, std::vector<Stripe>& out) {
+    if (object.Get<RenderedSurface>()) {
+        const glm::vec3 half = object.localRotation * glm::vec3(0, 0, object.localScale.z / 2);
+        const glm::vec3 c = object.localPosition;
+        out.push_back({name, {c.x - half.x, c.z - half.z}, {c.x + half.x, c.z + half.z}});
+    }
+    for (const auto& child : object.Children()) {
+        Stripes(*child, name, out);
+    }
+}
+
+TEST(MiniGameFairPlay, TheCourtIsMarkedAtTheGoalsScaleInsideItsSidesWithNothingBehindTheGoal) {
+    MiniGameRun run;
+    Place(run);
+    SceneObject* markings = run.Content()->Find("Markings");
+    ASSERT_NE(markings, nullptr);
+    std::vector<Stripe> stripes;
+    for (const auto& line : markings->Children()) {
+        Stripes(*line, line->Name(), stripes);
+    }
+    // The goal is 15 % of the court's width, as a real one is: 3 m of 20.
+    const float scale = 2 * kPostInside / 3.0f;
+    EXPECT_NEAR(2 * kPostInside / 2.4f, 0.15f, 1e-4f);
+    const auto fromPosts = [&](glm::vec2 p) {
+        // How far a point lies from the goal: from the nearer post, or straight out in front.
+        return std::abs(p.x) <= kPostInside
+                   ? kLine - p.y
+                   : glm::length(p - glm::vec2(std::copysign(kPostInside, p.x), kLine));
+    };
+    struct Arc {
+        const char* name;
+        float metres;
+        bool dashed;
+        bool cut;  // reaches the side lines
+    };
+    for (const Arc arc :
+         {Arc{"GoalAreaLine", 6, false, false}, Arc{"FreeThrowLine", 9, true, true}}) {
+        SCOPED_TRACE(arc.name);
+        float widest = 0, length = 0, maxZ = -10;
+        int pieces = 0;
+        for (const Stripe& s : stripes) {
+            if (s.name != arc.name) {
+                continue;
+            }
+            ++pieces;
+            length += glm::length(s.b - s.a);
+            for (glm::vec2 p : {s.a, s.b}) {
+                EXPECT_NEAR(fromPosts(p), arc.metres * scale, 0.012f) << p.x << " " << p.y;
+                widest = std::max(widest, std::abs(p.x));
+                maxZ = std::max(maxZ, p.y);
+            }
+        }
+        ASSERT_GT(pieces, 10);
+        if (arc.cut) {
+            EXPECT_NEAR(widest, 1.18f, 0.01f) << "cut at the side lines";
+            EXPECT_LT(maxZ, kLine - 0.05f) << "it never reaches the goal line";
+        } else {
+            EXPECT_NEAR(maxZ, kLine, 0.012f) << "it meets the goal line";
+            EXPECT_NEAR(widest, kPostInside + arc.metres * scale, 0.012f);
+        }
+        // A dashed line is drawn for about half its length, a solid one all of it.
+        const float reach = arc.cut ? std::asin((1.18f - kPostInside) / (arc.metres * scale))
+                                    : glm::half_pi<float>();
+        const float whole = 2 * arc.metres * scale * reach + 2 * kPostInside;
+        if (arc.dashed) {
+            EXPECT_NEAR(length / whole, 0.5f, 0.1f);
+        } else {
+            EXPECT_GE(length / whole, 0.98f);
+        }
+    }
+    int seven = 0;
+    for (const Stripe& s : stripes) {
+        SCOPED_TRACE(s.name);
+        for (glm::vec2 p : {s.a, s.b}) {
+            EXPECT_LE(std::abs(p.x), 1.2f + 1e-4f) << "inside the court's sides";
+            EXPECT_LE(p.y, kLineBack + 1e-4f) << "nothing behind the goal line";
+        }
+        if (s.name == "SevenMetreMark") {
+            ++seven;
+            EXPECT_NEAR((s.a.y + s.b.y) / 2, kLine - 7 * scale, 1e-3f);
+            EXPECT_NEAR(glm::length(s.b - s.a), 1 * scale, 1e-3f);
+        }
+    }
+    EXPECT_EQ(seven, 1);
+    EXPECT_NEAR(run.Content()->Find("FieldSurface")->localScale.x, 2.4f, 1e-5f)
+        << "the court keeps its size";
+    EXPECT_NEAR(run.Content()->Find("FieldSurface")->localScale.z, 3.6f, 1e-5f);
+}
+
+TEST(MiniGameFairPlay, TheTwoHintsNeverShowAtOnceAndTheCrowdOnlyPlaysWhereArWorks) {
+    {
+        MiniGameRun run;
+        const auto shown = [&](const char* hint) {
+            const SceneObject* o = run.Find(hint);
+            const TextLabel* label = o ? o->Get<TextLabel>() : nullptr;
+            return label && o->ActiveInHierarchy() && label->colour.a > 0;
+        };
+        int moveFrames = 0, tapFrames = 0;
+        bool placed = false;
+        int floorFound = -1;
+        for (int frame = 0; frame < 400 && !placed; ++frame) {
+            if (floorFound < 0 && run.Fired("Canvas/UXManager/TapToPlaceAnimation", "FadeOn") > 0) {
+                floorFound = frame;
+            }
+            if (floorFound >= 0 && frame == floorFound + 60) {
+                run.Touch(540, 960);
+                placed = run.Content()->ActiveInHierarchy();
+            }
+            run.system.Step();
+            const bool move = shown("Canvas/UXManager/MoveDeviceAnimation/Text");
+            const bool tap = shown("Canvas/UXManager/TapToPlaceAnimation/Text");
+            ASSERT_FALSE(move && tap) << "both hints at frame " << frame;
+            moveFrames += move;
+            tapFrames += tap;
+        }
+        EXPECT_TRUE(placed);
+        EXPECT_GT(moveFrames, 10);
+        EXPECT_GT(tapFrames, 10);
+        EXPECT_EQ(run.Sound().CrowdAmbience->AudiblePlayCount(), 1u);
+    }
+    {
+        MiniGameRun run(ArSessionState::Unsupported);
+        run.system.StepSeconds(3);
+        ASSERT_EQ(run.Text("Canvas/LogPanel/LogText"),
+                  "Checking for AR support...\nYour device does not support AR.\n");
+        EXPECT_EQ(run.Sound().CrowdAmbience->PlayCount(), 0u) << "no crowd without AR";
+        EXPECT_FALSE(run.Sound().CrowdAmbience->IsPlaying());
+    }
 }
 
 }  // namespace
