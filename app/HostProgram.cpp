@@ -29,6 +29,7 @@
 #include "platform/data/RunSettings.h"
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Version.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/ui/Ui.h"
@@ -248,6 +249,7 @@ std::string DumpScenes(const Engine& engine) {
 
 std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options) {
     CLI::App app{"klo: runs the handball app's interactive screens as a phone's host app would."};
+    app.set_version_flag("--version", std::string("klo ") + KLO_VERSION);
     std::string platform = "editor";
     std::vector<std::string> extras;
     std::vector<std::string> messages;

@@ -9,6 +9,7 @@
 
 #include "app/CameraChoice.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Installation.h"
 
 struct HostMessage {
     std::string object;
@@ -50,7 +51,7 @@ struct HostOptions {
     CameraChoice cameras;
     // Where the tour scripts are (tour-stats.script, tour-camfilter.script,
     // tour-minigame.script): the demo without a display plays them headless, one run each.
-    std::string tourDir = KLO_TOUR_DIR;
+    std::string tourDir = ShippedFile("tours").string();
     // Sound: the whole mix of the run as a WAV file, and silence.
     std::string audioOut;
     bool mute = false;

@@ -177,13 +177,15 @@ TEST(Tour, TheDemoWithoutADisplayPlaysEveryTourHeadlessAndEnds) {
         dir / printed.substr(at + said.size(), end - at - said.size());
 
     // Every screenshot of every tour script, a picture of the whole screen.
+    // The program finds them in the build tree's shipped folder, as an installed one would in
+    // its installation's.
+    const std::string tours = KLO_BINARY_DIR "/share/klo/tours";
     std::vector<std::string> shots;
     for (const char* script :
          {"tour-stats.script", "tour-camfilter.script", "tour-minigame.script"}) {
         SCOPED_TRACE(script);
-        EXPECT_NE(printed.find(std::string("tour: ") + KLO_TOUR_DIR + "/" + script),
-                  std::string::npos);
-        std::ifstream lines(std::filesystem::path(KLO_TOUR_DIR) / script);
+        EXPECT_NE(printed.find("tour: " + tours + "/" + script), std::string::npos);
+        std::ifstream lines(std::filesystem::path(tours) / script);
         std::size_t before = shots.size();
         for (std::string line; std::getline(lines, line);) {
             const auto shot = line.find(" screenshot ");

@@ -19,10 +19,7 @@
 #include "SampleBackendFiles.h"
 #include "SampleBackendLive.h"
 #include "SampleBackendServer.h"
-
-#ifndef KLO_SAMPLE_DATA_DIR
-#define KLO_SAMPLE_DATA_DIR "data"
-#endif
+#include "platform/engine/Installation.h"
 
 namespace {
 
@@ -60,7 +57,7 @@ void SetError(httplib::Response& res, int status) {
 }  // namespace
 
 std::filesystem::path SampleBackendOptions::DefaultDataDir() {
-    return KLO_SAMPLE_DATA_DIR;
+    return ShippedFile("sample-data");
 }
 
 struct SampleBackend::Impl {

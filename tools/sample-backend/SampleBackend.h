@@ -38,7 +38,7 @@ struct SampleBackendOptions {
     // time since Start(). A host on a virtual clock passes its own, for reproducible runs.
     std::function<double()> liveClock;
 
-    // The demo data set shipped beside this program's sources.
+    // The demo data set shipped with the program (share/klo/sample-data).
     static std::filesystem::path DefaultDataDir();
 };
 

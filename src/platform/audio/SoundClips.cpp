@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/audio/WavFile.h"
+#include "platform/engine/Installation.h"
 #include "platform/engine/Log.h"
 
 using platform::Result;
@@ -27,7 +28,7 @@ bool PlainName(const std::string& name) {
 }  // namespace
 
 std::filesystem::path SoundClips::DefaultFolder() {
-    return KLO_SOUND_CLIP_DIR;
+    return ShippedFile("sounds");
 }
 
 SoundClips::SoundClips(std::filesystem::path theFolder) : folder(std::move(theFolder)) {}
