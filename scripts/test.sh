@@ -3,14 +3,15 @@
 # suite again under AddressSanitizer + UndefinedBehaviorSanitizer with a headless demo run under
 # LeakSanitizer, and every fuzz target for a short bound. Every step runs even when an earlier
 # one fails, so each prints its own summary; the script fails if any step did.
-# Usage: scripts/test.sh                           all steps (what CI runs)
+# Usage: scripts/test.sh                           all steps (CI runs these, then the arm64 step)
 #        scripts/test.sh default|asan|fuzz|format  one step (default includes the format check)
+#        scripts/test.sh arm64                     the suite cross-built for arm64, under qemu-user
 # KLO_FUZZ_SECONDS bounds each fuzz target in the full run (default 20); the full minute per
 # target is scripts/fuzz.sh 60.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 only="${1:-all}"
-case "$only" in all | default | asan | fuzz | format) ;; *) echo "usage: scripts/test.sh [default|asan|fuzz|format]" >&2; exit 2 ;; esac
+case "$only" in all | default | asan | fuzz | format | arm64) ;; *) echo "usage: scripts/test.sh [default|asan|fuzz|format|arm64]" >&2; exit 2 ;; esac
 
 # Every C and C++ file git tracks, as clang-format 14 with the repo's .clang-format writes it
 # (the generated GL loader's folder has its own .clang-format that leaves it as generated).
@@ -52,6 +53,25 @@ leaks() {
   return "$status"
 }
 
+# The arm64 cross build against its sysroot, and its suite under qemu-user where built programs
+# start through a binfmt_misc of the run's own (scripts/qemu-binfmt.sh); where the kernel has
+# none to give, the tests that start built programs are left out, and the step says so.
+# LeakSanitizer does not run under qemu: the leak check is the native asan step's.
+arm64_suite() {
+  local sysroot="${KLO_ARM64_SYSROOT:-$PWD/build/arm64-sysroot}" status=0
+  bash scripts/install-deps.sh arm64 && bash scripts/make-sysroot.sh "$sysroot" &&
+    cmake --preset arm64 -DKLO_ARM64_SYSROOT="$sysroot" >/dev/null &&
+    cmake --build --preset arm64 -j "$(nproc)" || return 1
+  bash scripts/qemu-binfmt.sh "$sysroot" ctest --preset arm64 || status=$?
+  if [ "$status" = 125 ]; then
+    echo "arm64: no binfmt_misc of our own here (it needs Linux 6.7 or later): the tests that" \
+      "start built programs are SKIPPED (label starts-programs)"
+    status=0
+    ctest --preset arm64 -LE starts-programs || status=$?
+  fi
+  return "$status"
+}
+
 failed=()
 step() {  # step NAME COMMAND...
   local name="$1"
@@ -69,6 +89,7 @@ if [[ "$only" == all || "$only" == asan ]]; then
   step "leak check (headless demo)" leaks
 fi
 [[ "$only" == all || "$only" == fuzz ]] && step "fuzzing" bash scripts/fuzz.sh "${KLO_FUZZ_SECONDS:-20}"
+[[ "$only" == arm64 ]] && step "tests (arm64 under qemu-user)" arm64_suite
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2

@@ -35,7 +35,8 @@ case "$mode" in
     version="$(${KLO_EMULATOR:-} "$prefix/bin/klo" --version)"
     echo "installed: $version"
     [[ "$version" =~ ^klo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "klo --version said \"$version\""
-    args+=(-DCMAKE_PREFIX_PATH="$prefix")
+    # klo_DIR too: a cross build looks for packages inside its sysroot only.
+    args+=(-DCMAKE_PREFIX_PATH="$prefix" -Dklo_DIR="$prefix/lib/cmake/klo")
     ;;
   *) fail "mode $mode: expected subdirectory or package" ;;
 esac
