@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/TimeScale.h"
 
 namespace {
 
@@ -206,10 +207,10 @@ TEST(Console, EachCaseEndsWithItsCodeAndSaysWhyOnStderr) {
                 std::ofstream(dir / name, std::ios::binary) << fill(text);
             }
         }
-        const std::string command = "cd '" + dir.string() + "' && " + c.environment +
-                                    " SDL_AUDIODRIVER=dummy timeout -k 10 120 '" KLO_BINARY_DIR
-                                    "/app/klo' " +
-                                    fill(c.arguments) + " > out.txt 2> err.txt";
+        const std::string command =
+            "cd '" + dir.string() + "' && " + c.environment +
+            " SDL_AUDIODRIVER=dummy timeout -k 10 " + std::to_string(120 * TestTimeScale()) +
+            " '" KLO_BINARY_DIR "/app/klo' " + fill(c.arguments) + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         EXPECT_EQ(WEXITSTATUS(status), c.code) << command;

@@ -11,6 +11,7 @@
 #include "app/HostProgram.h"
 #include "platform/render/ImageCodec.h"
 #include "support/TempFolder.h"
+#include "support/TimeScale.h"
 
 namespace {
 
@@ -161,8 +162,10 @@ TEST(Tour, TheDemoWithoutADisplayPlaysEveryTourHeadlessAndEnds) {
     const auto out = dir / "stdout.txt";
     const std::string command = "cd '" + dir.string() +
                                 "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                "timeout -k 10 240 '" KLO_BINARY_DIR "/app/klo' > '" +
-                                out.string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+                                "timeout -k 10 " +
+                                std::to_string(240 * TestTimeScale()) +
+                                " '" KLO_BINARY_DIR "/app/klo' > '" + out.string() + "' 2> '" +
+                                (dir / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     ASSERT_EQ(WEXITSTATUS(status), 0) << "124 is the time limit";

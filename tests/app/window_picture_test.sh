@@ -6,15 +6,15 @@ set -euo pipefail
 klo="$1"
 source "$(dirname "$0")/xvfb-session.sh" 191 240
 
-echo "5 screenshot screen.png" >"$work/shot.script"
+echo "$(( 5 * scale )) screenshot screen.png" >"$work/shot.script"
 "$klo" --platform android --extra SceneName=MatchStats --extra CompId=demo \
-  --script "$work/shot.script" --screenshots "$work" --seconds 30 >"$work/out.txt" 2>&1 &
+  --script "$work/shot.script" --screenshots "$work" --seconds $(( 30 * scale )) >"$work/out.txt" 2>&1 &
 pid=$!
 
 wait_for "app state: MatchListing" 20
 wid=$(xdotool search --sync --name '^klo$' | head -1)
 xdotool windowsize --sync "$wid" 700 900 || xdotool windowsize "$wid" 700 900
-for _ in $(seq 200); do [ -s "$work/screen.png" ] && break; sleep 0.05; done
+for _ in $(seq $(( 200 * scale ))); do [ -s "$work/screen.png" ] && break; sleep 0.05; done
 [ -s "$work/screen.png" ] || { cat "$work/out.txt"; echo "no screenshot"; exit 1; }
 import -window "$wid" "$work/window.png"
 eval "$(xdotool getwindowgeometry --shell "$wid")"

@@ -6,7 +6,7 @@ klo="$1"
 source "$(dirname "$0")/xvfb-session.sh" 91 140
 on_timeout() { grep -i "touch" "$work/log.txt" || true; }
 
-"$klo" --seconds 120 --log "$work/log.txt" >"$work/out.txt" 2>&1 &
+"$klo" --seconds $(( 120 * scale )) --log "$work/log.txt" >"$work/out.txt" 2>&1 &
 pid=$!
 
 wait_for "app state: MatchListing" 60

@@ -23,8 +23,10 @@ xvfb=$!
 export DISPLAY="$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
+# Wall-clock limits grow where programs run slower (KLO_TEST_TIME_SCALE, an emulated CPU).
+scale="${KLO_TEST_TIME_SCALE:-1}"
 wait_for() {  # wait_for TEXT SECONDS
-  for _ in $(seq $(( $2 * 10 ))); do
+  for _ in $(seq $(( $2 * scale * 10 ))); do
     grep -q "$1" "$work/out.txt" && return 0
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt"; echo "klo ended early"; exit 1; }
     sleep 0.1

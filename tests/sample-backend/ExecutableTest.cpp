@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "TestSupport.h"
+#include "support/TimeScale.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(Executable, AnnouncesItsAddressServesAndStopsOnASignal) {
                                      log.string(), "--fault", "matches/1005$=status:503", "--fault",
                                      "matches/1006$=drop"});
         ASSERT_TRUE(server.Started());
-        const auto line = server.ReadLine(20s);
+        const auto line = server.ReadLine(20s * TestTimeScale());
         ASSERT_TRUE(line) << server.Stderr();
         std::smatch m;
         ASSERT_TRUE(
@@ -40,7 +41,7 @@ TEST(Executable, AnnouncesItsAddressServesAndStopsOnASignal) {
         EXPECT_EQ(sbtest::CurlGet(base + "demo/matches/1006").code, CURLE_GOT_NOTHING);
 
         server.Signal(signal);
-        const auto status = server.Wait(20s);
+        const auto status = server.Wait(20s * TestTimeScale());
         ASSERT_TRUE(status) << "still running after the signal";
         ASSERT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -68,7 +69,7 @@ TEST(Executable, RefusesABadStartWithAMessage) {
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         sbtest::ChildProcess server(argv);
         ASSERT_TRUE(server.Started());
-        const auto status = server.Wait(20s);
+        const auto status = server.Wait(20s * TestTimeScale());
         ASSERT_TRUE(status);
         ASSERT_TRUE(WIFEXITED(*status));
         EXPECT_NE(WEXITSTATUS(*status), 0);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "support/TimeScale.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(Generator, ReproducesTheCommittedDemoData) {
     sbtest::TempDir out;
     sbtest::ChildProcess generator({KLO_MAKE_DEMO_PICTURES_EXE, out.Path().string()});
     ASSERT_TRUE(generator.Started());
-    const auto status = generator.Wait(120s);
+    const auto status = generator.Wait(120s * TestTimeScale());
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << generator.Stderr();
 
