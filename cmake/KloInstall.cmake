@@ -16,4 +16,5 @@ install(FILES ${PROJECT_BINARY_DIR}/klo-config.cmake ${PROJECT_BINARY_DIR}/klo-c
   ${KLO_SOURCE_DIR}/cmake/KloDependencies.cmake
   DESTINATION ${KLO_CMAKE_INSTALL_DIR} COMPONENT development)
 install(FILES ${KLO_SOURCE_DIR}/CHANGELOG.md ${KLO_SOURCE_DIR}/README.md
+  ${KLO_SOURCE_DIR}/docs/host-integration.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)

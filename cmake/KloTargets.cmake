@@ -4,8 +4,9 @@
 # reaches a host's code or the outside libraries; generated or third-party code builds as its
 # own target without them.
 add_library(klo_warnings INTERFACE)
-target_compile_options(klo_warnings INTERFACE -Wall -Wextra -Werror -Wpedantic -Wold-style-cast
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wshadow)
+# (The C++-only ones only for C++: C sources, such as the C interface's test, take the rest.)
+target_compile_options(klo_warnings INTERFACE -Wall -Wextra -Werror -Wpedantic -Wshadow
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual>)
 
 # The layering is the include path. A library's include root is a view: a folder of klo's build
 # tree that mirrors src/ and holds links to the headers it exposes, so includes keep their full

@@ -2,7 +2,8 @@
 # Checks the layering by the include lines of a source tree (default: this repository):
 #  - src/platform never includes a system folder;
 #  - a system folder includes no desktop implementation and no outside library's header;
-#  - only src/platform, app/, tools/, tests/, bench/ and fuzz/ include a desktop/ header;
+#  - only src/platform, the hosts (app/, src/host), tools/, tests/, bench/ and fuzz/ include a
+#    desktop/ header;
 #  - an internal/ header is included only from its own folder.
 # Prints each offending line and exits 1 when there is one.
 set -euo pipefail
@@ -24,7 +25,7 @@ includes() {  # files...
 check() {
 mapfile -t platform < <(sources src/platform)
 mapfile -t system < <(for d in ${systems//|/ }; do sources "src/$d"; done)
-mapfile -t others < <(sources src bench fuzz app tools tests | grep -vE '^(src/platform|app|tools|tests|bench|fuzz)/' || true)
+mapfile -t others < <(sources src bench fuzz app tools tests | grep -vE '^(src/platform|src/host|app|tools|tests|bench|fuzz)/' || true)
 
 includes "${platform[@]}" | grep -E "#[[:space:]]*include[[:space:]]*\"($systems)/" |
     report "the platform includes a system folder" || true
@@ -33,7 +34,7 @@ includes "${system[@]}" | grep -E '#[[:space:]]*include[[:space:]]*"[^"]*desktop
 includes "${system[@]}" | grep -E "#[[:space:]]*include[[:space:]]*[<\"]($outside)" |
     report "a system folder includes an outside library's header" || true
 includes "${others[@]}" | grep -E '#[[:space:]]*include[[:space:]]*"[^"]*desktop/' |
-    report "only the platform, the host, tools, tests, benchmarks and fuzz targets include a desktop/ header" || true
+    report "only the platform, the hosts, tools, tests, benchmarks and fuzz targets include a desktop/ header" || true
 includes $(sources src app tools tests bench fuzz) |
     grep -E '#[[:space:]]*include[[:space:]]*"[^"]*/internal/' |
     while IFS= read -r line; do

@@ -22,7 +22,7 @@ run_case() {  # expected (pass|rule text), file, include line
 }
 
 system="a system folder includes an outside library's header"
-desktop_only="only the platform, the host, tools, tests, benchmarks and fuzz targets include a desktop/ header"
+desktop_only="only the platform, the hosts, tools, tests, benchmarks and fuzz targets include a desktop/ header"
 run_case "the platform includes a system folder" src/platform/net/A.cpp '#include "shell/SceneConfig.h"'
 run_case "the platform includes a system folder" src/platform/devices/desktop/A.h '#include "matchui/PlayerCard.h"'
 run_case "a system folder includes a desktop implementation" src/capture/A.cpp '#include "platform/devices/desktop/DesktopGallery.h"'
@@ -38,6 +38,7 @@ run_case "an internal/ header is included from outside its folder" src/matchdata
 run_case pass src/platform/net/A.cpp '#include "platform/net/internal/HttpClientCore.h"'
 run_case pass src/platform/devices/A.cpp '#include "platform/render/Texture.h"'
 run_case pass src/shell/A.cpp '#include "platform/devices/Gallery.h"'
+run_case pass src/host/A.cpp '#include "platform/devices/desktop/DesktopGallery.h"'
 run_case pass src/minigame/A.cpp '#include <glm/glm.hpp>'
 run_case pass app/A.cpp '#include "platform/devices/desktop/DesktopGallery.h"'
 run_case pass tests/ar/A.cpp '#include "platform/devices/desktop/ArSimulation.h"'

@@ -1,0 +1,643 @@
+// The C interface (klo_host.h) over the engine and its services: one system a process, every
+// call checked before it reaches the engine.
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/internal/HostServices.h"
+#include "host/klo_host.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/SoundClips.h"
+#include "platform/data/Files.h"
+#include "platform/data/KeyValueStore.h"
+#include "platform/data/RunSettings.h"
+#include "platform/devices/HostBridge.h"
+#include "platform/devices/desktop/ArSimulation.h"
+#include "platform/devices/desktop/DesktopCameraDevices.h"
+#include "platform/devices/desktop/DesktopGallery.h"
+#include "platform/devices/desktop/DesktopHost.h"
+#include "platform/devices/desktop/DesktopShareSheet.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Installation.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Version.h"
+#include "platform/input/Input.h"
+#include "platform/net/HttpClient.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/desktop/DesktopRenderer.h"
+#include "scenes/Scenes.h"
+
+// A handle is only ever compared, never read: a stale or made-up one cannot reach freed memory.
+struct klo_system {
+    std::uint64_t generation = 0;
+};
+
+namespace {
+
+constexpr int kMaxScreenSide = 16384;
+constexpr int kMaxFingers = 32;
+constexpr std::size_t kMaxQueuedLogLines = 4096;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kMaxRequestWaitMs = 30000;
+constexpr std::size_t kMaxArOutlinePoints = 4096;
+
+bool Text(const char* text) {
+    return text != nullptr;
+}
+
+std::string OrEmpty(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+
+// The run's settings go into its own context before any service reads them.
+std::shared_ptr<RunContext> MakeContext(const klo_config& config) {
+    auto context = std::make_shared<RunContext>();
+    RunContext::Use use(*context);
+    AppFolders::SetTemporaryCacheFolder(OrEmpty(config.cache_dir));
+    AppFolders::SetDataFolder(OrEmpty(config.data_dir));
+    AppFolders::SetPicturesFolder(OrEmpty(config.pictures_dir));
+    if (config.base_url && *config.base_url) {
+        RunSettings::SetBackendBaseUrl(config.base_url);
+    }
+    return context;
+}
+
+Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
+    return virtualTime ? static_cast<Clock&>(virt) : real;
+}
+
+// The system: the engine and the services it is given, in the order they must be made.
+struct Hosted {
+    Hosted(const klo_config& config, const klo_services& services)
+        : virtualTime(config.clock == KLO_CLOCK_VIRTUAL),
+          context(MakeContext(config)),
+          engine(PickClock(virtualTime, realClock, virtualClock), context),
+          input(engine) {
+        engine.SetPlatform(config.platform == KLO_PLATFORM_ANDROID ? RunPlatform::Android
+                           : config.platform == KLO_PLATFORM_IOS   ? RunPlatform::IOS
+                                                                   : RunPlatform::Editor);
+        engine.SetScreenSize(config.screen_width, config.screen_height);
+        engine.Provide<HostBridge>(&host);
+        http.UseClock(&engine.GetClock());
+        engine.Provide<HttpClient>(&http);
+        engine.Provide<Renderer>(&renderer);
+        engine.Provide<KeyValueStore>(&keyValueStore);
+        if (services.gallery) {
+            hostGallery = std::make_unique<HostGallery>(*services.gallery);
+            engine.Provide<Gallery>(hostGallery.get());
+        } else {
+            desktopGallery = std::make_unique<DesktopGallery>();
+            engine.Provide<Gallery>(desktopGallery.get());
+        }
+        if (services.share) {
+            hostShare = std::make_unique<HostShareSheet>(*services.share);
+            engine.Provide<ShareSheet>(hostShare.get());
+        } else {
+            desktopShare = std::make_unique<DesktopShareSheet>();
+            engine.Provide<ShareSheet>(desktopShare.get());
+        }
+        if (services.camera) {
+            hostCameras = std::make_unique<HostCameras>(*services.camera);
+            engine.Provide<CameraDevices>(hostCameras.get());
+        } else {
+            desktopCameras = std::make_unique<DesktopCameraDevices>(engine);
+            desktopCameras->realTimeFeeds = !virtualTime;
+        }
+        physics.Install(engine);
+        if (services.ar) {
+            hostAr = std::make_unique<HostAr>(*services.ar);
+            engine.Provide<ArFramework>(hostAr.get());
+        } else {
+            simulation = std::make_unique<ArSimulation>();
+            simulation->Install(engine);
+        }
+        engine.Provide<SoundClips>(&soundClips);
+        mixer.Install(engine);
+        pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
+        RegisterScenes(engine.Scenes());
+        logSink = Log::AddSink([this](const LogLine& line) {
+            std::lock_guard lock(logMutex);
+            if (logLines.size() < kMaxQueuedLogLines) {
+                logLines.push_back(std::string(LogLevelName(line.level)) + " " + line.text);
+            }
+        });
+    }
+
+    ~Hosted() {
+        Log::RemoveSink(logSink);
+        engine.RemoveFrameStartHook(pollHook);
+        if (simulation) {
+            simulation->Uninstall();
+        }
+    }
+
+    // As the desktop program steps on a virtual clock: a pending request is waited for (within
+    // the transfers' own time-outs) before the clock moves, so virtual seconds never race ahead
+    // of the network.
+    void Step() {
+        if (virtualTime && frames > 0) {
+            const double silence = http.LongestSilenceSeconds();
+            const auto bound =
+                std::chrono::duration<double>(silence > 0 ? silence : kMaxRequestWaitMs / 1000.0);
+            const auto start = std::chrono::steady_clock::now();
+            while (http.PendingCount() > 0 && std::chrono::steady_clock::now() - start < bound) {
+                http.WaitForActivity(20);
+                http.Poll();
+            }
+            virtualClock.Advance(kFrameSeconds);
+        }
+        engine.Step();
+        ++frames;
+    }
+
+    bool Running() const { return launched && !engine.Unloaded() && !engine.QuitRequested(); }
+
+    void Tell(const char* kind, const std::string& text) {
+        if (callback) {
+            callback(user, kind, text.c_str());
+        }
+    }
+
+    // What happened in the last frame, and the log lines said since the last report.
+    void Report() {
+        std::vector<std::string> lines;
+        {
+            std::lock_guard lock(logMutex);
+            lines.swap(logLines);
+        }
+        for (const std::string& line : lines) {
+            Tell("log", line);
+        }
+        if (launched && !engine.Unloaded() && engine.CurrentSceneName() != lastScene) {
+            lastScene = engine.CurrentSceneName();
+            if (!lastScene.empty()) {
+                Tell("scene", lastScene);
+            }
+        }
+        if (launched && !endTold && engine.QuitRequested()) {
+            endTold = true;
+            Tell("quit", "");
+        } else if (launched && !endTold && engine.Unloaded()) {
+            endTold = true;
+            lastScene.clear();
+            Tell("unload", "");
+        }
+    }
+
+    std::thread::id thread = std::this_thread::get_id();
+    bool virtualTime;
+    RealClock realClock;
+    VirtualClock virtualClock;
+    std::shared_ptr<RunContext> context;
+    // Services the engine holds no hooks of are made first, so that they outlive it: its last
+    // scene's components still reach them while they end.
+    std::unique_ptr<DesktopGallery> desktopGallery;
+    std::unique_ptr<HostGallery> hostGallery;
+    std::unique_ptr<DesktopShareSheet> desktopShare;
+    std::unique_ptr<HostShareSheet> hostShare;
+    std::unique_ptr<HostCameras> hostCameras;
+    std::unique_ptr<HostAr> hostAr;
+    Engine engine;
+    DesktopHost host;
+    Input input;
+    HttpClient http;
+    DesktopRenderer renderer;
+    KeyValueStore keyValueStore;
+    std::unique_ptr<DesktopCameraDevices> desktopCameras;
+    PhysicsWorld physics;
+    std::unique_ptr<ArSimulation> simulation;
+    SoundClips soundClips;
+    Mixer mixer;
+    int pollHook = 0;
+    int logSink = 0;
+    long frames = 0;
+    bool launched = false;
+    bool endTold = false;
+    bool rendererTried = false;
+    std::string lastScene;
+    klo_message_fn callback = nullptr;
+    void* user = nullptr;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+};
+
+// The one system of the process. Every handle ever given out stays in `handles`, so that a
+// stale one is recognised by its address alone.
+std::recursive_mutex gate;
+std::deque<klo_system> handles;
+klo_system* liveHandle = nullptr;
+std::unique_ptr<Hosted> live;
+bool busy = false;  // inside a call: a callback calling back in is refused
+
+// Runs `body` on the live system after the common checks.
+template <class Body>
+klo_result WithSystem(klo_system* handle, Body&& body) {
+    std::lock_guard lock(gate);
+    if (!handle || handle != liveHandle || !live) {
+        return KLO_ERROR_BAD_HANDLE;
+    }
+    if (std::this_thread::get_id() != live->thread) {
+        return KLO_ERROR_WRONG_THREAD;
+    }
+    if (busy) {
+        return KLO_ERROR_OUT_OF_ORDER;
+    }
+    busy = true;
+    klo_result result = KLO_ERROR_INTERNAL;
+    try {
+        result = body(*live);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("klo_host: ") + e.what());
+    } catch (...) {
+        Log::Error("klo_host: an unknown failure");
+    }
+    busy = false;
+    return result;
+}
+
+template <class Table>
+bool SizedAtLeast(const Table* table) {
+    return table->struct_size >= sizeof(Table);
+}
+
+bool CheckConfig(const klo_config& c) {
+    auto side = [](std::int32_t v) { return v >= 1 && v <= kMaxScreenSide; };
+    return (c.api_version >> 16) == KLO_HOST_API_VERSION_MAJOR && c.platform >= 0 &&
+           c.platform <= KLO_PLATFORM_EDITOR &&
+           (c.clock == KLO_CLOCK_REAL || c.clock == KLO_CLOCK_VIRTUAL) && side(c.screen_width) &&
+           side(c.screen_height) && c.safe_left >= 0 && c.safe_top >= 0 && c.safe_right >= 0 &&
+           c.safe_bottom >= 0 && std::int64_t(c.safe_left) + c.safe_right < c.screen_width &&
+           std::int64_t(c.safe_top) + c.safe_bottom < c.screen_height && std::isfinite(c.density) &&
+           c.density > 0 && c.density <= 16;
+}
+
+bool CheckServices(const klo_services& s) {
+    if (s.camera) {
+        const klo_camera_services& t = *s.camera;
+        if (!SizedAtLeast(&t) || !t.start || !t.stop || !t.has_permission ||
+            !t.request_permission || (t.device_count > 0 && !t.devices) || t.device_count > 64) {
+            return false;
+        }
+        for (std::size_t i = 0; i < t.device_count; ++i) {
+            if (!t.devices[i].name || !*t.devices[i].name) {
+                return false;
+            }
+        }
+    }
+    if (s.gallery && (!SizedAtLeast(s.gallery) || !s.gallery->save || !s.gallery->pick ||
+                      !s.gallery->permission || !s.gallery->open_settings)) {
+        return false;
+    }
+    if (s.share && (!SizedAtLeast(s.share) || !s.share->share)) {
+        return false;
+    }
+    if (s.ar && (!SizedAtLeast(s.ar) || !s.ar->availability || !s.ar->session)) {
+        return false;
+    }
+    return true;
+}
+
+klo_result Launch(Hosted& system, const char* scene, const klo_extra* extras, std::size_t count) {
+    if (system.launched && system.Running()) {
+        return KLO_ERROR_OUT_OF_ORDER;
+    }
+    if (system.engine.QuitRequested()) {
+        return KLO_ERROR_OUT_OF_ORDER;  // the app was asked to quit: nothing runs again
+    }
+    if ((count > 0 && !extras) || count > 256) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!Text(extras[i].key) || !*extras[i].key || !Text(extras[i].value)) {
+            return KLO_ERROR_INVALID_ARGUMENT;
+        }
+    }
+    if (!system.engine.Scenes().Has(scene)) {
+        return KLO_ERROR_UNAVAILABLE;
+    }
+    system.host.extras.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        system.host.extras[extras[i].key] = extras[i].value;
+    }
+    system.engine.Launch(scene);
+    system.launched = true;
+    system.endTold = false;
+    return KLO_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t klo_host_api_version(void) {
+    return KLO_HOST_API_VERSION;
+}
+
+const char* klo_version(void) {
+    return KLO_VERSION;
+}
+
+const char* klo_result_name(klo_result result) {
+    switch (result) {
+        case KLO_OK:
+            return "KLO_OK";
+        case KLO_ERROR_INVALID_ARGUMENT:
+            return "KLO_ERROR_INVALID_ARGUMENT";
+        case KLO_ERROR_BAD_HANDLE:
+            return "KLO_ERROR_BAD_HANDLE";
+        case KLO_ERROR_OUT_OF_ORDER:
+            return "KLO_ERROR_OUT_OF_ORDER";
+        case KLO_ERROR_ALREADY_EXISTS:
+            return "KLO_ERROR_ALREADY_EXISTS";
+        case KLO_ERROR_WRONG_THREAD:
+            return "KLO_ERROR_WRONG_THREAD";
+        case KLO_ERROR_UNAVAILABLE:
+            return "KLO_ERROR_UNAVAILABLE";
+        case KLO_ERROR_BUFFER_TOO_SMALL:
+            return "KLO_ERROR_BUFFER_TOO_SMALL";
+        case KLO_ERROR_INTERNAL:
+            return "KLO_ERROR_INTERNAL";
+    }
+    return "KLO_ERROR_UNKNOWN";
+}
+
+klo_result klo_config_init(klo_config* config) {
+    if (!config) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    *config = klo_config{};
+    config->struct_size = sizeof(klo_config);
+    config->api_version = KLO_HOST_API_VERSION;
+    config->platform = KLO_PLATFORM_EDITOR;
+    config->clock = KLO_CLOCK_REAL;
+    config->screen_width = 1080;
+    config->screen_height = 1920;
+    config->density = 1.0f;
+    return KLO_OK;
+}
+
+klo_result klo_create(const klo_config* given, const klo_services* services, klo_system** system) {
+    if (!given || !system) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    // Fields past the host's size keep their defaults.
+    if (given->struct_size < offsetof(klo_config, base_url) + sizeof(given->base_url)) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    klo_config config;
+    klo_config_init(&config);
+    std::memcpy(&config, given, std::min<std::size_t>(given->struct_size, sizeof(klo_config)));
+    klo_services none{};
+    none.struct_size = sizeof(klo_services);
+    const klo_services& tables = services ? *services : none;
+    if (!CheckConfig(config) || tables.struct_size < sizeof(klo_services) ||
+        !CheckServices(tables)) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    std::lock_guard lock(gate);
+    if (busy) {
+        return KLO_ERROR_OUT_OF_ORDER;
+    }
+    if (live) {
+        return KLO_ERROR_ALREADY_EXISTS;
+    }
+    try {
+        // The shipped files: the host's folder, or beside the program.
+        SetShippedFolder(config.assets_dir ? config.assets_dir : "");
+        busy = true;
+        live = std::make_unique<Hosted>(config, tables);
+        busy = false;
+    } catch (const std::exception& e) {
+        busy = false;
+        Log::Error(std::string("klo_create: ") + e.what());
+        live.reset();
+        return KLO_ERROR_INTERNAL;
+    }
+    handles.push_back(klo_system{handles.size() + 1});
+    liveHandle = &handles.back();
+    *system = liveHandle;
+    return KLO_OK;
+}
+
+klo_result klo_destroy(klo_system** system) {
+    if (!system) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    std::lock_guard lock(gate);
+    const klo_result checked = WithSystem(*system, [](Hosted&) { return KLO_OK; });
+    if (checked != KLO_OK) {
+        return checked;
+    }
+    // The scenes end with the system and may still call the host's services: nothing may call
+    // back in meanwhile.
+    busy = true;
+    try {
+        live.reset();
+    } catch (...) {
+        static_cast<void>(live.release());  // a failing end: what is left stays, the handle goes
+    }
+    busy = false;
+    liveHandle = nullptr;
+    *system = nullptr;
+    return KLO_OK;
+}
+
+klo_result klo_set_message_callback(klo_system* system, klo_message_fn callback, void* user) {
+    return WithSystem(system, [&](Hosted& s) {
+        s.callback = callback;
+        s.user = user;
+        return KLO_OK;
+    });
+}
+
+klo_result klo_launch(klo_system* system, const klo_extra* extras, size_t extra_count) {
+    return WithSystem(system,
+                      [&](Hosted& s) { return Launch(s, "Launcher", extras, extra_count); });
+}
+
+klo_result klo_launch_scene(klo_system* system, const char* scene, const klo_extra* extras,
+                            size_t extra_count) {
+    if (!scene) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) { return Launch(s, scene, extras, extra_count); });
+}
+
+klo_result klo_send_message(klo_system* system, const char* object, const char* operation,
+                            const char* text) {
+    if (!object || !operation || !text) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.Running()) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        return s.engine.SendMessage(object, operation, text) ? KLO_OK : KLO_ERROR_UNAVAILABLE;
+    });
+}
+
+klo_result klo_touch(klo_system* system, int32_t finger, int32_t phase, float x, float y) {
+    if (finger < 0 || finger >= kMaxFingers || !std::isfinite(x) || !std::isfinite(y) ||
+        phase < KLO_TOUCH_DOWN || phase > KLO_TOUCH_UP) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.Running()) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        if (phase == KLO_TOUCH_DOWN) {
+            s.input.TouchDown(finger, x, y);
+        } else if (phase == KLO_TOUCH_MOVE) {
+            s.input.TouchMove(finger, x, y);
+        } else {
+            s.input.TouchUp(finger, x, y);
+        }
+        return KLO_OK;
+    });
+}
+
+klo_result klo_key_event(klo_system* system, int32_t key, int32_t down) {
+    if (key < KLO_KEY_BACK || key > KLO_KEY_VOLUME_DOWN) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.Running()) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        const Key which = key == KLO_KEY_BACK        ? Key::Escape
+                          : key == KLO_KEY_VOLUME_UP ? Key::VolumeUp
+                                                     : Key::VolumeDown;
+        if (down) {
+            s.input.KeyDown(which);
+        } else {
+            s.input.KeyUp(which);
+        }
+        return KLO_OK;
+    });
+}
+
+klo_result klo_step(klo_system* system) {
+    return WithSystem(system, [](Hosted& s) {
+        if (!s.Running()) {
+            s.Report();
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        s.Step();
+        s.Report();
+        return KLO_OK;
+    });
+}
+
+klo_result klo_running(klo_system* system, int32_t* running) {
+    if (!running) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        *running = s.Running() ? 1 : 0;
+        return KLO_OK;
+    });
+}
+
+klo_result klo_frame_size(klo_system* system, int32_t* width, int32_t* height) {
+    if (!width || !height) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        *width = s.engine.ScreenWidth();
+        *height = s.engine.ScreenHeight();
+        return KLO_OK;
+    });
+}
+
+klo_result klo_read_frame(klo_system* system, uint8_t* rgba, size_t size) {
+    if (!rgba) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        const std::size_t needed = static_cast<std::size_t>(s.engine.ScreenWidth()) *
+                                   static_cast<std::size_t>(s.engine.ScreenHeight()) * 4;
+        if (size < needed) {
+            return KLO_ERROR_BUFFER_TOO_SMALL;
+        }
+        if (!s.launched) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        // GL starts with the first picture asked for; without it there is no picture to give.
+        if (!s.rendererTried) {
+            s.rendererTried = true;
+            if (!s.renderer.Start()) {
+                Log::Error("klo_read_frame: no GL: " + s.renderer.StartError());
+            }
+        }
+        if (!s.renderer.DrawScreen(s.engine)) {
+            s.Report();
+            return KLO_ERROR_UNAVAILABLE;
+        }
+        const Texture& picture = ScreenPicture::Current();
+        if (picture.Pixels().size() != needed) {
+            return KLO_ERROR_INTERNAL;
+        }
+        std::memcpy(rgba, picture.Pixels().data(), needed);
+        s.Report();
+        return KLO_OK;
+    });
+}
+
+klo_result klo_push_camera_frame(klo_system* system, const char* device, const uint8_t* rgba,
+                                 int32_t width, int32_t height, int32_t stride, int32_t rotation,
+                                 int32_t mirrored) {
+    if (!device || !rgba || width < 1 || height < 1 || stride < width * 4 ||
+        (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270)) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.hostCameras) {
+            return KLO_ERROR_OUT_OF_ORDER;  // the desktop's cameras serve this system
+        }
+        return s.hostCameras->Deliver(device, rgba, width, height, stride, rotation, mirrored != 0)
+                   ? KLO_OK
+                   : KLO_ERROR_UNAVAILABLE;
+    });
+}
+
+klo_result klo_push_ar_frame(klo_system* system, const klo_ar_frame* frame) {
+    if (!frame || frame->struct_size < sizeof(klo_ar_frame) ||
+        frame->floor_outline_points > kMaxArOutlinePoints) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.hostAr) {
+            return KLO_ERROR_OUT_OF_ORDER;  // the simulated AR world serves this system
+        }
+        return s.hostAr->Push(*frame) ? KLO_OK : KLO_ERROR_INVALID_ARGUMENT;
+    });
+}
+
+klo_result klo_gallery_saved(klo_system* system, const char* where, const char* error) {
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.hostGallery) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        return s.hostGallery->Saved(where, error) ? KLO_OK : KLO_ERROR_OUT_OF_ORDER;
+    });
+}
+
+klo_result klo_gallery_picked(klo_system* system, const char* path) {
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.hostGallery) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        return s.hostGallery->Picked(path) ? KLO_OK : KLO_ERROR_OUT_OF_ORDER;
+    });
+}
+
+}  // extern "C"
