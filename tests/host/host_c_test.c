@@ -287,7 +287,7 @@ static void StatisticsRun(const char* work, const char* klo, const char* url) {
     snprintf(command, sizeof command,
              "'%s' --platform android --extra SceneName=MatchStats --extra CompId=demo "
              "--extra BaseUrl=%s --base-url %s --headless --virtual-time --frames %d "
-             "--screen %dx%d --screenshots '%s/klo' --cache-dir '%s/klo-run/cache' "
+             "--fonts pinned --screen %dx%d --screenshots '%s/klo' --cache-dir '%s/klo-run/cache' "
              "--data-dir '%s/klo-run/data' --pictures-dir '%s/klo-run/pictures' "
              "> '%s/klo.out' 2>&1",
              klo, url, url, kFrames, kWidth, kHeight, work, work, work, work, work);
