@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Log.h"
 
@@ -62,6 +63,39 @@ std::uint64_t Engine::SceneLoadCount() {
 void Engine::SetScreenSize(int width, int height) {
     screenWidth = std::max(1, width);
     screenHeight = std::max(1, height);
+    SetSafeInsets(safeInsets);
+}
+
+void Engine::SetSafeInsets(const ScreenInsets& insets) {
+    // Each pair of opposite insets leaves at least one pixel between them.
+    auto pair = [](int low, int high, int side, int& outLow, int& outHigh) {
+        outLow = std::clamp(low, 0, side - 1);
+        outHigh = std::clamp(high, 0, side - 1 - outLow);
+    };
+    pair(insets.left, insets.right, screenWidth, safeInsets.left, safeInsets.right);
+    pair(insets.bottom, insets.top, screenHeight, safeInsets.bottom, safeInsets.top);
+}
+
+void Engine::SetScreenDensity(float pixelsPerPoint) {
+    density = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
+}
+
+void Engine::SetOrientation(ScreenOrientation value) {
+    orientation = value;
+    const bool portrait = value == ScreenOrientation::Portrait;
+    if (portrait ? screenWidth <= screenHeight : screenWidth >= screenHeight) {
+        return;
+    }
+    // A phone turned a quarter: held in landscape left, its top is on the left.
+    const ScreenInsets was = safeInsets;
+    ScreenInsets turned;
+    if (portrait) {
+        turned = {.left = was.bottom, .top = was.left, .right = was.top, .bottom = was.right};
+    } else {
+        turned = {.left = was.top, .top = was.right, .right = was.bottom, .bottom = was.left};
+    }
+    std::swap(screenWidth, screenHeight);
+    SetSafeInsets(turned);
 }
 
 void Engine::SetTimeScale(double scale) {

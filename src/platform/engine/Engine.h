@@ -43,6 +43,13 @@
 enum class RunPlatform { Android, IOS, Editor };
 enum class ScreenOrientation { Portrait, LandscapeLeft };
 
+// How far in from each edge of the screen, in pixels, a notch, a camera hole, rounded corners
+// or the home indicator reach: what lies inside is the safe area.
+struct ScreenInsets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const ScreenInsets&, const ScreenInsets&) = default;
+};
+
 std::string_view RunPlatformName(RunPlatform platform);
 
 class Engine {
@@ -64,8 +71,18 @@ public:
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }
     void SetScreenSize(int width, int height);
+    // The safe area as the platform reports it; kept inside the screen with something left
+    // over, whatever it is given.
+    const ScreenInsets& SafeInsets() const { return safeInsets; }
+    void SetSafeInsets(const ScreenInsets& insets);
+    // Pixels per density-independent point (1 at 160 dots per inch): what a finger's slop and
+    // the smallest readable text measure in pixels.
+    float ScreenDensity() const { return density; }
+    void SetScreenDensity(float pixelsPerPoint);
+    // As a phone held in that orientation: a portrait request turns a landscape screen upright
+    // (and landscape a portrait one), its safe area turning with it.
     ScreenOrientation Orientation() const { return orientation; }
-    void SetOrientation(ScreenOrientation value) { orientation = value; }
+    void SetOrientation(ScreenOrientation value);
     int TargetFrameRate() const { return targetFrameRate; }
     void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
 
@@ -219,6 +236,8 @@ private:
     ScreenOrientation orientation = ScreenOrientation::Portrait;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    ScreenInsets safeInsets;
+    float density = 1;
     int targetFrameRate = 60;
 
     SceneRegistry registry;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -565,3 +567,55 @@ TEST_F(SceneTest, TypeNamesComeWithoutNamespaces) {
 }
 
 }  // namespace
+
+TEST_F(SceneTest, TheSafeAreaStaysOnTheScreenWithSomethingLeftOver) {
+    struct Case {
+        const char* name;
+        ScreenInsets given, kept;
+    };
+    const std::vector<Case> cases = {
+        {"a notch and a home indicator", {0, 141, 0, 102}, {0, 141, 0, 102}},
+        {"negative insets are none", {-5, -1, -9, -3}, {0, 0, 0, 0}},
+        {"wider than the screen", {900, 0, 900, 0}, {900, 0, 99, 0}},
+        {"taller than the screen", {0, 5000, 0, 5000}, {0, 0, 0, 1999}},
+    };
+    engine.SetScreenSize(1000, 2000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.SetSafeInsets(c.given);
+        EXPECT_EQ(engine.SafeInsets(), c.kept);
+    }
+    engine.SetSafeInsets({0, 1500, 0, 0});
+    engine.SetScreenSize(1000, 1000);
+    EXPECT_EQ(engine.SafeInsets(), (ScreenInsets{0, 999, 0, 0})) << "a smaller screen clips it";
+
+    const float densities[] = {0, -2, std::nanf(""), std::numeric_limits<float>::infinity()};
+    for (float d : densities) {
+        engine.SetScreenDensity(d);
+        EXPECT_EQ(engine.ScreenDensity(), 1) << d << " is no density";
+    }
+    engine.SetScreenDensity(2.625f);
+    EXPECT_EQ(engine.ScreenDensity(), 2.625f);
+}
+
+TEST_F(SceneTest, AskingForAnOrientationTurnsTheScreenAndItsSafeAreaAsAPhoneTurns) {
+    // Held in landscape left, the phone's top is on the left: a notch there.
+    engine.SetScreenSize(2532, 1170);
+    engine.SetSafeInsets({.left = 141, .top = 0, .right = 102, .bottom = 30});
+    engine.SetOrientation(ScreenOrientation::Portrait);
+    EXPECT_EQ(engine.Orientation(), ScreenOrientation::Portrait);
+    EXPECT_EQ(engine.ScreenWidth(), 1170);
+    EXPECT_EQ(engine.ScreenHeight(), 2532);
+    EXPECT_EQ(engine.SafeInsets(),
+              (ScreenInsets{.left = 30, .top = 141, .right = 0, .bottom = 102}));
+
+    engine.SetOrientation(ScreenOrientation::Portrait);
+    EXPECT_EQ(engine.ScreenWidth(), 1170) << "already upright: nothing turns";
+
+    engine.SetOrientation(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(engine.ScreenWidth(), 2532);
+    EXPECT_EQ(engine.ScreenHeight(), 1170);
+    EXPECT_EQ(engine.SafeInsets(),
+              (ScreenInsets{.left = 141, .top = 0, .right = 102, .bottom = 30}))
+        << "turned back as it was";
+}
