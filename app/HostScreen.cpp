@@ -22,7 +22,7 @@ public:
 void BuildHostScreen(SceneBuilder& scene) {
     SceneObject& canvas = MakeCanvas(scene);
     SceneObject& background = MakeRect(canvas, "Background", 0, 0, 0, 0);
-    background.Get<UiRect>()->stretch = true;
+    background.Get<UiRect>()->Stretch();
     background.Add<ImageElement>().colour = Colour{0.93f, 0.93f, 0.95f, 1};
     MakeLabel(canvas, "Title", "Host app", 0, 300, 900, 120, 72).bold = true;
     MakeLabel(canvas, "Hint", "The handball screens have handed control back.", 0, 150, 900, 100,

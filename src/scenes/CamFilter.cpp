@@ -59,7 +59,7 @@ const CategoryData kCategories[] = {
 
 SceneObject& Stretched(SceneObject& parent, const char* name) {
     SceneObject& o = MakeRect(parent, name, 0, 0, 0, 0);
-    o.Get<UiRect>()->stretch = true;
+    o.Get<UiRect>()->Stretch();
     return o;
 }
 

@@ -18,7 +18,7 @@ void BuildLauncher(SceneBuilder& scene) {
 
     SceneObject& canvas = MakeCanvas(scene);
     SceneObject& background = MakeRect(canvas, "Background", 0, 0, 0, 0);
-    background.Get<UiRect>()->stretch = true;
+    background.Get<UiRect>()->Stretch();
     background.Add<ImageElement>().colour = Colour{0.06f, 0.16f, 0.38f, 1};
     auto& title = MakeLabel(canvas, "Title", "KLO Handball", 0, 200, 900, 160, 96);
     title.colour = Colour{1, 1, 1, 1};
@@ -36,7 +36,7 @@ void BuildLauncher(SceneBuilder& scene) {
     MakeLabel(standalone, "Label", "Start without host", 0, 0, 600, 120, 40);
 
     SceneObject& splash = MakeRect(canvas, "SplashScreen", 0, 0, 0, 0);
-    splash.Get<UiRect>()->stretch = true;
+    splash.Get<UiRect>()->Stretch();
     splash.Add<ImageElement>().colour = Colour{1, 1, 1, 1};
     MakeLabel(splash, "Logo", "KLO", 0, 0, 600, 300, 160).bold = true;
     auto& controller = splash.Add<SplashScreenController>();

@@ -81,7 +81,7 @@ SceneObject& Control(SceneObject& parent, const char* name, const char* text, fl
 
 SceneObject& Panel(SceneObject& parent, const char* name) {
     SceneObject& panel = MakeRect(parent, name, 0, 0, 0, 0);
-    panel.Get<UiRect>()->stretch = true;
+    panel.Get<UiRect>()->Stretch();
     return panel;
 }
 
@@ -533,7 +533,7 @@ void BuildMiniGame(SceneBuilder& scene) {
     auto& toggle = toggleObject.Add<Toggle>();
     toggle.SetIsOnWithoutNotify(true);  // sound on
     SceneObject& roll = MakeRect(toggleObject, "SoundRoll", 57, 0, 40, 40);
-    roll.Get<UiRect>()->anchor = {0.0f, 0.5f};
+    roll.Get<UiRect>()->SetAnchor({0.0f, 0.5f});
     auto& soundRoll = Backing(roll, kOrange);
     toggleObject.Add<SoundToggle>().SoundRoll = soundRoll;
 

@@ -14,9 +14,10 @@ void RegisterScenes(SceneRegistry& registry) {
 SceneObject& MakeCanvas(SceneBuilder& scene, const char* name) {
     SceneObject& canvas = scene.Object(name);
     auto& rect = canvas.Add<UiRect>();
-    rect.stretch = true;
+    rect.Stretch();
     rect.size = {0, 0};
-    canvas.Add<CanvasScaler>();
+    // The design's 1080 x 1920 fits inside any screen; anchored children take up the rest.
+    canvas.Add<CanvasScaler>().mode = CanvasScaler::Mode::FitReference;
     return canvas;
 }
 

@@ -39,7 +39,7 @@ constexpr float kHeaderHeight = 160;
 // behind it shows through or can be tapped; its text sits centred in a white box.
 SceneObject& Message(SceneObject& parent, const char* name, const char* text) {
     SceneObject& panel = MakeRect(parent, name, 0, -kHeaderHeight / 2, 0, -kHeaderHeight);
-    panel.Get<UiRect>()->stretch = true;
+    panel.Get<UiRect>()->Stretch();
     panel.Add<ImageElement>().colour = kNavy;
     MakeRect(panel, "Box", 0, 0, 900, 300).Add<ImageElement>().colour = kWhite;
     MakeLabel(panel, "Text", text, 0, 0, 860, 260, 48);
@@ -159,7 +159,7 @@ std::shared_ptr<Texture> DefaultAvatar() {
 TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::Teams team,
                            float x0, const TexturePtr& avatar) {
     SceneObject& root = MakeRect(detail, name, 0, 0, 0, 0);
-    root.Get<UiRect>()->stretch = true;
+    root.Get<UiRect>()->Stretch();
     auto& display = root.Add<TeamDataDisplay>();
     display.ThisTeam = team;
     for (int i = 0; i < 14; ++i) {
@@ -190,13 +190,13 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
 BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Teams team,
                         const TexturePtr& avatar) {
     SceneObject& holder = MakeRect(detail, name, 0, 0, 0, 0);
-    holder.Get<UiRect>()->stretch = true;
+    holder.Get<UiRect>()->Stretch();
     auto& big = holder.Add<BigCardDisplay>();
     big.Teamdisplayed = team;
     big.DefaultAvatar = avatar;
     // The whole screen: the detail behind neither shows through nor takes touches.
     SceneObject& root = MakeRect(holder, "BigDisplay", 0, 0, 0, 0);
-    root.Get<UiRect>()->stretch = true;
+    root.Get<UiRect>()->Stretch();
     root.Add<ImageElement>().colour = Colour{0.03f, 0.05f, 0.1f, 1};
     MakeRect(root, "Card", 0, 0, 900, 1300).Add<ImageElement>().colour =
         Colour{0.1f, 0.1f, 0.15f, 1};
@@ -251,11 +251,11 @@ void BuildStatsScene(SceneBuilder& scene) {
 
     SceneObject& canvas = MakeCanvas(scene);
     SceneObject& background = MakeRect(canvas, "Background", 0, 0, 0, 0);
-    background.Get<UiRect>()->stretch = true;
+    background.Get<UiRect>()->Stretch();
     background.Add<ImageElement>().colour = kNavy;
 
     SceneObject& header = MakeRect(canvas, "Header", 0, 880, 1080, 160);
-    header.Get<UiRect>()->anchor = {0.5f, 0.5f};
+    header.Get<UiRect>()->SetAnchor({0.5f, 0.5f});
     auto& title = MakeLabel(header, "Title", "Today's matches", 0, 0, 700, 120, 60);
     title.colour = kWhite;
     title.bold = true;
@@ -265,14 +265,14 @@ void BuildStatsScene(SceneBuilder& scene) {
 
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
-    dataMenus.Get<UiRect>()->stretch = true;
+    dataMenus.Get<UiRect>()->Stretch();
     MatchList(dataMenus, "RunningMatches", "Running", "Live matches", 740, false);
     MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches", -130, false);
 
     // The match detail: both teams' totals and flags, and their player cards.
     const TexturePtr avatar = DefaultAvatar();
     SceneObject& detail = MakeRect(dataMenus, "MatchDisplay", 0, 0, 0, 0);
-    detail.Get<UiRect>()->stretch = true;
+    detail.Get<UiRect>()->Stretch();
     detail.Add<ImageElement>().colour = kNavy;
     // Outside the detail root: the first LoadingScreen publish hides that root through this
     // display's own undo action before its first frame, and the download looks it up among the
@@ -339,7 +339,7 @@ void BuildStatsScene(SceneBuilder& scene) {
 
     // The loading screen, shown while the app state is LoadingScreen.
     SceneObject& loading = MakeRect(canvas, "LoadingScreen", 0, 0, 0, 0);
-    loading.Get<UiRect>()->stretch = true;
+    loading.Get<UiRect>()->Stretch();
     loading.Add<ImageElement>().colour = kNavy;
     auto& progress = MakeLabel(loading, "ProgressText", "0", 0, 60, 600, 200, 140);
     progress.colour = kWhite;

@@ -280,7 +280,7 @@ struct Stage {
         engine.SetScreenSize(1000, 2000);
         SceneObject& canvas = engine.CreateObject("Canvas");
         auto& screen = canvas.Add<UiRect>();
-        screen.stretch = true;
+        screen.Stretch();
         screen.size = {0, 0};
         SceneObject& target = canvas.Child("Target");
         auto& rect = target.Add<UiRect>();

@@ -30,7 +30,7 @@ protected:
         Load("CameraView", [this, extra](SceneBuilder& scene) {
             SceneObject& canvasObject = scene.Object("Canvas");
             auto& canvasRect = canvasObject.Add<UiRect>();
-            canvasRect.stretch = true;
+            canvasRect.Stretch();
             canvasRect.size = glm::vec2(0.0f);
             scaler = &canvasObject.Add<CanvasScaler>();
             scaler->mode = CanvasScaler::Mode::ConstantPixelSize;
@@ -38,7 +38,7 @@ protected:
             // The zoom scales a holder of the view: the view's own scale is the controller's.
             SceneObject& zoomObject = canvasObject.Child("CameraZoom");
             zoomRect = &zoomObject.Add<UiRect>();
-            zoomRect->stretch = true;
+            zoomRect->Stretch();
             zoomRect->size = glm::vec2(0.0f);
 
             SceneObject& viewObject = zoomObject.Child("CameraView");

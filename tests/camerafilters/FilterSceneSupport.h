@@ -190,7 +190,7 @@ protected:
     SceneObject& AddCanvas(SceneBuilder& scene) {
         SceneObject& canvas = scene.Object("Canvas");
         auto& rect = canvas.Add<UiRect>();
-        rect.stretch = true;
+        rect.Stretch();
         rect.size = {0, 0};
         return canvas;
     }

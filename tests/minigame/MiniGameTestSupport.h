@@ -119,7 +119,7 @@ private:
 
     void Build(SceneBuilder& scene) {
         SceneObject& canvas = scene.Object("Canvas");
-        canvas.Add<UiRect>().stretch = true;
+        canvas.Add<UiRect>().Stretch();
         ingame = &canvas.Child("IngameUI");
         gamePanel = &ingame->Child("GamePanel");
         scoreText = Label(*gamePanel, "ScoreText");

@@ -64,22 +64,38 @@ void UiRect::ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const {
     }
 }
 
+void UiRect::SetEdges(glm::vec2 low, glm::vec2 high) {
+    // The rectangle spans box + (high - low); its pivot sits between low and high as the pivot
+    // sits between its edges.
+    size = high - low;
+    anchoredPosition = low + pivot * size;
+}
+
+glm::vec2 UiRect::LowEdge() const {
+    return anchoredPosition - pivot * size;
+}
+
+glm::vec2 UiRect::HighEdge() const {
+    return anchoredPosition + (glm::vec2(1.0f) - pivot) * size;
+}
+
 glm::vec2 UiRect::LocalSize() const {
-    if (!stretch) {
+    if (!Stretches()) {
         return size;
     }
     glm::mat3 matrix;
     glm::vec2 parentSize;
     ParentFrame(matrix, parentSize);
-    return size + parentSize;
+    return SizeIn(parentSize);
 }
 
 glm::mat3 UiRect::ScreenMatrix() const {
     glm::mat3 parent;
     glm::vec2 parentSize;
     ParentFrame(parent, parentSize);
-    const glm::vec2 s = stretch ? size + parentSize : size;
-    const glm::vec2 at = anchor * parentSize + anchoredPosition;
+    const glm::vec2 s = SizeIn(parentSize);
+    const glm::vec2 box = anchorHigh - anchorLow;
+    const glm::vec2 at = (anchorLow + pivot * box) * parentSize + anchoredPosition;
     // Turned and scaled about the pivot, which sits at the anchor.
     return parent * PlaneTransform(Object(), at) * Translation(-pivot * s);
 }
@@ -121,6 +137,11 @@ bool UiRect::ContainsScreenPoint(glm::vec2 point) const {
 float UiRect::WorldRotationDegrees() const {
     const glm::mat3 m = ScreenMatrix();
     return glm::degrees(std::atan2(m[0][1], m[0][0]));
+}
+
+float TextLabel::SmallestPixels(float pixelsPerUnit) const {
+    const float readable = kSmallestReadablePoints * GetEngine().ScreenDensity();
+    return std::min(std::max(minFontSize * pixelsPerUnit, readable), fontSize * pixelsPerUnit);
 }
 
 void ImageElement::SetFillAmount(float value) {
@@ -207,10 +228,30 @@ float CanvasScaler::ScaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) {
         return 1;
     }
+    if (mode == Mode::FitReference) {
+        return std::min(engine.ScreenWidth() / referenceResolution.x,
+                        engine.ScreenHeight() / referenceResolution.y);
+    }
     const float w = std::log2(engine.ScreenWidth() / referenceResolution.x);
     const float h = std::log2(engine.ScreenHeight() / referenceResolution.y);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::pow(2.0f, w + (h - w) * m);
+}
+
+void SafeAreaPanel::Apply() {
+    auto* rect = Object().Get<UiRect>();
+    if (!rect) {
+        return;
+    }
+    const Engine& engine = GetEngine();
+    const ScreenInsets& in = engine.SafeInsets();
+    const float w = static_cast<float>(engine.ScreenWidth());
+    const float h = static_cast<float>(engine.ScreenHeight());
+    rect->anchorLow = {static_cast<float>(in.left) / w, static_cast<float>(in.bottom) / h};
+    rect->anchorHigh = {1.0f - static_cast<float>(in.right) / w,
+                        1.0f - static_cast<float>(in.top) / h};
+    rect->anchoredPosition = glm::vec2(0.0f);
+    rect->size = glm::vec2(0.0f);
 }
 
 void AspectRatioFitter::Apply() {
@@ -235,8 +276,7 @@ void AspectRatioFitter::Apply() {
         case Mode::EnvelopeParent: {
             const bool parentWider = parent.x / std::max(parent.y, 1.0f) > aspectRatio;
             const bool byHeight = (mode == Mode::FitInParent) == parentWider;
-            rect->stretch = false;
-            rect->anchor = glm::vec2(0.5f);
+            rect->SetAnchor(glm::vec2(0.5f));
             rect->anchoredPosition = glm::vec2(0.0f);
             rect->size = byHeight ? glm::vec2(parent.y * aspectRatio, parent.y)
                                   : glm::vec2(parent.x, parent.x / aspectRatio);

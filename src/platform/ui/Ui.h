@@ -36,13 +36,43 @@ struct ScreenRect {
 // carry its children with it. The object's local rotation and the x and y of its local scale
 // turn and scale the rectangle about its pivot; its local position is not used. Plain objects
 // between two rectangles move, turn and scale the inner one about the outer one's pivot.
+//
+// It hangs from an anchor box: `anchorLow` and `anchorHigh` are its bottom-left and top-right
+// corners as fractions of the parent (0 to 1). Where the two meet the box is one point and
+// `size` is the rectangle's whole size; where they lie apart the rectangle grows with the
+// parent, `size` adding to the box's size (negative: smaller). The pivot sits at its own place
+// in the box, moved by `anchoredPosition`. So a header hangs from the top, a footer from the
+// bottom, a list fills what lies between, and a backdrop stretches:
+//
+//   header.SetAnchor({0.5f, 1});                 // its pivot on the top edge's middle
+//   list.anchorLow = {0, 0};  list.anchorHigh = {1, 1};
+//   list.SetEdges({0, 180}, {0, -200});          // 180 above the bottom, 200 below the top
 class UiRect final : public Component {
 public:
-    glm::vec2 anchor{0.5f, 0.5f};  // the point of the parent rectangle it hangs from
-    glm::vec2 pivot{0.5f, 0.5f};   // the point of this rectangle placed at the anchor
+    glm::vec2 anchorLow{0.5f, 0.5f};
+    glm::vec2 anchorHigh{0.5f, 0.5f};
+    glm::vec2 pivot{0.5f, 0.5f};  // the point of this rectangle placed in the anchor box
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 size{100.0f, 100.0f};
-    bool stretch = false;  // fill the parent rectangle (size then adds to the parent's)
+
+    // Both corners of the anchor box at one point of the parent.
+    void SetAnchor(glm::vec2 point) { anchorLow = anchorHigh = point; }
+    // The anchor box is the whole parent: with `size` and `anchoredPosition` at zero the
+    // rectangle fills it.
+    void Stretch() {
+        anchorLow = glm::vec2(0.0f);
+        anchorHigh = glm::vec2(1.0f);
+    }
+    // Whether the anchor box spans some of the parent along x or y (the rectangle then grows
+    // with the parent that way).
+    bool Stretches() const { return anchorLow.x != anchorHigh.x || anchorLow.y != anchorHigh.y; }
+    // Places the rectangle by its edges: `low` moves its bottom-left corner from the anchor
+    // box's bottom-left one, `high` its top-right corner from the box's top-right one (in the
+    // parent's units, positive right and up). The pivot keeps its place in the rectangle.
+    void SetEdges(glm::vec2 low, glm::vec2 high);
+    // The same offsets as they are now.
+    glm::vec2 LowEdge() const;
+    glm::vec2 HighEdge() const;
 
     // The size in the rectangle's own units, before any scale.
     glm::vec2 LocalSize() const;
@@ -65,6 +95,9 @@ public:
 private:
     // The parent's frame: its matrix and its size in its own units.
     void ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const;
+    glm::vec2 SizeIn(glm::vec2 parentSize) const {
+        return size + (anchorHigh - anchorLow) * parentSize;
+    }
 };
 
 class TextLabel final : public Component {
@@ -76,6 +109,14 @@ public:
     // Long texts get smaller, down to minFontSize, and are then cut with an ellipsis.
     bool shrinkToFit = false;
     float minFontSize = 12;
+
+    // Shrinking stops at what can still be read on the device: this many density-independent
+    // points.
+    static constexpr float kSmallestReadablePoints = 6;
+    // The smallest size in pixels a shrinking label is drawn at, its units being `pixelsPerUnit`
+    // pixels on the screen: minFontSize, or the smallest readable size where that is more (never
+    // more than fontSize).
+    float SmallestPixels(float pixelsPerUnit) const;
 };
 
 class ImageElement final : public Component {
@@ -155,18 +196,32 @@ private:
     glm::vec2 lastDelta{0.0f};
 };
 
-// Scales a canvas, the outermost rectangle it sits on: with ScaleWithScreenSize a design made
-// for `referenceResolution` fits the screen (`matchWidthOrHeight` 0 keeps the width, 1 the
-// height, values between blend the two); with ConstantPixelSize one unit is `scaleFactor`
-// pixels whatever the screen.
+// Scales a canvas, the outermost rectangle it sits on. With FitReference a design made for
+// `referenceResolution` fits inside the screen by one factor, the smaller of width and height:
+// the canvas is the reference's size one way and larger the other, which its anchored children
+// take up (a taller phone gives a list more room, a tablet more width). With
+// ScaleWithScreenSize the factor blends the two (`matchWidthOrHeight` 0 keeps the width, 1 the
+// height); with ConstantPixelSize one unit is `scaleFactor` pixels whatever the screen.
 class CanvasScaler final : public Component {
 public:
-    enum class Mode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class Mode { ConstantPixelSize, ScaleWithScreenSize, FitReference };
     Mode mode = Mode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1;
     float ScaleFactor() const;
+};
+
+// Keeps its rectangle on the screen's safe area (Engine::SafeInsets): for a child of a canvas,
+// which covers the screen, so that what it holds stays clear of a notch, a camera hole, rounded
+// corners and the home indicator while backdrops beside it still fill the screen.
+class SafeAreaPanel final : public Component {
+public:
+    void Apply();
+
+protected:
+    void OnActivate() override { Apply(); }
+    void OnLateFrame() override { Apply(); }
 };
 
 // Sizes its rectangle to keep `aspectRatio` (width / height).

@@ -61,7 +61,7 @@ TEST_F(ColliderTouchTest, ATouchGoesToTheNearestSolidColliderUnderIt) {
 
 TEST_F(ColliderTouchTest, TheUserInterfaceComesFirstAndTheTargetCanBeSwitchedOff) {
     SceneObject& canvas = engine.CreateObject("Canvas");
-    canvas.Add<UiRect>().stretch = true;
+    canvas.Add<UiRect>().Stretch();
     SceneObject& cover = canvas.Child("Cover");
     cover.Add<UiRect>().size = {200, 200};
     cover.Add<ImageElement>();

@@ -22,7 +22,7 @@ struct Fixture {
     SceneObject& Rect(const char* name, float x, float y, float w, float h) {
         auto& o = engine.CreateObject(name);
         auto& r = o.Add<UiRect>();
-        r.anchor = {0, 0};
+        r.SetAnchor({0, 0});
         r.pivot = {0, 0};
         r.anchoredPosition = {x, y};
         r.size = {w, h};

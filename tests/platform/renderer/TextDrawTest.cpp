@@ -45,7 +45,7 @@ Texture Draw(const LabelLook& look) {
     auto rect = [&](const char* name, const Box& b) -> SceneObject& {
         auto& o = engine.CreateObject(name);
         auto& r = o.Add<UiRect>();
-        r.anchor = {0, 0};
+        r.SetAnchor({0, 0});
         r.pivot = {0, 0};
         r.anchoredPosition = {static_cast<float>(b.x), static_cast<float>(kHeight - b.y - b.h)};
         r.size = {static_cast<float>(b.w), static_cast<float>(b.h)};

@@ -23,7 +23,7 @@ protected:
         auto& rect = object.Add<UiRect>();
         rect.size = size;
         rect.anchoredPosition = position;
-        rect.anchor = anchor;
+        rect.SetAnchor(anchor);
         rect.pivot = pivot;
         return rect;
     }
@@ -156,7 +156,9 @@ TEST_F(UiTest, ARectHangsFromItsAnchorByItsPivotInsideTheNearestParentRect) {
         SceneObject& holder = panel.Child("Holder");
         SceneObject& item = holder.Child(c.name);
         auto& rect = Rect(item, c.size, c.position, c.anchor, c.pivot);
-        rect.stretch = c.stretch;
+        if (c.stretch) {
+            rect.Stretch();
+        }
         item.localScale = c.scale;
         EXPECT_EQ(rect.ParentRect(), panel.Get<UiRect>());
         const ScreenRect& e = c.expected;
@@ -171,6 +173,101 @@ TEST_F(UiTest, ARectHangsFromItsAnchorByItsPivotInsideTheNearestParentRect) {
     ExpectRect(innerRect.WorldRect(), 500, 1015, 10, 10);
     EXPECT_NEAR(innerRect.WorldPosition().x, 505, 1e-3);
     EXPECT_NEAR(innerRect.WorldPosition().y, 1020, 1e-3);
+}
+
+TEST_F(UiTest, AnAnchorBoxLetsARectHangFromAnEdgeOrGrowWithItsParent) {
+    // A parent of 1000 x 2000 units at the screen's bottom-left corner, in which a header
+    // hangs from the top, a footer from the bottom and a list fills what lies between; the
+    // same layout on a taller parent keeps the header and footer at their edges and gives the
+    // list the extra height.
+    struct Case {
+        const char* name;
+        glm::vec2 low, high, pivot;
+        glm::vec2 edgeLow, edgeHigh;  // SetEdges
+        ScreenRect inShort, inTall;   // parent 1000 x 2000, then 1000 x 2600
+    };
+    const std::vector<Case> cases = {
+        {"header from the top",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, -160},
+         {0, 0},
+         {0, 1840, 1000, 160},
+         {0, 2440, 1000, 160}},
+        {"footer from the bottom",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {20, 0},
+         {-20, 120},
+         {20, 0, 960, 120},
+         {20, 0, 960, 120}},
+        {"list between them",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 120},
+         {0, -160},
+         {0, 120, 1000, 1720},
+         {0, 120, 1000, 2320}},
+        {"a column of fixed width, centred, full height",
+         {0.5f, 0},
+         {0.5f, 1},
+         {0.5f, 0.5f},
+         {-300, 10},
+         {300, -10},
+         {200, 10, 600, 1980},
+         {200, 10, 600, 2580}},
+        {"a corner box, pivot off centre",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-100, -50},
+         {-10, -5},
+         {900, 1950, 90, 45},
+         {900, 2550, 90, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& parent = engine.CreateObject("Parent");
+        auto& parentRect = Rect(parent, {1000, 2000}, {0, 0}, {0, 0}, {0, 0});
+        SceneObject& child = parent.Child("Child");
+        auto& rect = child.Add<UiRect>();
+        rect.anchorLow = c.low;
+        rect.anchorHigh = c.high;
+        rect.pivot = c.pivot;
+        rect.SetEdges(c.edgeLow, c.edgeHigh);
+        EXPECT_NEAR(rect.LowEdge().x, c.edgeLow.x, 1e-3);
+        EXPECT_NEAR(rect.LowEdge().y, c.edgeLow.y, 1e-3);
+        EXPECT_NEAR(rect.HighEdge().x, c.edgeHigh.x, 1e-3);
+        EXPECT_NEAR(rect.HighEdge().y, c.edgeHigh.y, 1e-3);
+        const ScreenRect& s = c.inShort;
+        ExpectRect(rect.WorldRect(), s.x, s.y, s.width, s.height);
+        parentRect.size = {1000, 2600};
+        const ScreenRect& t = c.inTall;
+        ExpectRect(rect.WorldRect(), t.x, t.y, t.width, t.height);
+        engine.Destroy(parent);
+        Step();
+    }
+}
+
+TEST_F(UiTest, AStretchedRectGrowsWithItsParentAlongOneAxisOnly) {
+    SceneObject& parent = engine.CreateObject("Parent");
+    auto& parentRect = Rect(parent, {800, 600}, {0, 0}, {0, 0}, {0, 0});
+    SceneObject& child = parent.Child("Bar");
+    auto& rect = child.Add<UiRect>();
+    rect.anchorLow = {0, 0.5f};
+    rect.anchorHigh = {1, 0.5f};
+    rect.size = {-40, 50};  // 20 in from each side, 50 high
+    EXPECT_TRUE(rect.Stretches());
+    ExpectRect(rect.WorldRect(), 20, 275, 760, 50);
+    parentRect.size = {1200, 900};
+    ExpectRect(rect.WorldRect(), 20, 425, 1160, 50);
+    rect.SetAnchor({0.25f, 0.5f});
+    EXPECT_FALSE(rect.Stretches());
+    rect.size = {100, 50};
+    ExpectRect(rect.WorldRect(), 250, 425, 100, 50);
 }
 
 TEST_F(UiTest, ARectReportsItsRotationOnTheScreen) {
@@ -204,6 +301,72 @@ TEST_F(UiTest, TheCanvasScalerBlendsWidthAndHeightLogarithmically) {
     }
     scaler.referenceResolution = {0, 1920};
     EXPECT_EQ(scaler.ScaleFactor(), 1) << "a bad reference resolution leaves the scale alone";
+}
+
+TEST_F(UiTest, TheFittingCanvasScalerKeepsTheWholeReferenceOnEveryScreen) {
+    // One factor, the smaller one: the canvas is at least the reference in both directions.
+    struct Case {
+        int width, height;
+        float factor;
+        glm::vec2 canvas;  // the canvas's size in units
+    };
+    const std::vector<Case> cases = {
+        {1080, 1920, 1, {1080, 1920}},
+        {720, 1280, 0.66667f, {1080, 1920}},
+        {1080, 2400, 1, {1080, 2400}},
+        {1440, 3200, 1.33333f, {1080, 2400}},
+        {1170, 2532, 1.08333f, {1080, 2337.23f}},
+        {1536, 2048, 1.06667f, {1440, 1920}},
+        {1920, 1080, 0.5625f, {3413.33f, 1920}},
+    };
+    SceneObject& canvas = engine.CreateObject("Canvas");
+    auto& rect = canvas.Add<UiRect>();
+    rect.Stretch();
+    rect.size = {0, 0};
+    auto& scaler = canvas.Add<CanvasScaler>();
+    scaler.mode = CanvasScaler::Mode::FitReference;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        engine.SetScreenSize(c.width, c.height);
+        EXPECT_NEAR(scaler.ScaleFactor(), c.factor, 1e-4);
+        EXPECT_NEAR(rect.LocalSize().x, c.canvas.x, 0.05);
+        EXPECT_NEAR(rect.LocalSize().y, c.canvas.y, 0.05);
+        ExpectRect(rect.WorldRect(), 0, 0, static_cast<float>(c.width),
+                   static_cast<float>(c.height));
+    }
+}
+
+TEST_F(UiTest, ASafeAreaPanelKeepsItsContentOffTheInsetsWhileABackdropFillsTheScreen) {
+    engine.SetScreenSize(1170, 2532);
+    engine.SetSafeInsets({.left = 0, .top = 141, .right = 0, .bottom = 102});
+    SceneObject& canvas = engine.CreateObject("Canvas");
+    auto& canvasRect = canvas.Add<UiRect>();
+    canvasRect.Stretch();
+    canvasRect.size = {0, 0};
+    canvas.Add<CanvasScaler>().mode = CanvasScaler::Mode::FitReference;
+    auto& backdrop = canvas.Child("Backdrop").Add<UiRect>();
+    backdrop.Stretch();
+    backdrop.size = {0, 0};
+    SceneObject& safe = canvas.Child("Safe");
+    auto& safeRect = safe.Add<UiRect>();
+    safe.Add<SafeAreaPanel>();
+    SceneObject& title = safe.Child("Title");
+    auto& titleRect = title.Add<UiRect>();
+    titleRect.anchorLow = {0, 1};
+    titleRect.anchorHigh = {1, 1};
+    titleRect.pivot = {0.5f, 1};
+    titleRect.SetEdges({0, -100}, {0, 0});
+    Step();
+
+    ExpectRect(backdrop.WorldRect(), 0, 0, 1170, 2532);
+    ExpectRect(safeRect.WorldRect(), 0, 102, 1170, 2532 - 141 - 102);
+    const float scale = 1170.0f / 1080.0f;
+    ExpectRect(titleRect.WorldRect(), 0, 2532 - 141 - 100 * scale, 1170, 100 * scale);
+
+    // Another report follows at the end of the frame.
+    engine.SetSafeInsets({.left = 96, .top = 0, .right = 30, .bottom = 0});
+    Step();
+    ExpectRect(safeRect.WorldRect(), 96, 0, 1170 - 126, 2532);
 }
 
 TEST_F(UiTest, TheAspectRatioFitterSizesItsRectForEachMode) {
