@@ -108,7 +108,7 @@ protected:
         picture.localScale = glm::vec3(h * kWidth / kHeight, h, 1);
 
         SceneObject& canvas = scene.Object("Canvas");
-        canvas.Add<UiRect>().stretch = true;
+        canvas.Add<UiRect>().Stretch();
         canvas.Get<UiRect>()->size = glm::vec2(0.0f);
         SceneObject& overlayObject = Stretched(canvas, "FilterOverlay");
         overlay = &overlayObject.Add<RawImageElement>();
@@ -197,15 +197,18 @@ protected:
     // Each control in a place of its own, so that no two cover each other.
     SceneObject& Rect(SceneObject& parent, const char* name) {
         SceneObject& o = parent.Child(name);
-        const int n = placed++;
-        o.Add<UiRect>().anchoredPosition = {-400.0f + static_cast<float>(n % 5) * 200.0f,
-                                            -800.0f + static_cast<float>(n / 5) * 200.0f};
+        const int n = placed++ % 40;  // 8 rows of 5; a scene builds fewer
+        // Small enough that every one lies on the 90 x 160 screen.
+        auto& rect = o.Add<UiRect>();
+        rect.size = {14, 14};
+        rect.anchoredPosition = {-36.0f + static_cast<float>(n % 5) * 18.0f,
+                                 -70.0f + static_cast<float>(n / 5) * 18.0f};
         return o;
     }
     SceneObject& Stretched(SceneObject& parent, const char* name) {
         SceneObject& o = Rect(parent, name);
         o.Get<UiRect>()->anchoredPosition = glm::vec2(0.0f);
-        o.Get<UiRect>()->stretch = true;
+        o.Get<UiRect>()->Stretch();
         o.Get<UiRect>()->size = glm::vec2(0.0f);
         return o;
     }

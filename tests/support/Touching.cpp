@@ -6,7 +6,12 @@ testing::AssertionResult TapOn(Input& input, SceneObject& object) {
         input.Tap(object);
         return testing::AssertionFailure() << object.Path() << " has no place on the screen";
     }
-    SceneObject* under = centre ? input.Target(centre->x, centre->y) : nullptr;
+    const auto on = input.OnScreen(object, *centre);
+    if (!on) {
+        input.Tap(object);
+        return testing::AssertionFailure() << object.Path() << " is off screen";
+    }
+    SceneObject* under = input.Target(on->x, on->y);
     input.Tap(object);
     if (under && (under == &object || under->IsDescendantOf(object))) {
         return testing::AssertionSuccess();

@@ -10,5 +10,6 @@
 #include "platform/input/Input.h"
 
 // Queues a tap at the object's visible centre. Fails, naming what is there instead, when the
-// hit test does not reach the object (or a part of it): the tap still goes to what is on top.
+// hit test does not reach the object (or a part of it): the tap still goes to what is on top;
+// and fails when the object lies wholly off the screen, where the tap touches nothing.
 testing::AssertionResult TapOn(Input& input, SceneObject& object);

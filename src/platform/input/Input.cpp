@@ -168,6 +168,27 @@ std::optional<glm::vec2> Input::VisibleCentre(const SceneObject& object) const {
     return camera->WorldToScreenPoint(object.WorldPosition());
 }
 
+std::optional<glm::vec2> Input::OnScreen(const SceneObject& object, glm::vec2 centre) const {
+    const float w = static_cast<float>(engine.ScreenWidth());
+    const float h = static_cast<float>(engine.ScreenHeight());
+    auto inside = [&](glm::vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= w && p.y <= h; };
+    const auto* rect = object.Get<UiRect>();
+    if (!rect) {
+        return inside(centre) ? std::optional(centre) : std::nullopt;
+    }
+    // A rectangle partly on the screen is touched at the middle of the part a user sees.
+    const ScreenRect r = rect->WorldRect();
+    const glm::vec2 low = glm::max(glm::vec2(r.x, r.y), glm::vec2(0.0f));
+    const glm::vec2 high = glm::min(glm::vec2(r.x + r.width, r.y + r.height), glm::vec2(w, h));
+    if (!(low.x < high.x && low.y < high.y)) {
+        return std::nullopt;
+    }
+    if (inside(centre)) {
+        return centre;
+    }
+    return (low + high) * 0.5f;
+}
+
 Input::Pointer* Input::FindPointer(int finger) {
     for (auto& p : pointers) {
         if (p.finger == finger) {
@@ -231,7 +252,7 @@ void Input::Apply(const Queued& q) {
             if (!pressed) {
                 break;
             }
-            if (!p->dragging && glm::length(glm::vec2(q.x, q.y) - p->start) >= kDragThreshold) {
+            if (!p->dragging && glm::length(glm::vec2(q.x, q.y) - p->start) >= DragThreshold()) {
                 if (auto* handler = DispatchPointer(*pressed, &Component::OnBeginDrag, event)) {
                     p->dragging = true;
                     p->pressed = handler->weak_from_this();
@@ -314,7 +335,7 @@ void Input::Apply(const Queued& q) {
             if (!object || object->IsDestroyed() || !object->ActiveInHierarchy()) {
                 break;
             }
-            const auto centre = VisibleCentre(*object);
+            auto centre = VisibleCentre(*object);
             if (!centre) {
                 // Neither a rectangle nor seen by a camera: nothing on the screen can cover it.
                 const PointerEvent at{0, 0, 0, 0, 0};
@@ -323,6 +344,13 @@ void Input::Apply(const Queued& q) {
                 DispatchPointer(*object, &Component::OnTap, at);
                 break;
             }
+            std::optional<glm::vec2> on = OnScreen(*object, *centre);
+            if (!on) {
+                // A user cannot touch what lies wholly outside the screen.
+                Log::Info("tap " + object->Path() + " is off screen");
+                break;
+            }
+            centre = on;
             SceneObject* under = Target(centre->x, centre->y);
             if (under != object.get() && (!under || !under->IsDescendantOf(*object))) {
                 Log::Info("tap " + object->Path() + " reached " +

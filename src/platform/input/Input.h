@@ -67,12 +67,18 @@ public:
     // Where an object shows on the screen (origin bottom left): a rectangle's centre as drawn,
     // or a 3D object's position through the main camera; none when it does not show there.
     std::optional<glm::vec2> VisibleCentre(const SceneObject& object) const;
+    // Where a tap at `centre` on `object` lands on the screen: the centre itself, or for a
+    // rectangle partly outside the middle of the part inside; none when it is wholly outside.
+    std::optional<glm::vec2> OnScreen(const SceneObject& object, glm::vec2 centre) const;
     // For 3D content: asked when no user-interface element is under a touch.
     void SetWorldHitTest(std::function<SceneObject*(float, float)> test) {
         worldHitTest = std::move(test);
     }
 
-    static constexpr float kDragThreshold = 10.0f;
+    // How far a finger moves before a press becomes a drag: the same distance on every screen,
+    // so more pixels on a denser one.
+    static constexpr float kDragSlopPoints = 10.0f;
+    float DragThreshold() const { return kDragSlopPoints * engine.ScreenDensity(); }
 
 private:
     struct Queued {

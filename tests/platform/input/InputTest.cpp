@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
 #include "support/SceneHarness.h"
 
@@ -42,7 +43,7 @@ protected:
         engine.SetScreenSize(1000, 2000);
         canvas = &engine.CreateObject("Canvas");
         auto& rect = canvas->Add<UiRect>();
-        rect.stretch = true;
+        rect.Stretch();
         rect.size = {0, 0};
         engine.Step();
     }
@@ -51,7 +52,7 @@ protected:
     SceneObject& Box(SceneObject& parent, const char* name, float x, float y, float w, float h) {
         SceneObject& o = parent.Child(name);
         auto& rect = o.Add<UiRect>();
-        rect.anchor = {0, 0};
+        rect.SetAnchor({0, 0});
         rect.anchoredPosition = {x, y};
         rect.size = {w, h};
         if (auto* p = rect.ParentRect()) {
@@ -180,7 +181,7 @@ TEST_F(InputTest, HitTestingFindsTheTopmostElementThatTakesTouches) {
     SceneObject& inner = Box(back, "Inner", 200, 200, 100, 100);     // 150..250, over Back
     SceneObject& label = canvas->Child("Label");                     // text takes no touches
     auto& labelRect = label.Add<UiRect>();
-    labelRect.anchor = {0, 0};
+    labelRect.SetAnchor({0, 0});
     labelRect.anchoredPosition = {300, 300};
     labelRect.size = {1000, 1000};
     label.Add<TextLabel>().text = "over everything";
@@ -312,6 +313,64 @@ TEST_F(InputTest, DraggingAScrollViewMovesItsContentWithTheFinger) {
     TapAt(540, 1000);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(begins, 1);
+}
+
+TEST_F(InputTest, AScriptedTapOnWhatLiesOffTheScreenTouchesNothing) {
+    struct Case {
+        const char* name;
+        glm::vec2 centre, size;
+        bool clicks;
+        glm::vec2 at;  // where the tap lands when it does
+    };
+    const std::vector<Case> cases = {
+        {"on the screen", {500, 500}, {200, 100}, true, {500, 500}},
+        {"past the right edge", {1200, 500}, {200, 100}, false, {}},
+        {"below the bottom", {500, -80}, {200, 100}, false, {}},
+        {"above the top, touching the edge from outside", {500, 2051}, {200, 100}, false, {}},
+        {"centre off the left edge, a part on the screen", {-50, 500}, {200, 100}, true, {25, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        SceneObject& object = Box(*canvas, "Save", c.centre.x, c.centre.y, c.size.x, c.size.y);
+        std::vector<glm::vec2> taps;
+        object.Add<Button>().onClick.Add([&] { taps.push_back(c.at); });
+        object.Add<PointerProbe>(t, "save", false);
+        t.clear();
+        input.Tap(object);
+        Step();
+        EXPECT_EQ(!taps.empty(), c.clicks);
+        EXPECT_EQ(Log::Count("tap Canvas/Save is off screen"), c.clicks ? 0u : 1u);
+        if (c.clicks) {
+            EXPECT_THAT(t, ElementsAre("save:press", "save:release", "save:tap"));
+            const auto on = input.OnScreen(object, *input.VisibleCentre(object));
+            ASSERT_TRUE(on);
+            EXPECT_NEAR(on->x, c.at.x, 1e-3);
+            EXPECT_NEAR(on->y, c.at.y, 1e-3);
+        } else {
+            EXPECT_THAT(t, IsEmpty()) << "not even a press";
+        }
+        engine.Destroy(object);
+        Step();
+    }
+}
+
+TEST_F(InputTest, TheDragSlopIsTheSameDistanceOnADenserScreen) {
+    SceneObject& list = Box(*canvas, "List", 500, 1000, 800, 400);
+    list.Add<ScrollView>().inertia = false;
+    int begins = 0;
+    list.Get<ScrollView>()->onBeginDrag.Add([&] { ++begins; });
+    engine.SetScreenDensity(3);
+    input.TouchDown(0, 500, 1000);
+    Step();
+    input.TouchMove(0, 525, 1000);  // 25 pixels: under 10 points at 3 pixels a point
+    Step();
+    EXPECT_EQ(begins, 0);
+    input.TouchMove(0, 531, 1000);
+    Step();
+    EXPECT_EQ(begins, 1);
+    input.TouchUp(0, 531, 1000);
+    Step();
 }
 
 TEST_F(InputTest, ScriptedTapsReachTheObjectAndBubbleUp) {
