@@ -28,6 +28,7 @@
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
 #include "platform/devices/desktop/ArSimulation.h"
+#include "platform/devices/desktop/DevicePresets.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Version.h"
 #include "platform/render/ImageCodec.h"
@@ -206,6 +207,24 @@ bool ParseHostMessage(const std::string& text, HostMessage& message) {
     return true;
 }
 
+bool ParseSafeArea(const std::string& text, ScreenInsets& insets) {
+    int values[4] = {};
+    std::string_view rest(text);
+    for (int i = 0; i < 4; ++i) {
+        const auto comma = rest.find(',');
+        const std::string_view digits = rest.substr(0, comma);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), values[i]);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+            values[i] < 0 || values[i] > kMaxScreenSide ||
+            (comma == std::string_view::npos) != (i == 3)) {
+            return false;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    insets = {.left = values[0], .top = values[1], .right = values[2], .bottom = values[3]};
+    return true;
+}
+
 bool ParseScreenSize(const std::string& text, int& width, int& height) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos) {
@@ -324,9 +343,22 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "fontconfig) or pinned (the fixed set the tests and the README's pictures use)")
         ->check(CLI::IsMember({"system", "pinned"}))
         ->default_val("system");
-    app.add_option("--screen", screen, "the screen size in pixels")
-        ->type_name("WxH")
-        ->default_val("1080x1920");
+    auto* screenOption = app.add_option("--screen", screen, "the screen size in pixels")
+                             ->type_name("WxH")
+                             ->default_val("1080x1920");
+    std::string device;
+    std::string devices =
+        "the phone to be (list: print every one): its screen size, safe area, "
+        "density and platform; --screen, --safe-area and --platform override";
+    for (const DevicePreset& preset : DevicePresets()) {
+        devices += "; " + std::string(preset.name);
+    }
+    app.add_option("--device", device, devices)->type_name("NAME");
+    std::string safeArea;
+    app.add_option("--safe-area", safeArea,
+                   "the part of the screen no notch, camera hole, rounded corner or home "
+                   "indicator covers, as pixels in from the left, top, right and bottom edges")
+        ->type_name("L,T,R,B");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -341,10 +373,40 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     options.pinnedFonts = fonts == "pinned";
     options.demo = app.count("--platform") == 0 && extras.empty() && messages.empty() &&
                    app.count("--scene") == 0;
-    if (!ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
+    if (device == "list") {
+        for (const DevicePreset& preset : DevicePresets()) {
+            const ScreenInsets& in = preset.safeArea;
+            std::cout << preset.name << ": " << preset.description << ", "
+                      << RunPlatformName(preset.platform) << ", density " << preset.density
+                      << ", safe area " << in.left << "," << in.top << "," << in.right << ","
+                      << in.bottom << "\n";
+        }
+        return 0;
+    }
+    if (!device.empty()) {
+        const DevicePreset* preset = FindDevicePreset(device);
+        if (!preset) {
+            std::cerr << "--device " << device << ": no such device (--device list names them)\n";
+            return 2;
+        }
+        options.screenWidth = preset->width;
+        options.screenHeight = preset->height;
+        options.safeArea = preset->safeArea;
+        options.density = preset->density;
+        if (app.count("--platform") == 0) {
+            platform = std::string(RunPlatformName(preset->platform));
+        }
+    }
+    if ((device.empty() || screenOption->count() > 0) &&
+        !ParseScreenSize(screen, options.screenWidth, options.screenHeight)) {
         std::cerr << "--screen " << screen << ": expected WxH, each from 1 to " << kMaxScreenSide
                   << " pixels\n";
         return kUsageError;
+    }
+    if (!safeArea.empty() && !ParseSafeArea(safeArea, options.safeArea)) {
+        std::cerr << "--safe-area " << safeArea << ": expected L,T,R,B, each from 0 to "
+                  << kMaxScreenSide << " pixels\n";
+        return 2;
     }
     if (!cameras.empty()) {
         std::string error;
@@ -394,8 +456,11 @@ int RunHost(const HostOptions& options) {
     if (!options.scriptFile.empty()) {
         script = LoadScript(options.scriptFile);
         if (script.Ok()) {
-            script.error = CheckScriptFitsScreen(script.commands, options.scriptFile,
-                                                 options.screenWidth, options.screenHeight);
+            // Every scene of the system asks for portrait: a landscape screen is turned upright.
+            script.error =
+                CheckScriptFitsScreen(script.commands, options.scriptFile,
+                                      std::min(options.screenWidth, options.screenHeight),
+                                      std::max(options.screenWidth, options.screenHeight));
         }
         if (!script.Ok()) {
             std::cerr << script.error << "\n";
@@ -477,12 +542,20 @@ int RunHost(const HostOptions& options) {
     }
     RunPlatform platform = options.platform;
     auto extras = options.extras;
-    if (options.demo) {
+    auto messages = options.messages;
+    if (options.demo && platform == RunPlatform::IOS) {
+        // An iPhone or iPad from --device: launched as an iOS host launches, by messages.
+        messages = {{"SceneNavigator", "SetCompId", "demo"},
+                    {"SceneNavigator", "SetBaseUrl", baseUrl},
+                    {"SceneNavigator", "LuanchSceneWithName", "MatchStats"}};
+    } else if (options.demo) {
         platform = RunPlatform::Android;
         extras = {{"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", baseUrl}};
     }
     engine.SetPlatform(platform);
     engine.SetScreenSize(options.screenWidth, options.screenHeight);
+    engine.SetSafeInsets(options.safeArea);
+    engine.SetScreenDensity(options.density);
     for (auto& [key, value] : extras) {
         system.host.extras[key] = value;
     }
@@ -591,6 +664,7 @@ int RunHost(const HostOptions& options) {
     int code = 0;
     long frames = 0;
     std::string previousScene;
+    bool turnedUpright = false;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!interrupted) {
         if (options.frames && frames >= *options.frames) {
@@ -611,15 +685,25 @@ int RunHost(const HostOptions& options) {
         if (window.IsOpen() && !window.Pump(engine, system.input)) {
             break;
         }
+        system.renderer.OutlineSafeArea(window.ShowsSafeArea());
         system.Step();
         ++frames;
         console.Report();
+        if (!turnedUpright && engine.Orientation() == ScreenOrientation::Portrait &&
+            options.screenWidth > options.screenHeight &&
+            engine.ScreenWidth() < engine.ScreenHeight()) {
+            // As a phone held upright: the window keeps showing it so, between bars.
+            turnedUpright = true;
+            std::cout << "the scene asks for portrait: the " << options.screenWidth << "x"
+                      << options.screenHeight << " screen is turned upright to "
+                      << engine.ScreenWidth() << "x" << engine.ScreenHeight() << std::endl;
+        }
         // The host's messages follow every launch: the first, and each from the host screen.
         const bool relaunched =
             previousScene == kHostScreen && engine.CurrentSceneName() != kHostScreen;
         previousScene = engine.CurrentSceneName();
         if (frames == 1 || relaunched) {
-            for (auto& m : options.messages) {
+            for (auto& m : messages) {
                 engine.SendMessage(m.object, m.operation, m.text);
             }
         }

@@ -32,6 +32,10 @@ struct HostOptions {
     std::string scriptFile;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // What the platform reports of the screen: the safe area (pixels in from each edge) and
+    // the density (pixels per density-independent point), from --device or --safe-area.
+    ScreenInsets safeArea;
+    float density = 1;
 
     // The demo: no launch options given, so the system starts as an Android host would with
     // SceneName=MatchStats, CompId=demo and the embedded backend's URL.
@@ -73,6 +77,10 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
 
 // "OBJECT.OPERATION=TEXT"; false if it has no "." before the "=".
 bool ParseHostMessage(const std::string& text, HostMessage& message);
+
+// "L,T,R,B": the safe area's insets in pixels from the left, top, right and bottom edges, each
+// from 0 to kMaxScreenSide.
+bool ParseSafeArea(const std::string& text, ScreenInsets& insets);
 
 // "WxH" with both sides from 1 to kMaxScreenSide pixels.
 bool ParseScreenSize(const std::string& text, int& width, int& height);

@@ -177,6 +177,10 @@ bool Window::ToScreen(int wx, int wy, float& x, float& y) const {
 }
 
 bool Window::Pump(Engine& engine, Input& input) {
+    // The screen may have turned upright (a scene asking for portrait): the window shows it as
+    // it is now.
+    screenWidth = engine.ScreenWidth();
+    screenHeight = engine.ScreenHeight();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -258,6 +262,11 @@ bool Window::Pump(Engine& engine, Input& input) {
                     case SDLK_v:
                         if (down) {
                             engine.SendMessage("VolumeButtonHandler", "VolumeChanged", "");
+                        }
+                        break;
+                    case SDLK_o:
+                        if (down) {
+                            showSafeArea = !showSafeArea;
                         }
                         break;
                     case SDLK_p:

@@ -2,10 +2,11 @@
 // turns the mouse and keyboard into the phone's input. Mouse press and release are a touch; with
 // Control held a drag is a two-finger pinch about the window's centre; Escape is the back key; the
 // wheel is the wheel axis; V sends the host's volume-key message; P switches the simulated platform
-// between Android and iOS (how the back key and the hand-back to the host behave). The simulated
-// phone of the AR view moves with W/A/S/D or the arrow keys (walking), Q/E (raising and lowering)
-// and a right-button drag (turning and tilting); these keys are the user's hands, never the phone's
-// keys, so they never reach the system as key presses.
+// between Android and iOS (how the back key and the hand-back to the host behave); O shows or
+// hides the outline of the screen's safe area (what a notch or a home indicator would cover lies
+// outside it). The simulated phone of the AR view moves with W/A/S/D or the arrow keys (walking),
+// Q/E (raising and lowering) and a right-button drag (turning and tilting); these keys are the
+// user's hands, never the phone's keys, so they never reach the system as key presses.
 #pragma once
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // The window the renderer draws into (DesktopRenderer::ShowIn), which shows each screen
     // picture as it is drawn.
     SDL_Window* Handle() const { return window; }
+    // Whether the user asked (O) to see the safe area's outline.
+    bool ShowsSafeArea() const { return showSafeArea; }
 
 private:
     bool ToScreen(int wx, int wy, float& x, float& y) const;
@@ -47,6 +50,7 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     bool mouseDown = false;
+    bool showSafeArea = false;
     bool pinching = false;
     bool turning = false;  // the right button held
     DeviceControls device;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/devices/desktop/ArSimulation.h"
+#include "platform/devices/desktop/DevicePresets.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Ui.h"
 #include "shell/DatatAcrossScenes.h"
@@ -144,14 +145,62 @@ TEST(ParseHostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(ios.screenHeight, 16384);
 }
 
+TEST(ParseHostOptions, ADeviceSetsItsScreenSafeAreaDensityAndPlatformUnlessOverridden) {
+    HostOptions phone;
+    ASSERT_EQ(Parse({"--device", "iphone-notch"}, phone), std::nullopt);
+    EXPECT_EQ(phone.screenWidth, 1170);
+    EXPECT_EQ(phone.screenHeight, 2532);
+    EXPECT_EQ(phone.safeArea, (ScreenInsets{.left = 0, .top = 141, .right = 0, .bottom = 102}));
+    EXPECT_EQ(phone.density, 3.0f);
+    EXPECT_EQ(phone.platform, RunPlatform::IOS);
+    EXPECT_TRUE(phone.demo) << "a device alone is still the demo";
+
+    HostOptions overridden;
+    ASSERT_EQ(Parse({"--device", "android-20x9", "--platform", "editor", "--screen", "2400x1080",
+                     "--safe-area", "1,2,3,4"},
+                    overridden),
+              std::nullopt);
+    EXPECT_EQ(overridden.platform, RunPlatform::Editor);
+    EXPECT_EQ(overridden.screenWidth, 2400);
+    EXPECT_EQ(overridden.screenHeight, 1080);
+    EXPECT_EQ(overridden.safeArea, (ScreenInsets{.left = 1, .top = 2, .right = 3, .bottom = 4}));
+    EXPECT_EQ(overridden.density, 2.625f);
+
+    for (const DevicePreset& preset : DevicePresets()) {
+        SCOPED_TRACE(std::string(preset.name));
+        HostOptions o;
+        ASSERT_EQ(Parse({"--device", std::string(preset.name)}, o), std::nullopt);
+        EXPECT_EQ(o.screenWidth, preset.width);
+        EXPECT_LT(preset.width, preset.height) << "held upright";
+    }
+    HostOptions list;
+    EXPECT_EQ(Parse({"--device", "list"}, list), 0);
+}
+
+TEST(ParseSafeArea, TakesFourInsetsInPixels) {
+    ScreenInsets in;
+    ASSERT_TRUE(ParseSafeArea("0,141,0,102", in));
+    EXPECT_EQ(in, (ScreenInsets{.left = 0, .top = 141, .right = 0, .bottom = 102}));
+    for (const char* bad : {"", "1,2,3", "1,2,3,4,5", "1,,3,4", "-1,2,3,4", "a,2,3,4", "1,2,3,4,",
+                            " 1,2,3,4", "1,2,3,16385"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseSafeArea(bad, in));
+    }
+}
+
 TEST(ParseHostOptions, BadArgumentsStopWithAnErrorCode) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--extra", "NoEquals"}, {"--extra", "=value"},     {"--message", "NoDot=x"},
-        {"--message", ".Op=x"},  {"--platform", "windows"}, {"--frames", "-1"},
-        {"--seconds", "soon"},   {"--no-such-option"},      {"--screen", "1080"},
-        {"--screen", "0x1920"},  {"--screen", "1080x"},     {"--screen", "x1920"},
-        {"--screen", "-5x10"},   {"--screen", "10x16385"},  {"--screen", "1080x1920x3"},
-        {"--screen", "1e3x10"},  {"--screen", " 10x10"},    {"--script"},
+        {"--extra", "NoEquals"},     {"--extra", "=value"},
+        {"--message", "NoDot=x"},    {"--message", ".Op=x"},
+        {"--platform", "windows"},   {"--frames", "-1"},
+        {"--seconds", "soon"},       {"--no-such-option"},
+        {"--screen", "1080"},        {"--screen", "0x1920"},
+        {"--screen", "1080x"},       {"--screen", "x1920"},
+        {"--screen", "-5x10"},       {"--screen", "10x16385"},
+        {"--screen", "1080x1920x3"}, {"--screen", "1e3x10"},
+        {"--screen", " 10x10"},      {"--script"},
+        {"--device", "nokia"},       {"--device"},
+        {"--safe-area", "1,2,3"},    {"--safe-area", "1,2,3,-4"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -256,6 +305,27 @@ TEST(RunHost, OpensTheSceneTheHostAsksFor) {
             EXPECT_EQ((*starter)["active"], false);
         }
     }
+}
+
+TEST(RunHost, ALandscapeScreenIsTurnedUprightForAPortraitSceneWithItsSafeArea) {
+    HostOptions options;
+    options.platform = RunPlatform::Android;
+    options.screenWidth = 1920;
+    options.screenHeight = 1080;
+    options.safeArea = {.left = 90, .top = 0, .right = 0, .bottom = 0};  // a notch on the left
+    std::ostringstream said;
+    auto* previous = std::cout.rdbuf(said.rdbuf());
+    const json dump = RunAndDump(options);
+    std::cout.rdbuf(previous);
+    const json* canvas = FindObject(dump, "Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ((*canvas)["rect"], json::array({0, 0, 1080, 1920})) << "upright, as a phone";
+    const std::string out = said.str();
+    const std::string line =
+        "the scene asks for portrait: the 1920x1080 screen is turned upright "
+        "to 1080x1920";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line), out.rfind(line)) << "said once";
 }
 
 TEST(RunHost, RunsForTheGivenSecondsOfVirtualTimeAndWritesItsLog) {
@@ -574,7 +644,7 @@ TEST(KloProgram, HelpListsEveryOptionAndSucceeds) {
     const std::string help = ReadFile(out);
     for (const char* option : {"--platform", "--extra", "--message", "--scene", "--virtual-time",
                                "--seconds", "--frames", "--log", "--dump", "--script", "--screen",
-                               "--audio-out", "--mute", "--help"}) {
+                               "--device", "--safe-area", "--audio-out", "--mute", "--help"}) {
         EXPECT_THAT(help, ::testing::HasSubstr(option));
     }
     for (const char* word :

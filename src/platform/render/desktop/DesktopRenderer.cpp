@@ -131,6 +131,22 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
     if (!Draw(engine, Camera::Main(engine), phone, true)) {
         return false;
     }
+    if (outlineSafeArea) {
+        const ScreenInsets& in = engine.SafeInsets();
+        const float sx = static_cast<float>(width) / screenWidth;
+        const float sy = static_cast<float>(height) / screenHeight;
+        const glm::vec2 low{in.left * sx, in.top * sy};
+        const glm::vec2 high{(screenWidth - in.right) * sx, (screenHeight - in.bottom) * sy};
+        const float t = 3;
+        const glm::vec4 colour{1.0f, 0.2f, 0.6f, 0.9f};
+        const GlQuad edges[] = {
+            {.transform = GlQuad::Rect(low, {high.x - low.x, t}), .colour = colour},
+            {.transform = GlQuad::Rect({low.x, high.y - t}, {high.x - low.x, t}), .colour = colour},
+            {.transform = GlQuad::Rect(low, {t, high.y - low.y}), .colour = colour},
+            {.transform = GlQuad::Rect({high.x - t, low.y}, {t, high.y - low.y}), .colour = colour},
+        };
+        quads->DrawList(phone, edges);
+    }
     device->Present();
     return true;
 }
@@ -427,7 +443,7 @@ void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
             style.size = label->fontSize * scale;
             style.bold = label->bold;
             style.shrinkToFit = label->shrinkToFit;
-            style.minSize = label->minFontSize * scale;
+            style.minSize = label->SmallestPixels(scale);
             const int left = static_cast<int>(std::floor(x));
             const int top = static_cast<int>(std::floor(y));
             const int width = static_cast<int>(std::ceil(x + w)) - left;

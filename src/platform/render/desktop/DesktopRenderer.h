@@ -57,6 +57,9 @@ public:
     // The fonts labels are drawn with: the pinned ones unless told (tests' pictures stay the
     // same wherever they run). Before the first draw.
     void UseFonts(FontSource source);
+    // In the window only: a thin outline around the screen's safe area over every frame, so
+    // that a user sees what a notch or a home indicator would cover.
+    void OutlineSafeArea(bool on) { outlineSafeArea = on; }
     // Starts GL now; false with the reason in StartError() when none can be had.
     bool Start();
     std::string StartError() const;
@@ -64,6 +67,7 @@ public:
     long Uploads() const { return uploads; }
 
 private:
+    bool outlineSafeArea = false;
     struct CachedTexture {
         GlTexture gl;
         std::uint64_t revision = 0;
