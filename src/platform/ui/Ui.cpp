@@ -36,6 +36,31 @@ glm::mat3 Translation(glm::vec2 by) {
 }  // namespace
 
 void UiRect::ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const {
+    WholeParentFrame(matrix, parentSize);
+    if (!insideSafeArea) {
+        return;
+    }
+    // The safe area's corners in the parent's own units, kept inside the parent.
+    if (!(std::abs(glm::determinant(glm::mat2(matrix))) > 1e-9f)) {
+        return;
+    }
+    const Engine& engine = GetEngine();
+    const ScreenInsets& in = engine.SafeInsets();
+    const glm::mat3 toParent = glm::inverse(matrix);
+    const glm::vec2 a = glm::vec2(
+        toParent * glm::vec3(static_cast<float>(in.left), static_cast<float>(in.bottom), 1.0f));
+    const glm::vec2 b =
+        glm::vec2(toParent * glm::vec3(static_cast<float>(engine.ScreenWidth() - in.right),
+                                       static_cast<float>(engine.ScreenHeight() - in.top), 1.0f));
+    const glm::vec2 low = glm::clamp(glm::min(a, b), glm::vec2(0.0f), parentSize);
+    const glm::vec2 high = glm::clamp(glm::max(a, b), glm::vec2(0.0f), parentSize);
+    if (high.x > low.x && high.y > low.y) {
+        matrix = matrix * Translation(low);
+        parentSize = high - low;
+    }
+}
+
+void UiRect::WholeParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const {
     // Plain objects between this rectangle and the parent one move, turn and scale it too,
     // about the parent's pivot.
     glm::mat3 plain(1.0f);
@@ -236,22 +261,6 @@ float CanvasScaler::ScaleFactor() const {
     const float h = std::log2(engine.ScreenHeight() / referenceResolution.y);
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::pow(2.0f, w + (h - w) * m);
-}
-
-void SafeAreaPanel::Apply() {
-    auto* rect = Object().Get<UiRect>();
-    if (!rect) {
-        return;
-    }
-    const Engine& engine = GetEngine();
-    const ScreenInsets& in = engine.SafeInsets();
-    const float w = static_cast<float>(engine.ScreenWidth());
-    const float h = static_cast<float>(engine.ScreenHeight());
-    rect->anchorLow = {static_cast<float>(in.left) / w, static_cast<float>(in.bottom) / h};
-    rect->anchorHigh = {1.0f - static_cast<float>(in.right) / w,
-                        1.0f - static_cast<float>(in.top) / h};
-    rect->anchoredPosition = glm::vec2(0.0f);
-    rect->size = glm::vec2(0.0f);
 }
 
 void AspectRatioFitter::Apply() {

@@ -47,6 +47,7 @@ struct ScreenRect {
 //   header.SetAnchor({0.5f, 1});                 // its pivot on the top edge's middle
 //   list.anchorLow = {0, 0};  list.anchorHigh = {1, 1};
 //   list.SetEdges({0, 180}, {0, -200});          // 180 above the bottom, 200 below the top
+//   header.insideSafeArea = true;                // below a notch, whatever the parent
 class UiRect final : public Component {
 public:
     glm::vec2 anchorLow{0.5f, 0.5f};
@@ -54,6 +55,10 @@ public:
     glm::vec2 pivot{0.5f, 0.5f};  // the point of this rectangle placed in the anchor box
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 size{100.0f, 100.0f};
+    // Laid out in the part of the parent that lies on the screen's safe area (Engine::SafeInsets)
+    // instead of the whole parent: a header or a control stays clear of a notch, a camera hole,
+    // rounded corners and the home indicator while a backdrop beside it still fills the screen.
+    bool insideSafeArea = false;
 
     // Both corners of the anchor box at one point of the parent.
     void SetAnchor(glm::vec2 point) { anchorLow = anchorHigh = point; }
@@ -93,8 +98,10 @@ public:
     float WorldRotationDegrees() const;
 
 private:
-    // The parent's frame: its matrix and its size in its own units.
+    // The frame this rectangle is laid out in: its matrix and its size in its own units (the
+    // parent's safe part when insideSafeArea).
     void ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const;
+    void WholeParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const;
     glm::vec2 SizeIn(glm::vec2 parentSize) const {
         return size + (anchorHigh - anchorLow) * parentSize;
     }
@@ -210,18 +217,6 @@ public:
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1;
     float ScaleFactor() const;
-};
-
-// Keeps its rectangle on the screen's safe area (Engine::SafeInsets): for a child of a canvas,
-// which covers the screen, so that what it holds stays clear of a notch, a camera hole, rounded
-// corners and the home indicator while backdrops beside it still fill the screen.
-class SafeAreaPanel final : public Component {
-public:
-    void Apply();
-
-protected:
-    void OnActivate() override { Apply(); }
-    void OnLateFrame() override { Apply(); }
 };
 
 // Sizes its rectangle to keep `aspectRatio` (width / height).

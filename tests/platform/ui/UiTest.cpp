@@ -336,7 +336,7 @@ TEST_F(UiTest, TheFittingCanvasScalerKeepsTheWholeReferenceOnEveryScreen) {
     }
 }
 
-TEST_F(UiTest, ASafeAreaPanelKeepsItsContentOffTheInsetsWhileABackdropFillsTheScreen) {
+TEST_F(UiTest, ARectInsideTheSafeAreaKeepsOffTheInsetsWhileABackdropFillsTheScreen) {
     engine.SetScreenSize(1170, 2532);
     engine.SetSafeInsets({.left = 0, .top = 141, .right = 0, .bottom = 102});
     SceneObject& canvas = engine.CreateObject("Canvas");
@@ -347,26 +347,39 @@ TEST_F(UiTest, ASafeAreaPanelKeepsItsContentOffTheInsetsWhileABackdropFillsTheSc
     auto& backdrop = canvas.Child("Backdrop").Add<UiRect>();
     backdrop.Stretch();
     backdrop.size = {0, 0};
-    SceneObject& safe = canvas.Child("Safe");
-    auto& safeRect = safe.Add<UiRect>();
-    safe.Add<SafeAreaPanel>();
-    SceneObject& title = safe.Child("Title");
-    auto& titleRect = title.Add<UiRect>();
-    titleRect.anchorLow = {0, 1};
-    titleRect.anchorHigh = {1, 1};
-    titleRect.pivot = {0.5f, 1};
-    titleRect.SetEdges({0, -100}, {0, 0});
-    Step();
+    auto& safe = canvas.Child("Safe").Add<UiRect>();
+    safe.Stretch();
+    safe.size = {0, 0};
+    safe.insideSafeArea = true;
+    // A header hung from the top, directly in the safe area of the backdrop.
+    auto& title = backdrop.Object().Child("Title").Add<UiRect>();
+    title.anchorLow = {0, 1};
+    title.anchorHigh = {1, 1};
+    title.pivot = {0.5f, 1};
+    title.SetEdges({0, -100}, {0, 0});
+    title.insideSafeArea = true;
+    // A footer of a panel that lies half below the home indicator: cut to what is safe.
+    auto& panel = canvas.Child("Panel").Add<UiRect>();
+    panel.SetAnchor({0.5f, 0});
+    panel.pivot = {0.5f, 0};
+    panel.size = {400, 300};
+    auto& footer = panel.Object().Child("Footer").Add<UiRect>();
+    footer.anchorLow = {0, 0};
+    footer.anchorHigh = {1, 0};
+    footer.pivot = {0.5f, 0};
+    footer.SetEdges({0, 0}, {0, 50});
+    footer.insideSafeArea = true;
 
-    ExpectRect(backdrop.WorldRect(), 0, 0, 1170, 2532);
-    ExpectRect(safeRect.WorldRect(), 0, 102, 1170, 2532 - 141 - 102);
     const float scale = 1170.0f / 1080.0f;
-    ExpectRect(titleRect.WorldRect(), 0, 2532 - 141 - 100 * scale, 1170, 100 * scale);
+    ExpectRect(backdrop.WorldRect(), 0, 0, 1170, 2532);
+    ExpectRect(safe.WorldRect(), 0, 102, 1170, 2532 - 141 - 102);
+    ExpectRect(title.WorldRect(), 0, 2532 - 141 - 100 * scale, 1170, 100 * scale);
+    ExpectRect(footer.WorldRect(), (1170 - 400 * scale) / 2, 102, 400 * scale, 50 * scale);
 
-    // Another report follows at the end of the frame.
+    // Another report moves them at once.
     engine.SetSafeInsets({.left = 96, .top = 0, .right = 30, .bottom = 0});
-    Step();
-    ExpectRect(safeRect.WorldRect(), 96, 0, 1170 - 126, 2532);
+    ExpectRect(safe.WorldRect(), 96, 0, 1170 - 126, 2532);
+    ExpectRect(title.WorldRect(), 96, 2532 - 100 * scale, 1170 - 126, 100 * scale);
 }
 
 TEST_F(UiTest, TheAspectRatioFitterSizesItsRectForEachMode) {
