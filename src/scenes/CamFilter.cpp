@@ -151,6 +151,9 @@ void BuildCamFilter(SceneBuilder& scene) {
     // One unit a pixel: the controller sets the reference resolution to the feed's size (a
     // placeholder before the first frame), which must not zoom the view.
     arCanvasScaler.mode = CanvasScaler::Mode::ConstantPixelSize;
+    // The picture covers the whole screen, whatever its shape: the view's 1920 x 1080 units (a
+    // quarter turn) grow until both sides reach the screen's edges; its framing is the feed's.
+    arCanvasScaler.scaleFactor = CoverFactor(scene);
     SceneObject& zoomHolder = Stretched(arCanvas, "CameraZoom");
     // A landscape feed a quarter turn away from the screen: 1920 wide before the turn.
     SceneObject& viewObject = MakeRect(zoomHolder, "CameraView", 0, 0, 1920, 1080);
@@ -178,12 +181,14 @@ void BuildCamFilter(SceneBuilder& scene) {
 
     // One strip per category along the bottom; the menu shows one at a time.
     SceneObject& scrollers = MakeRect(canvas, "CategoryScroller", 0, -760, 1080, 300);
+    ToBottom(scrollers);
     std::vector<Ref<ScrollSanp>> strips;
     for (std::int32_t id = 0; id < 3; ++id) {
         strips.emplace_back(Strip(scrollers, kCategories[id], id));
     }
 
     SceneObject& menuObject = MakeRect(canvas, "CategoriesSnapMenu", 0, -540, 1080, 130);
+    ToBottom(menuObject);
     auto& menu = menuObject.Add<CategoriesSnapMenu>();
     auto& categoryImage = MakeRect(menuObject, "CategoryImage", 0, 0, 300, 110).Add<ImageElement>();
     categoryImage.raycastTarget = false;
@@ -200,6 +205,7 @@ void BuildCamFilter(SceneBuilder& scene) {
 
     // The front/back toggle, on (front camera) from the start.
     SceneObject& toggleObject = MakeRect(canvas, "FrontCamtgl", 400, 840, 200, 110);
+    ToTop(toggleObject);
     toggleObject.Add<ImageElement>().colour = kWhite;
     MakeLabel(toggleObject, "Label", "Flip", 0, 0, 200, 110, 48);
     auto& toggle = toggleObject.Add<Toggle>();
@@ -221,6 +227,7 @@ void BuildCamFilter(SceneBuilder& scene) {
     // Above the progress panel, which stays up after a failure. It listens from its first
     // frame on, before any request can have failed.
     SceneObject& messagePanel = MakeRect(canvas, "MessagePanel", 0, 0, 900, 300);
+    InSafeArea(messagePanel);
     messagePanel.Add<ImageElement>().colour = Colour{1, 1, 1, 0.95f};
     MakeLabel(messagePanel, "Text", "Something went wrong. Please try again later.", 0, 0, 860, 260,
               48);
@@ -228,6 +235,7 @@ void BuildCamFilter(SceneBuilder& scene) {
 
     // The exit control stays reachable over the progress and error panels.
     Button& exitButton = Control(canvas, "ExitButton", "X", -400, 840);
+    ToTop(exitButton.Object());
     auto& exit = exitButton.Object().Add<BackFromCameraFilters>();
 
     // The review of a photo: the picture full screen with its controls along the bottom. The
@@ -249,18 +257,23 @@ void BuildCamFilter(SceneBuilder& scene) {
     shareIcon.IOSShare = Icon("ios_share", Rgba{235, 242, 255, 255});
     shareIcon.shareButtonSprite = *shareButton.Object().Get<ImageElement>();
     Button& closeButton = Control(imageReview, "CloseButton", "Close", 330, -780, 260, 130, 48);
+    for (Button* b : {&saveButton, &shareButton, &closeButton}) {
+        ToBottom(b->Object());
+    }
     auto& closer = closeButton.Object().Add<ActivateObjects>();
     closer.OnStart = false;
     closer.Targets = {imageReview};
     closeButton.onClick.Add(closer, &ActivateObjects::DeactivateAll);
 
     SceneObject& savingPopUp = MakeRect(imageReview, "SavingPopUp", 0, -560, 700, 130);
+    ToBottom(savingPopUp);
     savingPopUp.Add<ImageElement>().colour = Colour{kNavy.r, kNavy.g, kNavy.b, 0.9f};
     MakeLabel(savingPopUp, "Text", "Saved to the gallery", 0, 0, 680, 120, 48).colour = kWhite;
     savingPopUp.SetActive(false);
     capture.SavingPopUp = savingPopUp;
     discard.SavingPopUp = savingPopUp;
     SceneObject& saveFailed = MakeRect(imageReview, "SaveFailedPopUp", 0, -560, 900, 130);
+    ToBottom(saveFailed);
     saveFailed.Add<ImageElement>().colour = Colour{0.6f, 0.1f, 0.1f, 0.9f};
     MakeLabel(saveFailed, "Text", "The photo was not saved. Try again.", 0, 0, 880, 120, 44)
         .colour = kWhite;
@@ -283,6 +296,7 @@ void BuildCamFilter(SceneBuilder& scene) {
     // Shown when the gallery refused a save: the button leads to the app's settings page and
     // asks again; "Not now" only closes the panel.
     SceneObject& permissionPanel = MakeRect(canvas, "PermessionSettings", 0, 0, 960, 560);
+    InSafeArea(permissionPanel);
     permissionPanel.Add<ImageElement>().colour = Colour{1, 1, 1, 0.97f};
     MakeLabel(permissionPanel, "Text",
               "Saving photos needs access to your gallery. Allow it in the app's settings.", 0, 120,

@@ -454,18 +454,21 @@ void BuildMiniGame(SceneBuilder& scene) {
     SceneObject& canvas = MakeCanvas(scene);
 
     SceneObject& logPanel = MakeRect(canvas, "LogPanel", 0, 560, 1000, 320);
+    ToTop(logPanel);
     Backing(logPanel, kShade);
     auto& logText = MakeLabel(logPanel, "LogText", "", 0, 0, 960, 300, 36);
     logText.colour = kWhite;
 
     SceneObject& uxObject = Panel(canvas, "UXManager");
     SceneObject& moveHint = MakeRect(uxObject, "MoveDeviceAnimation", 0, -560, 940, 150);
+    ToBottom(moveHint);
     Backing(moveHint, kShade);
     MakeLabel(moveHint, "Text", "Move your device slowly to find the floor", 0, 0, 900, 130, 40)
         .colour = kWhite;
     auto& moveAnimation = moveHint.Add<Animator>();
     moveHint.Add<FadeAnimation>().visibleAtStart = true;
     SceneObject& tapHint = MakeRect(uxObject, "TapToPlaceAnimation", 0, -560, 940, 150);
+    ToBottom(tapHint);
     Backing(tapHint, kShade);
     MakeLabel(tapHint, "Text", "Tap the floor to place the field", 0, 0, 900, 130, 40).colour =
         kWhite;
@@ -476,10 +479,12 @@ void BuildMiniGame(SceneBuilder& scene) {
     uxObject.SetActive(false);
 
     SceneObject& startButton = Control(canvas, "StartButton", "Start", 0, -300, 420, 140);
+    ToBottom(startButton);
     startButton.SetActive(false);
 
     SceneObject& ingame = Panel(canvas, "IngameUI");
     SceneObject& gamePanel = MakeRect(ingame, "GamePanel", 0, 820, 1040, 220);
+    ToTop(gamePanel);
     Backing(gamePanel, kShade);
     auto caption = [&](const char* name, const char* text, float x) {
         MakeLabel(gamePanel, name, text, x, 50, 300, 70, 34).colour = kWhite;
@@ -495,16 +500,23 @@ void BuildMiniGame(SceneBuilder& scene) {
         label->bold = true;
     }
     SceneObject& pauseObject = Control(ingame, "PauseButton", "II", -430, 620, 140, 140);
+    ToTop(pauseObject);
     pauseObject.Add<PauseButton>();
     SceneObject& strengthBarObject = MakeRect(ingame, "StrengthBar", 470, -150, 50, 800);
+    InSafeArea(strengthBarObject);
     auto& strengthBar = Backing(strengthBarObject, Colour{1, 1, 1, 0.5f});
     SceneObject& knob = MakeRect(strengthBarObject, "StrengthIndecator", 0, -390, 90, 40);
     auto& strengthKnob = Backing(knob, kOrange);
     SceneObject& pausePanel = Panel(ingame, "PausePanel");
     pausePanel.Add<ImageElement>().colour = kShade;  // holds back touches on the game
-    MakeLabel(pausePanel, "Title", "Paused", 0, 300, 800, 140, 90).colour = kWhite;
+    auto& pauseTitle = MakeLabel(pausePanel, "Title", "Paused", 0, 300, 800, 140, 90);
+    pauseTitle.colour = kWhite;
+    InSafeArea(pauseTitle.Object());
     SceneObject& resume = Control(pausePanel, "ResumeButton", "Resume", 0, 60, 460, 140);
     SceneObject& pauseQuit = Control(pausePanel, "QuitButton", "Quit", 0, -140, 460, 140);
+    for (SceneObject* o : {&resume, &pauseQuit}) {
+        InSafeArea(*o);
+    }
     pausePanel.SetActive(false);
     ingame.SetActive(false);
 
@@ -521,14 +533,20 @@ void BuildMiniGame(SceneBuilder& scene) {
     overEfficiency.colour = kWhite;
     SceneObject& replay = Control(gameOverPanel, "ReplayButton", "Play again", 0, -120, 460, 140);
     SceneObject& overQuit = Control(gameOverPanel, "QuitButton", "Quit", 0, -320, 460, 140);
+    // The panel's shade fills the screen; what it shows stays in the safe area.
+    for (auto& child : gameOverPanel.Children()) {
+        InSafeArea(*child);
+    }
     gameOverPanel.SetActive(false);
 
     // After the game-over panel, so that it is drawn over the panel's shade and a touch on it
     // reaches it: reset is offered at game over.
     SceneObject& resetButton = Control(canvas, "ResetButton", "Reset", -380, 860, 240, 110);
+    ToTop(resetButton);
     resetButton.SetActive(false);
 
     SceneObject& toggleObject = MakeRect(canvas, "SoundToggle", 430, 860, 80, 50);
+    ToTop(toggleObject);
     toggleObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0.6f};
     auto& toggle = toggleObject.Add<Toggle>();
     toggle.SetIsOnWithoutNotify(true);  // sound on

@@ -1,6 +1,8 @@
 // Match statistics: the loading screen, the messages, the back controls and the backend client.
 // The backend client's object starts inactive and is switched on by an early component once the
 // app-state publisher has collected its subscribers, so that its first publish reaches them.
+#include <algorithm>
+
 #include "matchdata/BackendModule.h"
 #include "matchdata/DataLocator.h"
 #include "matchdata/MatchUpdateCenter.h"
@@ -34,15 +36,36 @@ const Colour kNavy{0.06f, 0.16f, 0.38f, 1};
 // Dark enough behind white text on any flag, white included.
 const Colour kTextBacking{0, 0, 0, 0.8f};
 constexpr float kHeaderHeight = 160;
+// A list, from the top: its header's centre, entries every kEntryPitch from kListTitleToEntry
+// below it, the next and previous controls 20 units into the place of one more entry; the next
+// list's header kListGap below the place of its last entry.
+constexpr float kListTop = 220;
+constexpr float kListTitleToEntry = 110;
+constexpr float kEntryPitch = 140;
+constexpr float kListGap = 170;
+// What the two lists need beyond their entries: from the first header's centre to the bottom of
+// the second list's controls, with both lists' entries left out.
+constexpr float kListsFixedHeight = kListTop + kListTitleToEntry + kListGap - 20 + 35 + 5;
+// The detail's card rows: every kCardPitch (more on a taller screen), the first 660 units below
+// the top.
+constexpr float kCardPitch = 170;
+
+// Names of any length: smaller type, down to `minFontSize`, then an ellipsis.
+TextLabel& FittedLabel(TextLabel& label, float minFontSize) {
+    label.shrinkToFit = true;
+    label.minFontSize = minFontSize;
+    return label;
+}
 
 // A message over the data area below the header: opaque and a touch target, so that nothing
 // behind it shows through or can be tapped; its text sits centred in a white box.
 SceneObject& Message(SceneObject& parent, const char* name, const char* text) {
     SceneObject& panel = MakeRect(parent, name, 0, -kHeaderHeight / 2, 0, -kHeaderHeight);
     panel.Get<UiRect>()->Stretch();
+    InSafeArea(panel);
     panel.Add<ImageElement>().colour = kNavy;
     MakeRect(panel, "Box", 0, 0, 900, 300).Add<ImageElement>().colour = kWhite;
-    MakeLabel(panel, "Text", text, 0, 0, 860, 260, 48);
+    FittedLabel(MakeLabel(panel, "Text", text, 0, 0, 860, 260, 48), 32);
     panel.SetActive(false);
     return panel;
 }
@@ -63,49 +86,48 @@ TextLabel& WhiteLabel(SceneObject& parent, const char* name, const char* text, f
     return label;
 }
 
-// Names of any length: smaller type, down to `minFontSize`, then an ellipsis.
-TextLabel& FittedLabel(TextLabel& label, float minFontSize) {
-    label.shrinkToFit = true;
-    label.minFontSize = minFontSize;
-    return label;
-}
-
-// One list: a header, five entries and the next and previous controls.
+// One list: a header, `entries` entries and the next and previous controls, hung from the top
+// of the safe area `top` units down (its header's centre).
 MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* status,
-                            const char* title, float top, bool live) {
+                            const char* title, float top, int entries, bool live) {
     SceneObject& root = parent.Child(name);
     auto& menu = root.Add<MatchListingMenu>();
     menu.RetrievededMatchesStatus = status;
-    SceneObject& header = MakeRect(root, "Header", 0, top, 1000, 70);
+    const float y0 = kDesignHalfHeight - top;
+    SceneObject& header = MakeRect(root, "Header", 0, y0, 1000, 70);
+    ToTop(header);
     WhiteLabel(header, "Title", title, 0, 0, 1000, 70, 44).bold = true;
     auto& headers = root.Add<ActivateObjects>();
     headers.OnStart = false;
     headers.Targets.emplace_back(header);
     menu.EnableHeaders.Add(headers, &ActivateObjects::ActivateAll);
     menu.DisableHeaders.Add(headers, &ActivateObjects::DeactivateAll);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < entries; ++i) {
         const std::string entryName = "MatchMenuItem" + std::to_string(i);
-        SceneObject& entry =
-            MakeRect(root, entryName.c_str(), 0, top - 110 - 140.0f * i, 1000, 130);
+        SceneObject& entry = MakeRect(root, entryName.c_str(), 0,
+                                      y0 - kListTitleToEntry - kEntryPitch * i, 1000, 130);
+        ToTop(entry);
         entry.Add<ImageElement>().colour = Colour{1, 1, 1, 0.92f};
         auto& item = entry.Add<MatchMenuItem>();
         item.LiveMatch = live;
-        item.Status = MakeLabel(entry, "Status", "", -190, 40, 360, 44, 28);
-        item.Venue = MakeLabel(entry, "Venue", "", 0, -45, 900, 36, 26);
+        item.Status = FittedLabel(MakeLabel(entry, "Status", "", -190, 40, 360, 44, 28), 20);
+        item.Venue = FittedLabel(MakeLabel(entry, "Venue", "", 0, -45, 900, 36, 26), 18);
         item.TeamAname = FittedLabel(MakeLabel(entry, "TeamAname", "", -250, 0, 300, 50, 34), 20);
-        item.TeamAScore = MakeLabel(entry, "TeamAScore", "", -60, 0, 80, 50, 40);
+        item.TeamAScore = FittedLabel(MakeLabel(entry, "TeamAScore", "", -60, 0, 80, 50, 40), 24);
         item.TeamBname = FittedLabel(MakeLabel(entry, "TeamBname", "", 250, 0, 300, 50, 34), 20);
-        item.TeamBScore = MakeLabel(entry, "TeamBScore", "", 60, 0, 80, 50, 40);
+        item.TeamBScore = FittedLabel(MakeLabel(entry, "TeamBScore", "", 60, 0, 80, 50, 40), 24);
         item.FlagA = Surface(MakeRect(entry, "FlagA", -440, 0, 90, 90), 1);
         item.FlagB = Surface(MakeRect(entry, "FlagB", 440, 0, 90, 90), 1);
         menu.MenuItems.emplace_back(item);
     }
-    const float navY = top - 110 - 140.0f * 5 + 20;
+    const float navY = y0 - kListTitleToEntry - kEntryPitch * static_cast<float>(entries) + 20;
     SceneObject& previous = MakeRect(root, "PreviousPage", -300, navY, 240, 70);
+    ToTop(previous);
     previous.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
     previous.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::PreviousPage);
     MakeLabel(previous, "Label", "Previous", 0, 0, 240, 70, 32);
     SceneObject& next = MakeRect(root, "NextPage", 300, navY, 240, 70);
+    ToTop(next);
     next.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
     next.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::NextPage);
     MakeLabel(next, "Label", "Next", 0, 0, 240, 70, 32);
@@ -123,6 +145,7 @@ TeamTotals Totals(SceneObject& detail, const char* prefix, float x) {
     TeamTotals t;
     const std::string p = prefix;
     SceneObject& block = MakeRect(detail, (p + "Totals").c_str(), x, 620, 520, 420);
+    ToTop(block);
     auto& flag = Surface(MakeRect(block, ("Flag" + p.substr(1)).c_str(), 0, 130, 160, 160), 1);
     t.flag = flag.materials.front();
     auto row = [&](const char* field, const char* caption, float y) -> Ref<TextLabel> {
@@ -130,7 +153,7 @@ TeamTotals Totals(SceneObject& detail, const char* prefix, float x) {
         WhiteLabel(line, "Caption", caption, -80, 0, 300, 40, 28);
         return WhiteLabel(line, (p + field).c_str(), "0", 180, 0, 120, 40, 30);
     };
-    t.score = WhiteLabel(block, (p + "Score").c_str(), "0", 0, 20, 200, 80, 72);
+    t.score = FittedLabel(WhiteLabel(block, (p + "Score").c_str(), "0", 0, 20, 200, 80, 72), 48);
     t.totalShots = row("TotalShots", "Shots", -40);
     t.twoMinutes = row("2MinEllim", "2 min", -75);
     t.sevenMetres = row("7MTotalShots", "7 m shots", -110);
@@ -157,7 +180,7 @@ std::shared_ptr<Texture> DefaultAvatar() {
 }
 
 TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::Teams team,
-                           float x0, const TexturePtr& avatar) {
+                           float x0, float pitch, const TexturePtr& avatar) {
     SceneObject& root = MakeRect(detail, name, 0, 0, 0, 0);
     root.Get<UiRect>()->Stretch();
     auto& display = root.Add<TeamDataDisplay>();
@@ -165,8 +188,9 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
     for (int i = 0; i < 14; ++i) {
         const std::string cardName = "PlayerCard" + std::to_string(i);
         const float x = x0 + (i % 2) * 265.0f;
-        const float y = 300 - (i / 2) * 170.0f;
+        const float y = 300 - static_cast<float>(i / 2) * pitch;
         SceneObject& cardObject = MakeRect(root, cardName.c_str(), x, y, 250, 160);
+        ToTop(cardObject);
         cardObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0};
         Surface(cardObject, 3);
         auto& card = cardObject.Add<PlayerCard>();
@@ -209,7 +233,8 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
     numberBacking.Add<ImageElement>().colour = kTextBacking;
     numberBacking.Get<ImageElement>()->raycastTarget = false;
     big.playerNumber = WhiteLabel(root, "playerNumber", "", -330, 560, 140, 90, 72);
-    big.playerPosition = WhiteLabel(root, "playerPosition", "", 0, -220, 800, 50, 36);
+    big.playerPosition =
+        FittedLabel(WhiteLabel(root, "playerPosition", "", 0, -220, 800, 50, 36), 24);
     struct Stat {
         const char* object;
         const char* caption;
@@ -225,13 +250,18 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
         SceneObject& line =
             MakeRect(root, (std::string(stats[i].object) + "Row").c_str(),
                      i % 2 == 0 ? -210.0f : 210.0f, -300 - (i / 2) * 70.0f, 400, 60);
-        WhiteLabel(line, "Caption", stats[i].caption, -60, 0, 260, 60, 30);
-        *stats[i].field = WhiteLabel(line, stats[i].object, "0", 140, 0, 100, 60, 36);
+        FittedLabel(WhiteLabel(line, "Caption", stats[i].caption, -70, 0, 240, 60, 30), 22);
+        *stats[i].field =
+            FittedLabel(WhiteLabel(line, stats[i].object, "0", 125, 0, 130, 60, 36), 24);
     }
     SceneObject& close = MakeRect(root, "BigCardClose", 380, 590, 100, 100);
     close.Add<ImageElement>().colour = kWhite;
     close.Add<BigCardClose>().CloseBigCard.Add(big, &BigCardDisplay::OnCloseClicked);
     MakeLabel(close, "Label", "X", 0, 0, 100, 100, 56);
+    // The card stays whole in the safe area; its backdrop fills the screen.
+    for (auto& child : root.Children()) {
+        InSafeArea(*child);
+    }
     return big;
 }
 
@@ -255,8 +285,10 @@ void BuildStatsScene(SceneBuilder& scene) {
     background.Add<ImageElement>().colour = kNavy;
 
     SceneObject& header = MakeRect(canvas, "Header", 0, 880, 1080, 160);
-    header.Get<UiRect>()->SetAnchor({0.5f, 0.5f});
-    auto& title = MakeLabel(header, "Title", "Today's matches", 0, 0, 700, 120, 60);
+    ToTop(header);
+    // Clear of the back controls at either side.
+    auto& title =
+        FittedLabel(MakeLabel(header, "Title", "Today's matches", 0, 0, 560, 120, 60), 40);
     title.colour = kWhite;
     title.bold = true;
     SceneObject& indicator = MakeRect(header, "Indecator", 480, 0, 40, 40);
@@ -266,8 +298,14 @@ void BuildStatsScene(SceneBuilder& scene) {
     // The data screens, swapped for the no-connection message on a connection error.
     SceneObject& dataMenus = MakeRect(canvas, "DataMenues", 0, 0, 0, 0);
     dataMenus.Get<UiRect>()->Stretch();
-    MatchList(dataMenus, "RunningMatches", "Running", "Live matches", 740, false);
-    MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches", -130, false);
+    // As many entries a page as both lists can show on this screen (a tablet fewer, a tall phone
+    // more): the number of a list's entries is its page size.
+    const CanvasUnits units = SafeCanvasUnits(scene);
+    const int entries =
+        std::max(1, static_cast<int>((units.height - kListsFixedHeight) / (2 * kEntryPitch)));
+    MatchList(dataMenus, "RunningMatches", "Running", "Live matches", kListTop, entries, false);
+    MatchList(dataMenus, "FinishedMatches", "Finished", "Finished matches",
+              kListTop + kEntryPitch * static_cast<float>(entries) + kListGap, entries, false);
 
     // The match detail: both teams' totals and flags, and their player cards.
     const TexturePtr avatar = DefaultAvatar();
@@ -297,8 +335,10 @@ void BuildStatsScene(SceneBuilder& scene) {
     matchData.TBTotalShots = b.totalShots;
     matchData.TB2MinEllim = b.twoMinutes;
     matchData.TB7MTotalShots = b.sevenMetres;
-    TeamCards(detail, "TeamADisplay", KLOStatsData::Teams::TA, -400, avatar);
-    TeamCards(detail, "TeamBDisplay", KLOStatsData::Teams::TB, 135, avatar);
+    // The seven rows of cards share out a taller screen's extra height.
+    const float pitch = kCardPitch + std::max(0.0f, units.height - 2 * kDesignHalfHeight) / 7;
+    TeamCards(detail, "TeamADisplay", KLOStatsData::Teams::TA, -400, pitch, avatar);
+    TeamCards(detail, "TeamBDisplay", KLOStatsData::Teams::TB, 135, pitch, avatar);
     auto& bigCards = scene.Object("BigCardsManager").Add<BigCardsManager>();
     bigCards.DisplayCards.emplace_back(
         BigCard(detail, "BigCardA", KLOStatsData::Teams::TA, avatar));
@@ -318,6 +358,7 @@ void BuildStatsScene(SceneBuilder& scene) {
     // reach the backend: the detail covers the header and its indicator, so the line carries a
     // red mark of its own.
     SceneObject& notUpdated = MakeRect(canvas, "NotUpdated", 140, 880, 780, 84);
+    ToTop(notUpdated);
     SceneObject& notUpdatedMark = MakeRect(notUpdated, "Mark", -300, 0, 36, 36);
     notUpdatedMark.Add<ImageElement>().colour = Colour{1, 0, 0, 1};
     notUpdatedMark.Get<ImageElement>()->raycastTarget = false;
@@ -329,6 +370,8 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& backControls = canvas.Child("BackControls");
     SceneObject& back = Control(backControls, "Backbutton", "Back", -400, 880);
     SceneObject& iosBack = Control(backControls, "IOSBAck", "Close", -400, 880);
+    ToTop(back);
+    ToTop(iosBack);
     auto& backManager = backControls.Add<BackButtonManager>();
     backManager.Backbutton = back;
     backManager.IOSBAck = iosBack;
@@ -372,7 +415,9 @@ void BuildStatsScene(SceneBuilder& scene) {
     backend.UnreadableResponse = unreadable;
     backend.Indecator = indicatorImage;
     backend.BaseUrl = RunSettings::BackendBaseUrl();
-    backend.Logtext = MakeLabel(canvas, "Logtext", "", 0, -920, 300, 60, 20);
+    auto& logText = FittedLabel(MakeLabel(canvas, "Logtext", "", 0, -920, 300, 60, 20), 12);
+    ToBottom(logText.Object());
+    backend.Logtext = logText;
     backend.NoInternetCOnnection.Add(visualizer, &DataVisualizerManager::OnNoInternetConnection);
     backendObject.SetActive(false);
 
