@@ -349,6 +349,7 @@ void BuildCamFilter(SceneBuilder& scene) {
     // Shown while the catalogue comes from what was kept of its last load (no connection), on
     // a backing of its own so that it reads over any overlay.
     SceneObject& outdated = MakeRect(canvas, "OutdatedNote", 0, 700, 760, 90);
+    ToTop(outdated);
     outdated.Add<ImageElement>().colour = Colour{kNavy.r, kNavy.g, kNavy.b, 0.85f};
     MakeLabel(outdated, "Text", "The filters may be out of date.", 0, 0, 740, 80, 40).colour =
         kWhite;
