@@ -12,11 +12,11 @@ for device in android-20x9 iphone-notch ipad; do
     else
         camera=(--message SceneNavigator.LuanchSceneWithName=CameraFilters)
     fi
-    "$klo" --device "$device" --headless --virtual-time --script docs/tour-stats.script \
+    "$klo" --fonts pinned --device "$device" --headless --virtual-time --script docs/tour-stats.script \
         --screenshots "$out" >/dev/null
-    "$klo" --device "$device" "${camera[@]}" --headless --virtual-time \
+    "$klo" --fonts pinned --device "$device" "${camera[@]}" --headless --virtual-time \
         --script docs/tour-camfilter.script --screenshots "$out" >/dev/null
-    "$klo" --device "$device" --scene MiniGame --headless --virtual-time \
+    "$klo" --fonts pinned --device "$device" --scene MiniGame --headless --virtual-time \
         --script docs/tour-minigame.script --screenshots "$out" >/dev/null
     # The README shows one picture of each screen.
     find "$out" -name '*.png' ! -name stats-list.png ! -name camfilter-overlay.png \
