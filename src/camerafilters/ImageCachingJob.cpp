@@ -40,7 +40,7 @@ bool ImageCachingJob::Execute() const {
         Log::Info("image not cached: " + written.message);
         return false;
     }
-    Engine* engine = Engine::Current();
+    Engine* engine = RunContext::Current().RunningEngine();
     KeyValueStore* store = engine ? engine->Get<KeyValueStore>() : nullptr;
     if (!store) {
         Log::Info("image not cached: no key-value store for \"" + TextureID + "\"");

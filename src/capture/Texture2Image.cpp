@@ -20,7 +20,7 @@ using platform::Status;
 namespace {
 
 Gallery* CurrentGallery() {
-    Engine* engine = Engine::Current();
+    Engine* engine = RunContext::Current().RunningEngine();
     return engine ? engine->Get<Gallery>() : nullptr;
 }
 

@@ -5,7 +5,8 @@
 //
 // Once a T has been destroyed, Instance() yields none (with an error line) so that components
 // tearing down do not resurrect it. That guard ends with the scene load that follows: the
-// system may be launched again in the same process and must find its T again.
+// system may be launched again in the same process and must find its T again. What Instance()
+// knows lives in the run's context, so two runs (or two tests) never share a T.
 #pragma once
 
 #include <cstdint>
@@ -29,23 +30,28 @@ protected:
     void OnDestroy() override;
 
 private:
-    static T* Registered();
-    static inline std::weak_ptr<Component> instance;
-    static inline bool applicationIsQuitting = false;
-    static inline std::uint64_t quittingSinceLoad = 0;
+    struct Known {
+        std::weak_ptr<Component> instance;
+        bool applicationIsQuitting = false;
+        std::uint64_t quittingSinceLoad = 0;
+    };
+    static Known& KnownIn(RunContext& context) { return context.Slot<Known>(); }
+    static T* Registered(Known& known);
 };
 
 template <class T>
 bool Singleton<T>::ApplicationIsQuitting() {
-    if (applicationIsQuitting && Engine::SceneLoadCount() != quittingSinceLoad) {
-        applicationIsQuitting = false;  // a new scene (or a relaunch) has loaded since
+    RunContext& context = RunContext::Current();
+    Known& known = KnownIn(context);
+    if (known.applicationIsQuitting && context.SceneLoadCount() != known.quittingSinceLoad) {
+        known.applicationIsQuitting = false;  // a new scene (or a relaunch) has loaded since
     }
-    return applicationIsQuitting;
+    return known.applicationIsQuitting;
 }
 
 template <class T>
-T* Singleton<T>::Registered() {
-    auto live = instance.lock();
+T* Singleton<T>::Registered(Known& known) {
+    auto live = known.instance.lock();
     if (!live || live->IsDestroyed()) {
         return nullptr;
     }
@@ -59,10 +65,12 @@ T* Singleton<T>::Instance() {
             "The singleton called for has already been destroyed due to application quitting.");
         return nullptr;
     }
-    if (T* registered = Registered()) {
+    RunContext& context = RunContext::Current();
+    Known& known = KnownIn(context);
+    if (T* registered = Registered(known)) {
         return registered;
     }
-    Engine* engine = Engine::Current();
+    Engine* engine = context.RunningEngine();
     if (!engine) {
         return nullptr;
     }
@@ -74,23 +82,24 @@ T* Singleton<T>::Instance() {
         found = all.empty() ? nullptr : all.front();
     }
     if (found) {
-        instance = found->weak_from_this();
+        known.instance = found->weak_from_this();
         return found;
     }
     T& created = engine->CreateObject(DemangledTypeName(typeid(T))).template Add<T>();
-    instance = created.weak_from_this();
+    known.instance = created.weak_from_this();
     return &created;
 }
 
 template <class T>
 void Singleton<T>::OnCreate() {
-    if (T* registered = Registered(); registered && registered != this) {
+    Known& known = KnownIn(*GetEngine().Get<RunContext>());
+    if (T* registered = Registered(known); registered && registered != this) {
         Log::Warning("An instance of " + DemangledTypeName(typeid(T)) +
                      " already exists in the current context.");
         GetEngine().Destroy(Object());
         return;
     }
-    instance = weak_from_this();
+    known.instance = weak_from_this();
     if (!destroyOnLoad) {
         GetEngine().KeepAlive(Object());
     }
@@ -98,6 +107,8 @@ void Singleton<T>::OnCreate() {
 
 template <class T>
 void Singleton<T>::OnDestroy() {
-    applicationIsQuitting = true;
-    quittingSinceLoad = Engine::SceneLoadCount();
+    RunContext& context = *GetEngine().Get<RunContext>();
+    Known& known = KnownIn(context);
+    known.applicationIsQuitting = true;
+    known.quittingSinceLoad = context.SceneLoadCount();
 }

@@ -1,5 +1,5 @@
-// The single-instance component base. Each test uses its own component type: the per-type values
-// live as long as the process, as they do on the phone.
+// The single-instance component base. Each test uses its own component type, as the per-type
+// values of one run live as long as its context.
 #include "shell/Singleton.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +23,7 @@ class Fragile final : public Singleton<Fragile> {};
 class Relaunched final : public Singleton<Relaunched> {};
 class Twin final : public Singleton<Twin> {};
 class Teardown final : public Singleton<Teardown> {};
+class Outlasting final : public Singleton<Outlasting> {};
 class Keeper final : public Singleton<Keeper> {
 public:
     int creations = 0;
@@ -193,6 +194,18 @@ TEST_F(SingletonTest, AnInstanceNotDestroyedOnLoadSurvivesSceneLoads) {
     EXPECT_EQ(Log::Count("An instance of Keeper already exists in the current context."), 1u);
     EXPECT_EQ(engine.FindAll<Keeper>().size(), 1u);
     EXPECT_EQ(engine.FindAll<Keeper>()[0], keeper);
+}
+
+TEST_F(SingletonTest, AfterASecondEngineOfTheRunEndsInstanceStillFindsTheFirstOnes) {
+    Load("Empty");
+    {
+        VirtualClock otherClock;
+        Engine second(otherClock);  // joins this run's context
+        EXPECT_EQ(second.Get<RunContext>(), engine.Get<RunContext>());
+    }
+    Outlasting* made = Outlasting::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(engine.FindPath("Outlasting"), &made->Object()) << "made in the engine still running";
 }
 
 }  // namespace

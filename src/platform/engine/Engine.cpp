@@ -6,8 +6,6 @@
 #include "platform/engine/Log.h"
 
 namespace {
-Engine* currentEngine = nullptr;
-std::uint64_t sceneLoads = 0;
 
 // Execution order, then scene order.
 bool ComesFirst(const std::shared_ptr<Component>& a, const std::shared_ptr<Component>& b) {
@@ -41,23 +39,13 @@ Engine::Engine(Clock& theClock, std::shared_ptr<RunContext> context)
     current = std::make_unique<Scene>();
     keptAlive = std::make_unique<Scene>();
     keptAlive->name = "KeepAlive";
-    currentEngine = this;
+    running.emplace(*runContext, *this);
 }
 
 Engine::~Engine() {
     UnloadNow();
     scheduler.StopAll();
-    if (currentEngine == this) {
-        currentEngine = nullptr;
-    }
-}
-
-Engine* Engine::Current() {
-    return currentEngine;
-}
-
-std::uint64_t Engine::SceneLoadCount() {
-    return sceneLoads;
+    running.reset();  // nothing that ends after this point finds the engine through its context
 }
 
 void Engine::SetScreenSize(int width, int height) {
@@ -136,7 +124,7 @@ void Engine::ProcessSceneLoad() {
     const std::string name = pendingScene;
     DestroyRoots(*current);
     current->name = name;
-    ++sceneLoads;
+    running->CountSceneLoad();
     time.timeScale = 1;
     targetFrameRate = 60;  // scene data may set another
 

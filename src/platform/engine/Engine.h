@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -55,15 +56,13 @@ std::string_view RunPlatformName(RunPlatform platform);
 class Engine {
 public:
     // Without a context the engine joins the one in use (a test's or host's, shared by the runs
-    // it starts) or makes a fresh one. Either way it is provided as a service and is the current
-    // one while the engine lives.
+    // it starts) or makes a fresh one. Either way it is provided as a service, is the current
+    // one while the engine lives, and holds this engine as its running one
+    // (RunContext::RunningEngine): code with no engine of its own finds it there.
     explicit Engine(Clock& clock, std::shared_ptr<RunContext> context = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // The engine the components of this process run in (the most recently created one).
-    static Engine* Current();
 
     // Settings of the run.
     RunPlatform Platform() const { return platform; }
@@ -98,8 +97,6 @@ public:
     void LoadScene(const std::string& name);
     const std::string& CurrentSceneName() const;
     std::vector<std::string> LoadedSceneNames() const;
-    // How many scene loads this process has completed (across engines).
-    static std::uint64_t SceneLoadCount();
 
     // Objects. A new object is a root of the current scene unless given a parent.
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -268,4 +265,7 @@ private:
     bool unloadRequested = false;
     bool unloaded = false;
     std::unordered_map<std::type_index, void*> services;
+    // This engine as its context's running one, from the end of construction to the start of
+    // destruction's last steps.
+    std::optional<RunContext::EngineRun> running;
 };

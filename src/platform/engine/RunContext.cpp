@@ -1,5 +1,6 @@
 #include "platform/engine/RunContext.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -26,4 +27,15 @@ RunContext::Use::~Use() {
     // Contexts end in reverse order; one that ends out of order leaves the newer one in place.
     RunContext* expected = mine;
     inUse.compare_exchange_strong(expected, previous);
+}
+
+RunContext::EngineRun::EngineRun(RunContext& theContext, Engine& theEngine)
+    : context(theContext), engine(theEngine) {
+    context.engines.push_back(&engine);
+}
+
+RunContext::EngineRun::~EngineRun() {
+    // Engines may end in any order; the ones still running keep theirs.
+    auto& engines = context.engines;
+    engines.erase(std::remove(engines.begin(), engines.end(), &engine), engines.end());
 }

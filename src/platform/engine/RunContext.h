@@ -1,20 +1,25 @@
 // The settings and shared state of one run: the app's folders, the backend's address, culture,
-// time zone and "now", the log, the screen's picture and the active render target. Each engine
-// provides its own (engine.Get<RunContext>()), so two runs in one process, or two tests, never
-// see each other's settings.
+// time zone and "now", the log, the screen's picture, the active render target, and the engine
+// that runs in it. Each engine provides its context (engine.Get<RunContext>()), so two runs in
+// one process, or two tests, never see each other's settings.
 //
-//   Engine engine(clock);                          // a fresh context, current while it lives
-//   AppFolders::SetDataFolder(dir);                // goes into engine.Get<RunContext>()
+//   Engine engine(clock);            // joins the context in use, or makes a fresh one
+//   AppFolders::SetDataFolder(dir);  // goes into engine.Get<RunContext>()
+//   Engine* running = RunContext::Current().RunningEngine();   // &engine
 //
 // The platform's services keep their state in the context's slots, one per type, made on first
 // use. Code with no engine (tools, the host before it starts one) makes a context current with
 // RunContext::Use; outside every context a process-wide fallback one serves.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
+
+class Engine;
 
 class RunContext {
 public:
@@ -38,6 +43,27 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The engine that runs in this context: the newest of those alive in it (engines that join
+    // a context in use share it), none when none is. Main thread only.
+    Engine* RunningEngine() const { return engines.empty() ? nullptr : engines.back(); }
+    // How many scene loads the engines of this context have completed.
+    std::uint64_t SceneLoadCount() const { return sceneLoads; }
+
+    // An engine running in a context, for the engine's lifetime (each engine holds one).
+    class EngineRun {
+    public:
+        EngineRun(RunContext& context, Engine& engine);
+        ~EngineRun();
+        EngineRun(const EngineRun&) = delete;
+        EngineRun& operator=(const EngineRun&) = delete;
+
+        void CountSceneLoad() { ++context.sceneLoads; }
+
+    private:
+        RunContext& context;
+        Engine& engine;
+    };
+
     // Makes a context current for its lifetime; the one before comes back after it.
     class Use {
     public:
@@ -54,4 +80,6 @@ public:
 private:
     std::mutex mutex;
     std::unordered_map<std::type_index, std::shared_ptr<void>> slots;
+    std::vector<Engine*> engines;  // in the order they started
+    std::uint64_t sceneLoads = 0;
 };

@@ -23,7 +23,7 @@ Picture& TheSlot() {
 Texture& ScreenPicture::Current() {
     Picture& slot = TheSlot();
     Texture& picture = slot.texture;
-    if (const Engine* engine = Engine::Current()) {
+    if (const Engine* engine = RunContext::Current().RunningEngine()) {
         if (picture.Width() != engine->ScreenWidth() ||
             picture.Height() != engine->ScreenHeight()) {
             picture.Resize(engine->ScreenWidth(), engine->ScreenHeight(), Rgba{0, 0, 0, 255});

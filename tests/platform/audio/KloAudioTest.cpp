@@ -72,7 +72,7 @@ struct KloRun {
     }
 
     void Note(const std::string& text) {
-        Engine* engine = Engine::Current();
+        Engine* engine = RunContext::Current().RunningEngine();
         if (!engine) {
             return;
         }

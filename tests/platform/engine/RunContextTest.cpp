@@ -55,4 +55,50 @@ TEST(RunContext, AnEngineRunsInTheContextItIsGiven) {
     EXPECT_EQ(RunContext::Current().Slot<Counter>().value, 5);
 }
 
+TEST(RunContext, HoldsTheNewestOfTheEnginesStillRunningInIt) {
+    VirtualClock clock;
+    RunContext host;
+    RunContext::Use inUse(host);
+    EXPECT_EQ(host.RunningEngine(), nullptr);
+    auto first = std::make_unique<Engine>(clock);
+    EXPECT_EQ(host.RunningEngine(), first.get());
+    {
+        Engine second(clock);
+        EXPECT_EQ(RunContext::Current().RunningEngine(), &second);
+    }
+    EXPECT_EQ(RunContext::Current().RunningEngine(), first.get()) << "the first one runs on";
+
+    auto third = std::make_unique<Engine>(clock);
+    first.reset();  // engines may end out of order
+    EXPECT_EQ(host.RunningEngine(), third.get());
+    third.reset();
+    EXPECT_EQ(host.RunningEngine(), nullptr);
+}
+
+TEST(RunContext, CountsTheSceneLoadsOfItsOwnEngines) {
+    VirtualClock clock;
+    RunContext host;
+    RunContext::Use inUse(host);
+    auto loadOnce = [&](Engine& engine) {
+        engine.Scenes().Register("Empty", [](SceneBuilder& s) { s.Object("Nothing"); });
+        engine.LoadScene("Empty");
+        clock.Advance(1.0 / 60);
+        engine.Step();
+    };
+    {
+        Engine first(clock);
+        loadOnce(first);
+        EXPECT_EQ(host.SceneLoadCount(), 1u);
+    }
+    Engine second(clock);
+    loadOnce(second);
+    EXPECT_EQ(host.SceneLoadCount(), 2u) << "counted across the engines of the run";
+
+    auto apart = std::make_shared<RunContext>();
+    Engine elsewhere(clock, apart);
+    loadOnce(elsewhere);
+    EXPECT_EQ(apart->SceneLoadCount(), 1u);
+    EXPECT_EQ(host.SceneLoadCount(), 2u) << "another run's loads are its own";
+}
+
 }  // namespace

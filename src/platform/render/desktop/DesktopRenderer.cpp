@@ -104,7 +104,8 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
     if (!pictureSource) {
         pictureSource = true;
         ScreenPicture::SetSource(this, [this, guard = std::weak_ptr<bool>(alive)](Texture& into) {
-            if (const Engine* current = Engine::Current(); current && !guard.expired()) {
+            if (const Engine* current = RunContext::Current().RunningEngine();
+                current && !guard.expired()) {
                 RenderCamera(*current, Camera::Main(*current), into, true);
             }
         });
