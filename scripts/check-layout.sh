@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Checks the layering by the include lines of a source tree (default: this repository):
 #  - src/platform never includes a system folder;
-#  - a system folder includes no desktop implementation and no outside library's header;
+#  - a system folder includes no desktop implementation and, of the headers in <...>, only the
+#    C++ standard library's and glm's (the math the platform's interfaces speak);
+#  - each platform folder includes, in <...>, only the standard library, glm, the operating
+#    system's headers and the outside libraries on its own list below;
+#  - the C interface (src/host) includes, in <...>, only the standard library, glm and the C
+#    headers its C header needs;
 #  - only src/platform, the hosts (app/, src/host), tools/, tests/, bench/ and fuzz/ include a
 #    desktop/ header;
 #  - an internal/ header is included only from its own folder.
@@ -11,7 +16,24 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 systems='shell|matchdata|matchui|camerafilters|capture|ar|minigame|scenes'
-outside='SDL[^/]*\.h|SDL2/|GL/|GLES[0-9]*/|EGL/|KHR/|glad/|curl/|sqlite3\.h|btBullet|bullet/|BulletCollision/|BulletDynamics/|LinearMath/|png\.h|pngconf\.h|jpeglib\.h|jerror\.h|turbojpeg\.h|simdjson|unicode/|httplib\.h|gst/|glib\.h|glib/|glib-object\.h|gio/|hb\.h|hb-[^/]*\.h|harfbuzz/|fontconfig/|ft2build\.h|freetype/|re2/|libexif/'
+# What every folder of src/ may include in <...>: the C++ standard library (names without a dot
+# or a folder) and glm.
+everywhere='[a-z_0-9]+|glm/[^>]*'
+# The operating system's own headers, for the platform only.
+system_headers='unistd\.h|fcntl\.h|sys/[^>]*|dlfcn\.h|link\.h|cxxabi\.h'
+# The C standard headers klo_host.h includes, as a C compiler reads it.
+c_headers='stddef\.h|stdint\.h|stdbool\.h'
+# The outside libraries each platform folder wraps (its desktop/ folder included); a folder not
+# listed has none.
+declare -A libraries=(
+    [audio]='SDL\.h'
+    [data]='simdjson\.h|sqlite3\.h|unicode/[^>]*'
+    [devices]='gst/[^>]*'
+    [net]='curl/[^>]*'
+    [physics]='btBulletDynamicsCommon\.h'
+    [render]='png\.h|jpeglib\.h|jerror\.h|turbojpeg\.h|libexif/[^>]*|SDL\.h|glad/[^>]*|ft2build\.h|hb\.h|hb-ft\.h|fontconfig/[^>]*|unicode/[^>]*'
+    [text]='unicode/[^>]*'
+)
 
 report() {  # rule; the offending lines come on stdin
     sed -E "s|\$|  <- $1|"
@@ -31,8 +53,20 @@ includes "${platform[@]}" | grep -E "#[[:space:]]*include[[:space:]]*\"($systems
     report "the platform includes a system folder" || true
 includes "${system[@]}" | grep -E '#[[:space:]]*include[[:space:]]*"[^"]*desktop/' |
     report "a system folder includes a desktop implementation" || true
-includes "${system[@]}" | grep -E "#[[:space:]]*include[[:space:]]*[<\"]($outside)" |
+includes "${system[@]}" | grep -E '#[[:space:]]*include[[:space:]]*<' |
+    grep -vE "#[[:space:]]*include[[:space:]]*<($everywhere)>" |
     report "a system folder includes an outside library's header" || true
+for folder in $(sources src/platform | sed -E 's|^src/platform/([^/]*)/.*|\1|' | sort -u); do
+    allowed="$everywhere|$system_headers${libraries[$folder]:+|${libraries[$folder]}}"
+    # glad's generated loader (render/desktop/gl/glad) is that library itself, not a user of one.
+    mapfile -t files < <(sources "src/platform/$folder" | grep -v '/glad/' || true)
+    includes "${files[@]}" | grep -E '#[[:space:]]*include[[:space:]]*<' |
+        grep -vE "#[[:space:]]*include[[:space:]]*<($allowed)>" |
+        report "a platform folder includes an outside header that is not on its list" || true
+done
+includes $(sources src/host) | grep -E '#[[:space:]]*include[[:space:]]*<' |
+    grep -vE "#[[:space:]]*include[[:space:]]*<($everywhere|$c_headers)>" |
+    report "the C interface includes an outside library's header" || true
 includes "${others[@]}" | grep -E '#[[:space:]]*include[[:space:]]*"[^"]*desktop/' |
     report "only the platform, the hosts, tools, tests, benchmarks and fuzz targets include a desktop/ header" || true
 includes $(sources src app tools tests bench fuzz) |
