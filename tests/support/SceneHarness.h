@@ -3,7 +3,7 @@
 //
 //   struct MyTest : ::testing::Test, SceneHarness {};
 //   Load([](SceneBuilder& scene) { scene.Object("A").Add<Thing>(); });
-//   ASSERT_TRUE(StepUntil([&] { return label->Text() == "Done"; }));
+//   ASSERT_TRUE(StepUntil([&] { return label->text == "Done"; }));
 #pragma once
 
 #include <cmath>

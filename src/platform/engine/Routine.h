@@ -1,7 +1,7 @@
 // Routines: step-wise tasks on the main thread, written as C++20 coroutines.
 //
 //   Routine BackendModule::GetMatchData(std::string url) {
-//       auto request = Http().Get(url);
+//       auto request = GetEngine().Get<HttpClient>()->Get(url);
 //       co_await request;                    // resumes in the frame after it finished
 //       co_await WaitSeconds(0.5);           // scaled time: a time scale of 0 holds it
 //       co_await WaitRealSeconds(30);        // real time: unaffected by the time scale

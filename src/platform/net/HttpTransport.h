@@ -1,6 +1,7 @@
 // The wire under HttpClient: starts GETs, reports finished ones, cancels abandoned ones.
-// CurlTransport is the real one; MemoryTransport scripts responses for tests. URL checks, the
-// outcome rules and picture decoding live in HttpClient, the same for every transport.
+// CurlTransport is the real one; MemoryTransport scripts responses for tests. URL checks and the
+// outcome rules live in HttpClient, the same for every transport; a picture's body is decoded by
+// whoever asked for it (render/DownloadedPicture.h).
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // cameras: front or back, resolutions, a rotation angle and a mirrored flag.
 //
 //   DesktopCameraDevices cameras(engine);              // installs itself in the engine
-//   cameras.SetCameras(DesktopCameraDevices::TestCameras());
+//   cameras.SetCameras(DesktopCameraDevices::DefaultCameras());
 //   cameras.realTimeFeeds = true;                      // the desktop program on a real clock
 //
 // On a virtual clock a GStreamer camera delivers one frame per frame period of the engine's
