@@ -680,7 +680,9 @@ int RunHost(const HostOptions& options) {
         if (frames > 0 && !options.virtualTime) {
             const int fps = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60;
             nextFrame += std::chrono::microseconds(1000000 / fps);
-            std::this_thread::sleep_until(nextFrame);
+            // Not a sleep: the requests in flight take their answers as they arrive, so that
+            // a request costs the frame that asked and no more.
+            system.http.WaitUntil(nextFrame);
         }
         if (window.IsOpen() && !window.Pump(engine, system.input)) {
             break;

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 
 using platform::Status;
 
@@ -131,7 +132,7 @@ void CurlTransport::Recycle(CURL* easy) {
 void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     CURL* easy = multi != nullptr ? TakeHandle() : nullptr;
     if (easy == nullptr) {
-        unstarted.emplace_back(id, Failed("could not set up an HTTP transfer"));
+        ended.emplace_back(id, Failed("could not set up an HTTP transfer"));
         return;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -155,7 +156,7 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
                                 static_cast<curl_off_t>(params.maxBodyBytes)) == CURLE_OK;
     if (!ok) {
         Recycle(easy);
-        unstarted.emplace_back(id, Failed("could not set up an HTTP transfer for this URL"));
+        ended.emplace_back(id, Failed("could not set up an HTTP transfer for this URL"));
         return;
     }
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -182,10 +183,13 @@ void CurlTransport::Start(TransferId id, const TransferSpec& params) {
     }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         Recycle(easy);
-        unstarted.emplace_back(id, Failed("could not start an HTTP transfer"));
+        ended.emplace_back(id, Failed("could not start an HTTP transfer"));
         return;
     }
     active.emplace(id, std::move(transfer));
+    // On the wire now, not at the next frame's Poll: the answer can arrive while the frame
+    // loop waits, and be handed over at the frame after the one that asked.
+    Progress();
 }
 
 void CurlTransport::Cancel(TransferId id) {
@@ -195,7 +199,7 @@ void CurlTransport::Cancel(TransferId id) {
         active.erase(it);
         return;
     }
-    std::erase_if(unstarted, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(ended, [id](const auto& entry) { return entry.first == id; });
 }
 
 TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
@@ -305,56 +309,83 @@ int CurlTransport::UntilNextDeadline(int maxMilliseconds) const {
     return static_cast<int>(std::clamp(std::ceil(wait), 0.0, static_cast<double>(maxMilliseconds)));
 }
 
-void CurlTransport::Poll(const FinishedHandler& onFinished) {
-    std::vector<std::pair<TransferId, TransferResult>> finished = std::move(unstarted);
-    unstarted.clear();
-    if (multi != nullptr && !active.empty()) {
-        int running = 0;
-        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
-            // The multi handle itself is broken: end every transfer rather than leave it hanging.
-            for (auto& [id, transfer] : active) {
-                curl_multi_remove_handle(multi, transfer->easy);
-                Recycle(transfer->easy);
-                finished.emplace_back(id, Failed(curl_multi_strerror(code)));
-            }
-            active.clear();
-        }
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) {
-                continue;
-            }
-            CURL* easy = message->easy_handle;
-            const CURLcode code = message->data.result;
-            char* data = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
-            auto* transfer = reinterpret_cast<Transfer*>(data);
-            const TransferId id = transfer->id;
-            TransferResult result = Conclude(*transfer, code);
-            // The message is invalid once its handle leaves the multi.
-            curl_multi_remove_handle(multi, easy);
-            Recycle(easy);
-            active.erase(id);
-            finished.emplace_back(id, std::move(result));
-        }
-        EndSilentTransfers(finished);
+void CurlTransport::Progress() {
+    if (multi == nullptr || active.empty()) {
+        return;
     }
+    int running = 0;
+    if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK) {
+        // The multi handle itself is broken: end every transfer rather than leave it hanging.
+        for (auto& [id, transfer] : active) {
+            curl_multi_remove_handle(multi, transfer->easy);
+            Recycle(transfer->easy);
+            ended.emplace_back(id, Failed(curl_multi_strerror(code)));
+        }
+        active.clear();
+        return;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode code = message->data.result;
+        char* data = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
+        auto* transfer = reinterpret_cast<Transfer*>(data);
+        const TransferId id = transfer->id;
+        TransferResult result = Conclude(*transfer, code);
+        // The message is invalid once its handle leaves the multi.
+        curl_multi_remove_handle(multi, easy);
+        Recycle(easy);
+        active.erase(id);
+        ended.emplace_back(id, std::move(result));
+    }
+    EndSilentTransfers(ended);
+}
+
+void CurlTransport::Poll(const FinishedHandler& onFinished) {
+    Progress();
+    std::vector<std::pair<TransferId, TransferResult>> finished = std::move(ended);
+    ended.clear();
     for (auto& [id, result] : finished) {
         onFinished(id, std::move(result));
     }
 }
 
+bool CurlTransport::WaitOnSockets(int maxMilliseconds) {
+    int ready = 0;
+    const int wait = UntilNextDeadline(std::max(maxMilliseconds, 0));
+    const bool woken =
+        wait > 0 && curl_multi_poll(multi, nullptr, 0, wait, &ready) == CURLM_OK && ready > 0;
+    // What arrived is read now (and a due time-out ends its transfer), so that nothing waits
+    // for the next Poll but the handing over.
+    Progress();
+    return woken || wait == 0;
+}
+
 bool CurlTransport::WaitForActivity(int maxMilliseconds) {
-    if (!unstarted.empty()) {
+    if (!ended.empty()) {
         return true;
     }
     if (multi == nullptr || active.empty()) {
         return false;
     }
-    int ready = 0;
-    const int wait = UntilNextDeadline(std::max(maxMilliseconds, 0));
-    if (wait == 0) {
-        return true;  // a time-out is due: the next Poll ends a transfer
+    return WaitOnSockets(maxMilliseconds) || !ended.empty();
+}
+
+void CurlTransport::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return;
+        }
+        if (multi == nullptr || active.empty()) {
+            std::this_thread::sleep_until(deadline);
+            return;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        WaitOnSockets(static_cast<int>(std::min<long long>(left, INT_MAX)));
     }
-    return curl_multi_poll(multi, nullptr, 0, wait, &ready) == CURLM_OK && ready > 0;
 }

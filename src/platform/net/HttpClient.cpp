@@ -196,6 +196,10 @@ bool HttpClient::WaitForActivity(int maxMilliseconds) {
     return core->WaitForActivity(maxMilliseconds);
 }
 
+void HttpClient::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    core->Transport().WaitUntil(deadline);
+}
+
 std::size_t HttpClient::PendingCount() const {
     return core->PendingCount();
 }

@@ -25,6 +25,7 @@
 // Nothing here is locked: only the main thread may touch the client and its requests.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -67,6 +68,10 @@ public:
     // Blocks up to maxMilliseconds for network activity; returns at once when nothing is
     // pending. For hosts in virtual time, so that waiting requests keep pace with wall time.
     bool WaitForActivity(int maxMilliseconds);
+    // For hosts on the real clock, between frames: until `deadline` the transfers in flight
+    // take what arrives as it arrives, so that an answer is handed over at the next frame's
+    // Poll; without one it sleeps.
+    void WaitUntil(std::chrono::steady_clock::time_point deadline);
     // Requests started and neither finished nor dropped.
     std::size_t PendingCount() const;
     // The clock a scripted transport times its transfers out on (the engine's, in tests).

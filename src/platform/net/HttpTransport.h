@@ -4,11 +4,13 @@
 // whoever asked for it (render/DownloadedPicture.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/engine/Status.h"
 
@@ -65,6 +67,12 @@ public:
     // Blocks up to maxMilliseconds until a transfer may have progressed; false if nothing
     // happened (or nothing could).
     virtual bool WaitForActivity(int maxMilliseconds) = 0;
+    // The frame loop's wait for its next frame: until `deadline`, transfers in flight progress
+    // as their sockets become ready (what ends is reported at the next Poll). A transport
+    // without sockets just sleeps.
+    virtual void WaitUntil(std::chrono::steady_clock::time_point deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
     // The clock its time-outs run on, for transports without a real network; a real transport
     // keeps wall time and ignores it.
     virtual void UseClock(const Clock* /*clock*/) {}

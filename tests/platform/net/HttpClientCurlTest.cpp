@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -148,6 +149,14 @@ protected:
         server.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_param_value("n"), "text/plain");
         });
+        server.Get("/seen", [this](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(seenMutex);
+                seen = true;
+            }
+            seenChanged.notify_all();
+            res.set_content("seen", "text/plain");
+        });
         server.Get("/count", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(portsMutex);
             clientPorts.insert(req.remote_port);
@@ -271,6 +280,9 @@ protected:
     std::atomic<bool> streamEnded{false};
     std::mutex portsMutex;
     std::set<int> clientPorts;
+    std::mutex seenMutex;
+    std::condition_variable seenChanged;
+    bool seen = false;
     std::shared_ptr<CurlTransport> curl = std::make_shared<CurlTransport>();
     std::unique_ptr<HttpClient> client = std::make_unique<HttpClient>(curl);
 };
@@ -487,6 +499,62 @@ TEST_F(HttpClientCurlTest, NonHttpUrlsNeverReachLibcurl) {
     auto upper = client->Get("HTTP://127.0.0.1:" + std::to_string(port) + "/text");
     ASSERT_TRUE(Settle(*client, upper));
     EXPECT_EQ(upper->Outcome(), HttpOutcome::Success);
+}
+
+TEST_F(HttpClientCurlTest, ARequestIsOnTheWireBeforeAnyPoll) {
+    // Over a connection kept from an earlier request, Get itself sends it: nothing polls or
+    // waits here. (The bound only keeps a broken build from hanging.)
+    auto first = client->Get(Url("/text"));
+    ASSERT_TRUE(Settle(*client, first));
+    auto request = client->Get(Url("/seen"));
+    std::unique_lock lock(seenMutex);
+    EXPECT_TRUE(seenChanged.wait_for(lock, 30s, [this] { return seen; }));
+    EXPECT_FALSE(request->IsDone()) << "a request ends at a Poll, never inside the Get";
+}
+
+TEST_F(HttpClientCurlTest, ANewConnectionIsMadeWhileTheFrameLoopWaits) {
+    // A connection takes a round trip before the request can go: the wait between frames
+    // sends it, not the next frame's Poll.
+    auto request = client->Get(Url("/seen"));
+    const auto bound = std::chrono::steady_clock::now() + 30s;
+    std::unique_lock lock(seenMutex);
+    while (!seen && std::chrono::steady_clock::now() < bound) {
+        lock.unlock();
+        client->WaitForActivity(100);
+        lock.lock();
+    }
+    EXPECT_TRUE(seen);
+}
+
+// The frame loop's wait reads an answer as it arrives (following a redirect too), so the very
+// next Poll hands it over: one frame per request.
+TEST_F(HttpClientCurlTest, AnAnswerReadWhileWaitingIsHandedOverByTheNextPoll) {
+    for (const char* path : {"/text", "/redirect"}) {
+        SCOPED_TRACE(path);
+        auto request = client->Get(Url(path));
+        const auto bound = std::chrono::steady_clock::now() + 30s;
+        while (curl->EndedUnreported() == 0 && std::chrono::steady_clock::now() < bound) {
+            client->WaitForActivity(100);
+        }
+        ASSERT_EQ(curl->EndedUnreported(), 1u);
+        EXPECT_FALSE(request->IsDone());
+        client->Poll();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->Text(), "hello, world");
+        EXPECT_EQ(curl->EndedUnreported(), 0u);
+    }
+}
+
+TEST_F(HttpClientCurlTest, WaitingUntilADeadlineTakesTheAnswerInTime) {
+    auto request = client->Get(Url("/text"));
+    // As the frame loop waits out a frame: the answer is read before the wait is over.
+    for (int frame = 0; frame < 600 && curl->EndedUnreported() == 0; ++frame) {
+        client->WaitUntil(std::chrono::steady_clock::now() + 50ms);
+    }
+    ASSERT_EQ(curl->EndedUnreported(), 1u);
+    client->Poll();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->Text(), "hello, world");
 }
 
 TEST_F(HttpClientCurlTest, DroppingARequestCancelsItsTransfer) {
