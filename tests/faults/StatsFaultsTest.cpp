@@ -26,6 +26,7 @@
 #include "platform/net/MemoryTransport.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"
+#include "support/StatsScreen.h"
 
 namespace fs = std::filesystem;
 using KLOAppStates::AppStates;
@@ -65,110 +66,57 @@ struct Fault {
     std::optional<std::vector<std::uint8_t>> picture;
 };
 
-// One run of the screen on Android against its own backend over a copy of the demo data.
-class StatsRun {
-public:
-    StatsRun(const std::string& pattern, const Fault& fault, const fs::path& servedFile,
-             HttpSettings settings = {},
-             const std::function<void(const fs::path&)>& prepare = nullptr)
-        : system(true, nullptr, settings) {
-        data = CopyDemoData(temp);
-        if (prepare) {
-            prepare(data);
-        }
-        if (fault.body) {
-            WriteText(data / servedFile, *fault.body);
-        }
-        if (fault.picture) {
-            WriteBytes(data / servedFile, *fault.picture);
-        }
-        SampleBackend::Options options;
-        options.dataDir = data;
-        if (fault.action) {
-            options.faults = {pattern + "=" + fault.action};
-        }
-        backend = std::make_unique<SampleBackend>(options);
-        std::string error;
-        started = backend->Start(&error);
-        EXPECT_TRUE(started) << error;
-        DataLocator::matchesList.reset();
-        DataLocator::SelectedMatch.reset();
-        system.engine.SetPlatform(RunPlatform::Android);
-        system.host.extras = {
-            {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend->BaseUrl()}};
-        system.Launch("Launcher");
+// The backend's options over a copy of the demo data in `temp`, with the fault on `pattern`
+// (its body or picture in place of `servedFile`) and what `prepare` changes.
+StatsSetup Spoiled(const TempFolder& temp, const std::string& pattern, const Fault& fault,
+                   const fs::path& servedFile, HttpSettings settings = {},
+                   const std::function<void(const fs::path&)>& prepare = nullptr) {
+    const fs::path data = CopyDemoData(temp);
+    if (prepare) {
+        prepare(data);
     }
+    if (fault.body) {
+        WriteText(data / servedFile, *fault.body);
+    }
+    if (fault.picture) {
+        WriteBytes(data / servedFile, *fault.picture);
+    }
+    StatsSetup setup;
+    setup.http = settings;
+    setup.backend.dataDir = data;
+    if (fault.action) {
+        setup.backend.faults = {pattern + "=" + fault.action};
+    }
+    return setup;
+}
 
-    std::optional<AppStates> State() {
-        auto* publisher = system.engine.FindFirst<AppStatesPublisher>();
-        if (system.engine.CurrentSceneName() != "StatsScene" || !publisher) {
-            return std::nullopt;
-        }
-        return publisher->currentState;
+Sees Seen(StatsScreen& run) {
+    if (run.Active("Canvas/NoIntrnetMaessage")) {
+        return Sees::NoConnection;
     }
-    bool Active(const std::string& path) {
-        SceneObject* o = system.engine.FindPath(path);
-        return o && o->ActiveInHierarchy();
+    if (run.Active("Canvas/DataMenues/ErrorMessage")) {
+        return Sees::SomethingWrong;
     }
-    // Until the load has ended one way or the other: a list, a message, or nothing more
-    // happening for a (virtual) while.
-    void Settle() {
-        system.StepUntil([this] { return State() && State() != AppStates::LoadingScreen; }, 3000);
-        system.StepFrames(60);
+    if (run.State() == AppStates::MatchStats && run.Active("Canvas/DataMenues/MatchDisplay")) {
+        return Sees::Detail;
     }
-    Sees Seen() {
-        if (Active("Canvas/NoIntrnetMaessage")) {
-            return Sees::NoConnection;
-        }
-        if (Active("Canvas/DataMenues/ErrorMessage")) {
-            return Sees::SomethingWrong;
-        }
-        if (State() == AppStates::MatchStats && Active("Canvas/DataMenues/MatchDisplay")) {
-            return Sees::Detail;
-        }
-        if (State() == AppStates::MatchListing && Active("Canvas/DataMenues/RunningMatches")) {
-            return Sees::List;
-        }
-        return Sees::Stuck;
+    if (run.State() == AppStates::MatchListing && run.Active("Canvas/DataMenues/RunningMatches")) {
+        return Sees::List;
     }
-    KLOStatsData::MatchStatsPtr Match(const std::string& id) {
-        auto list = DataLocator::GetMatchListData();
-        if (!list) {
-            return nullptr;
-        }
-        for (const auto& m : *list) {
-            if (m && m->match_id == id) {
-                return m;
-            }
-        }
-        return nullptr;
-    }
-    std::size_t Requests(const std::string& part) {
-        std::size_t n = 0;
-        for (const std::string& line : backend->AccessLog()) {
-            n += line.find(part) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-    // France - Germany, the first live match, opened by a finger on its entry.
-    void OpenFranceGermany() {
-        SceneObject* item =
-            system.engine.FindPath("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
-        ASSERT_NE(item, nullptr);
-        const glm::vec2 c = item->Get<UiRect>()->WorldRect().Centre();
-        system.input.TouchDown(0, c.x, c.y);
-        system.Step();
-        system.input.TouchUp(0, c.x, c.y);
-        system.StepUntil([this] { return State() == AppStates::MatchStats; }, 3000);
-        system.StepFrames(30);
-    }
+    return Sees::Stuck;
+}
 
-    TempFolder temp;
-    fs::path data;
-    std::unique_ptr<SampleBackend> backend;
-    bool started = false;
-    DesktopSystem system;
-};
+// France - Germany, the first live match, opened by a finger on its entry.
+void OpenFranceGermany(StatsScreen& run) {
+    SceneObject* item = run.Object("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
+    ASSERT_NE(item, nullptr);
+    const glm::vec2 c = item->Get<UiRect>()->WorldRect().Centre();
+    run.system.input.TouchDown(0, c.x, c.y);
+    run.system.Step();
+    run.system.input.TouchUp(0, c.x, c.y);
+    run.system.StepUntil([&] { return run.State() == AppStates::MatchStats; }, 3000);
+    run.system.StepFrames(30);
+}
 
 const std::vector<std::uint8_t> kHugePng = PngClaimingSize(100000, 100000);
 
@@ -243,8 +191,10 @@ TEST(StatsFaults, TheListingAndTheDetailsOfAMatch) {
             }
             SCOPED_TRACE(std::string(request->name) + ", " + c.fault.name + ": the user sees " +
                          Describe(c.sees));
-            StatsRun run(request->pattern, c.fault, request->served);
-            ASSERT_TRUE(run.started);
+            TempFolder temp;
+            StatsScreen run(Spoiled(temp, request->pattern, c.fault, request->served));
+            ASSERT_TRUE(run.started) << run.error;
+            run.Launch({{"CompId", "demo"}});
             if (isListing) {
                 ASSERT_TRUE(
                     run.system.StepUntil([&] { return run.system.http.PendingCount() > 0; }, 10));
@@ -252,7 +202,7 @@ TEST(StatsFaults, TheListingAndTheDetailsOfAMatch) {
                     << "the loading screen while it waits";
             }
             run.Settle();
-            EXPECT_EQ(run.Seen(), c.sees);
+            EXPECT_EQ(Seen(run), c.sees);
             ExpectSentOnce(run.Requests(request->path), c.fault);
             if (c.sees == Sees::List) {
                 ASSERT_TRUE(run.Match("1005"));
@@ -299,10 +249,12 @@ TEST(StatsFaults, AFlagOfTheList) {
         const bool arrives = std::string(fault.name) == "late";
         SCOPED_TRACE(std::string(fault.name) + ": the user sees the list" +
                      (arrives ? "" : " without France's round flag"));
-        StatsRun run("flags/fra_round\\.png", fault, "flags/fra_round.png");
-        ASSERT_TRUE(run.started);
+        TempFolder temp;
+        StatsScreen run(Spoiled(temp, "flags/fra_round\\.png", fault, "flags/fra_round.png"));
+        ASSERT_TRUE(run.started) << run.error;
+        run.Launch({{"CompId", "demo"}});
         run.Settle();
-        EXPECT_EQ(run.Seen(), Sees::List);
+        EXPECT_EQ(Seen(run), Sees::List);
         auto france = run.Match("1005");
         ASSERT_TRUE(france);
         EXPECT_EQ(france->team_a.flagtex != nullptr, arrives);
@@ -332,12 +284,14 @@ TEST(StatsFaults, APlayerPhotoOfTheDetail) {
         const bool arrives = std::string(fault.name) == "late";
         SCOPED_TRACE(std::string(fault.name) + ": the user sees the detail" +
                      (arrives ? "" : " with eight default pictures"));
-        StatsRun run("photos/fra_1\\.png", fault, "photos/fra_1.png");
-        ASSERT_TRUE(run.started);
+        TempFolder temp;
+        StatsScreen run(Spoiled(temp, "photos/fra_1\\.png", fault, "photos/fra_1.png"));
+        ASSERT_TRUE(run.started) << run.error;
+        run.Launch({{"CompId", "demo"}});
         ASSERT_TRUE(
             run.system.StepUntil([&] { return run.State() == AppStates::MatchListing; }, 3000));
-        run.OpenFranceGermany();
-        EXPECT_EQ(run.Seen(), Sees::Detail);
+        OpenFranceGermany(run);
+        EXPECT_EQ(Seen(run), Sees::Detail);
         auto france = run.Match("1005");
         ASSERT_TRUE(france);
         const auto& players = france->team_a.players_statistics;
@@ -372,10 +326,13 @@ TEST(StatsFaults, AServerThatNeverAnswers) {
     const Fault silent{"never answers", "delay:600000", {}, {}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        StatsRun run(c.pattern, silent, "demo/listing.json", HttpSettings{0.5, 0.5});
-        ASSERT_TRUE(run.started);
+        TempFolder temp;
+        StatsScreen run(
+            Spoiled(temp, c.pattern, silent, "demo/listing.json", HttpSettings{0.5, 0.5}));
+        ASSERT_TRUE(run.started) << run.error;
+        run.Launch({{"CompId", "demo"}});
         run.Settle();
-        EXPECT_EQ(run.Seen(), c.sees);
+        EXPECT_EQ(Seen(run), c.sees);
         bool logged = false;
         for (const LogLine& line : Log::Lines()) {
             logged =
@@ -510,10 +467,13 @@ TEST(StatsFaults, ThirteenMatchesWithHugeFlagsStayWithinMemory) {
             WriteBytes(entry.path(), entry.path().extension() == ".png" ? png : jpeg);
         }
     };
-    StatsRun run("none", Fault{"huge flags", nullptr, {}, {}}, "flags", {}, hugeFlags);
-    ASSERT_TRUE(run.started);
+    TempFolder temp;
+    StatsScreen run(
+        Spoiled(temp, "none", Fault{"huge flags", nullptr, {}, {}}, "flags", {}, hugeFlags));
+    ASSERT_TRUE(run.started) << run.error;
+    run.Launch({{"CompId", "demo"}});
     ASSERT_TRUE(run.system.StepUntil([&] { return run.State() == AppStates::MatchListing; }, 6000));
-    EXPECT_EQ(run.Seen(), Sees::List);
+    EXPECT_EQ(Seen(run), Sees::List);
     auto list = DataLocator::GetMatchListData();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->size(), 13u);

@@ -18,6 +18,7 @@
 #include "shell/AppStatesPublisher.h"
 #include "shell/DatatAcrossScenes.h"
 #include "shell/LoadingScreenManager.h"
+#include "support/StatsScreen.h"
 
 using KLOAppStates::AppStates;
 
@@ -57,45 +58,19 @@ std::string Details(const std::string& id, const std::string& status) {
            R"(","match_date":"23/12/2026 18:30:00","team_a":{"team_name":"A"},"team_b":{"team_name":"B"}}})";
 }
 
-// The scene on Android, launched with the given extras over a scripted transport.
-struct ScriptedStats {
-    std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
-    DesktopSystem system{true, transport};
-    std::vector<std::string> progress;
-    int progressHook = 0;
-
-    explicit ScriptedStats(std::map<std::string, std::string> extras) {
-        system.engine.SetPlatform(RunPlatform::Android);
-        system.host.extras = std::move(extras);
-        system.host.extras["SceneName"] = "MatchStats";
-        // Every progress update, as the loading screen is told it.
-        progressHook = system.engine.AddFrameStartHook([this] {
-            auto* manager = system.engine.FindFirst<LoadingScreenManager>();
-            if (manager && !manager->ProgressUpdated.Has(*manager, "test")) {
-                manager->ProgressUpdated.Add(*manager, "test",
-                                             [this](std::int32_t p, const std::string& text) {
-                                                 progress.push_back(text + ":" + std::to_string(p));
-                                             });
-            }
-        });
-    }
-    ~ScriptedStats() { system.engine.RemoveFrameStartHook(progressHook); }
-    Engine& engine() { return system.engine; }
-};
-
 const std::string kBase = "http://backend.test/";
 
 }  // namespace
 
 TEST(StatsLoad, ThreeMatchesCountUpToTheCompleteListInOrder) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     auto& t = *run.transport;
     t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
               Listing({{"m1", "Running"}, {"m2", "Finished"}, {"m3", "Not started"}}));
     for (auto id : {"m1", "m2", "m3"}) {
         t.Respond(kBase + "cup/matches/" + id, 200, Details(id, "Finished"));
     }
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(30);
 
     EXPECT_EQ(t.StartedUrls(),
@@ -122,7 +97,7 @@ TEST(StatsLoad, ProgressIsRoundedDownInSinglePrecision) {
     for (int i = 1; i <= 100; ++i) {
         matches.emplace_back("m" + std::to_string(i), "Finished");
     }
-    ScriptedStats run({{"CompId", "big"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     run.transport->Respond(kBase + "big/matches?date=" + TodayLocal(), 200, Listing(matches));
     for (auto& [id, status] : matches) {
         run.transport->Respond(kBase + "big/matches/" + id, 200, Details(id, status));
@@ -130,7 +105,7 @@ TEST(StatsLoad, ProgressIsRoundedDownInSinglePrecision) {
     // Holding the next match's details shows the progress after the one before it.
     run.transport->Hold(kBase + "big/matches/m54");
     run.transport->Hold(kBase + "big/matches/m60");
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "big"}, {"BaseUrl", kBase}});
     run.system.StepFrames(80);
     EXPECT_EQ(Text(run.engine(), "Canvas/LoadingScreen/ProgressText"), "52");
     run.transport->Release(kBase + "big/matches/m54");
@@ -142,10 +117,10 @@ TEST(StatsLoad, ProgressIsRoundedDownInSinglePrecision) {
 }
 
 TEST(StatsLoad, ADayWithoutRunningOrFinishedMatchesShowsTheNoMatchesMessage) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
                            Listing({{"m1", "Not started"}, {"m2", "Not started"}}));
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(10);
     EXPECT_EQ(run.transport->StartedUrls().size(), 1u);
     EXPECT_EQ(State(run.engine()), AppStates::None);
@@ -154,17 +129,17 @@ TEST(StatsLoad, ADayWithoutRunningOrFinishedMatchesShowsTheNoMatchesMessage) {
 }
 
 TEST(StatsLoad, AnErrorStatusIsReadAsAResponse) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 404,
                            R"({"status":404,"message":"not found","result":[]})");
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(10);
     EXPECT_TRUE(Active(run.engine(), "Canvas/DataMenues/NoMatchesToDesplay"));
     EXPECT_FALSE(Active(run.engine(), "Canvas/NoIntrnetMaessage"));
 }
 
 TEST(StatsLoad, AConnectionErrorInTheChainStopsItAndShowsNoConnection) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     auto& t = *run.transport;
     t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
               Listing({{"a", "Running"},
@@ -176,7 +151,7 @@ TEST(StatsLoad, AConnectionErrorInTheChainStopsItAndShowsNoConnection) {
     t.FailConnection(kBase + "cup/matches/b", "refused");
     t.Respond(kBase + "cup/matches/c", 200, Details("c", "Running"));
     DataLocator::matchesList.reset();
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(20);
     EXPECT_EQ(t.StartedUrls().size(), 3u);  // the listing, a and b; never c, d or e
     EXPECT_EQ(State(run.engine()), AppStates::None);
@@ -189,14 +164,14 @@ TEST(StatsLoad, AConnectionErrorInTheChainStopsItAndShowsNoConnection) {
 // chain stops there with the error message, not the no-connection one.
 TEST(StatsLoad, ARefusedDetailsAnswerStopsTheChainWithTheErrorMessage) {
     Log::Clear();
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     auto& t = *run.transport;
     t.Respond(kBase + "cup/matches?date=" + TodayLocal(), 200,
               Listing({{"a", "Running"}, {"b", "Running"}, {"c", "Running"}}));
     t.Respond(kBase + "cup/matches/a", 200, Details("a", "Running"));
     t.Respond(kBase + "cup/matches/b", 200, std::string(HttpClient::kMaxBodyBytes + 1, ' '));
     DataLocator::matchesList.reset();
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(20);
     EXPECT_EQ(t.StartedUrls().size(), 3u);  // the listing, a and b; never c
     EXPECT_EQ(State(run.engine()), AppStates::None);
@@ -208,8 +183,9 @@ TEST(StatsLoad, ARefusedDetailsAnswerStopsTheChainWithTheErrorMessage) {
 }
 
 TEST(StatsLoad, AFailedListingTurnsTheIndicatorRed) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
-    run.system.Launch("Launcher");  // nothing scripted: the listing cannot connect
+    StatsScreen run(StatsSetup::Scripted());
+    // Nothing scripted: the listing cannot connect.
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(10);
     auto* indicator = run.engine().FindPath("Canvas/Header/Indecator")->Get<ImageElement>();
     EXPECT_EQ(indicator->colour, (Colour{1, 0, 0, 1}));
@@ -265,9 +241,9 @@ TEST(StatsLoad, ABaseUrlThatCannotBeFetchedEndsTheLoadingScreenTwoFramesLater) {
 }
 
 TEST(StatsLoad, AnUnreadableListingEndsTheLoadWithTheErrorMessage) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     run.transport->Respond(kBase + "cup/matches?date=" + TodayLocal(), 200, "<html>oops");
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(10);
     EXPECT_EQ(State(run.engine()), AppStates::None);
     EXPECT_FALSE(Active(run.engine(), "Canvas/LoadingScreen"));
@@ -282,10 +258,10 @@ TEST(StatsLoad, SingleMatchModeOnAndroid) {
     };
     for (const Case& c : {Case{"Not started", true, false}, Case{"Running", false, true}}) {
         SCOPED_TRACE(c.status);
-        ScriptedStats run({{"CompId", "cup"}, {"MatchId", "m 7/x"}, {"BaseUrl", kBase}});
+        StatsScreen run(StatsSetup::Scripted());
         // The match id is one path segment, whatever it holds.
         run.transport->Respond(kBase + "cup/matches/m%207%2Fx", 200, Details("m 7/x", c.status));
-        run.system.Launch("Launcher");
+        run.Launch({{"CompId", "cup"}, {"MatchId", "m 7/x"}, {"BaseUrl", kBase}});
         bool loaded = false;
         run.system.StepUntil(
             [&] {
@@ -307,15 +283,15 @@ TEST(StatsLoad, SingleMatchModeOnAndroid) {
 }
 
 TEST(StatsLoad, AnEmptyMatchIdExtraStillSelectsSingleMatchMode) {
-    ScriptedStats run({{"CompId", "cup"}, {"MatchId", ""}, {"BaseUrl", kBase}});
-    run.system.Launch("Launcher");
+    StatsScreen run(StatsSetup::Scripted());
+    run.Launch({{"CompId", "cup"}, {"MatchId", ""}, {"BaseUrl", kBase}});
     run.system.StepFrames(5);
     EXPECT_EQ(run.transport->StartedUrls(), (std::vector<std::string>{kBase + "cup/matches/"}));
 }
 
 TEST(StatsLoad, WithoutACompetitionIdNothingIsRequested) {
-    ScriptedStats run({{"BaseUrl", kBase}});
-    run.system.Launch("Launcher");
+    StatsScreen run(StatsSetup::Scripted());
+    run.Launch({{"BaseUrl", kBase}});
     run.system.StepFrames(5);
     EXPECT_TRUE(run.transport->StartedUrls().empty());
     EXPECT_TRUE(Log::Contains(" No competition Id Recived "));
@@ -374,11 +350,11 @@ TEST(StatsLoad, TheDiagnosticLinesShowOnScreenOnlyInTheEditor) {
 }
 
 TEST(StatsLoad, DeactivatingTheClientAbandonsTheLoad) {
-    ScriptedStats run({{"CompId", "cup"}, {"BaseUrl", kBase}});
+    StatsScreen run(StatsSetup::Scripted());
     const std::string listing = kBase + "cup/matches?date=" + TodayLocal();
     run.transport->Respond(listing, 200, Listing({{"m1", "Running"}}));
     run.transport->Hold(listing);
-    run.system.Launch("Launcher");
+    run.Launch({{"CompId", "cup"}, {"BaseUrl", kBase}});
     run.system.StepFrames(5);
     run.engine().FindPath("BackendModule")->SetActive(false);
     run.transport->ReleaseAll();
@@ -389,21 +365,16 @@ TEST(StatsLoad, DeactivatingTheClientAbandonsTheLoad) {
 }
 
 TEST(StatsLoad, IosStartsFromTheHostsMessagesAndRelaunchesInTheSameProcess) {
-    auto transport = std::make_shared<MemoryTransport>();
-    DesktopSystem system(true, transport);
-    system.engine.SetPlatform(RunPlatform::IOS);
+    StatsScreen run(StatsSetup::Scripted(RunPlatform::IOS));
+    MemoryTransport* transport = run.transport.get();
+    DesktopSystem& system = run.system;
     const std::string listing = kBase + "ios/matches?date=" + TodayLocal();
     transport->Respond(listing, 200, Listing({{"m1", "Finished"}}));
     transport->Respond(kBase + "ios/matches/m1", 200, Details("m1", "Finished"));
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE(launch);
-        system.Launch("Launcher");
-        system.Step();
+        run.LaunchOnIos("ios", kBase);
         Engine& engine = system.engine;
-        engine.SendMessage("SceneNavigator", "SetBaseUrl", kBase);
-        engine.SendMessage("SceneNavigator", "SetCompId", "ios");
-        engine.SendMessage("SceneNavigator", "SetMatchId", "");
-        engine.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats");
         system.StepFrames(20);
         EXPECT_EQ(engine.CurrentSceneName(), "StatsScene");
         EXPECT_EQ(transport->StartedUrls().size(), 2u * launch);
@@ -424,15 +395,11 @@ TEST(StatsLoad, IosStartsFromTheHostsMessagesAndRelaunchesInTheSameProcess) {
 // Against the real sample backend: one listing request, then one details request per match of
 // the demo day in listing order.
 TEST(StatsLoad, TheDemoDayLoadsOverHttp) {
-    SampleBackend backend;
-    std::string error;
-    ASSERT_TRUE(backend.Start(&error)) << error;
-    DesktopSystem system(true);
-    system.engine.SetPlatform(RunPlatform::Android);
-    system.host.extras = {
-        {"SceneName", "MatchStats"}, {"CompId", "demo"}, {"BaseUrl", backend.BaseUrl()}};
-    DataLocator::matchesList.reset();
-    system.Launch("Launcher");
+    StatsScreen screen;
+    ASSERT_TRUE(screen.started) << screen.error;
+    SampleBackend& backend = *screen.backend;
+    DesktopSystem& system = screen.system;
+    screen.Launch({{"CompId", "demo"}});
     ASSERT_TRUE(system.StepUntil([] { return DataLocator::GetMatchListData() != nullptr; }, 600));
     auto list = DataLocator::GetMatchListData();
     ASSERT_TRUE(backend.WaitForAccessLog(1 + list->size(), std::chrono::seconds(5)));

@@ -5,17 +5,18 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
-#include "StatsOnScreen.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
+#include "support/StatsScreen.h"
 
 using KLOAppStates::AppStates;
 
 namespace {
 
-using Screen = StatsOnScreen;
+using Screen = StatsScreen;
 
 // A pixel of the picture at a point of the screen (origin bottom left).
 Rgba PixelAt(const Texture& picture, float x, float y) {
@@ -75,8 +76,8 @@ constexpr const char* kDetail = "Canvas/DataMenues/MatchDisplay";
 TEST(StatsPicture, TheListShowsEachEntrysFlags) {
     Screen stats;
     ASSERT_TRUE(stats.started) << stats.error;
-    stats.Launch("demo");
-    ASSERT_TRUE(stats.WaitFor(AppStates::MatchListing));
+    stats.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(stats.WaitForShown(AppStates::MatchListing));
     DesktopSystem& system = stats.system;
     const Texture& screen = stats.Draw();
     std::ofstream(std::string(KLO_BINARY_DIR) + "/stats-list.png", std::ios::binary)
@@ -103,10 +104,10 @@ TEST(StatsPicture, TheListShowsEachEntrysFlags) {
 TEST(StatsPicture, ShirtNumbersStayReadableOnAWhiteFlag) {
     Screen screen;
     ASSERT_TRUE(screen.started) << screen.error;
-    screen.Launch("demo");
-    ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+    screen.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchListing));
     screen.Tap("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
-    ASSERT_TRUE(screen.WaitFor(AppStates::MatchStats));
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchStats));
     const auto white = std::make_shared<Texture>(8, 8, Rgba{255, 255, 255, 255});
     const std::string card = std::string(kDetail) + "/TeamADisplay/PlayerCard0";
     const std::string big = std::string(kDetail) + "/BigCardA/BigDisplay";
@@ -147,12 +148,16 @@ TEST(StatsPicture, MessagePanelsCoverTheListsAndCentreTheirText) {
         SCOPED_TRACE(c.name);
         Screen screen;
         ASSERT_TRUE(screen.started) << screen.error;
-        screen.Launch(c.comp, c.unreachable ? "http://127.0.0.1:1/" : "");
+        std::map<std::string, std::string> extras{{"CompId", c.comp}};
+        if (c.unreachable) {
+            extras["BaseUrl"] = "http://127.0.0.1:1/";
+        }
+        screen.Launch(extras);
         if (c.tapFirst) {
-            ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+            ASSERT_TRUE(screen.WaitForShown(AppStates::MatchListing));
             screen.Tap(c.tapFirst);
         }
-        ASSERT_TRUE(screen.WaitFor(AppStates::None));
+        ASSERT_TRUE(screen.WaitForShown(AppStates::None));
         screen.system.StepFrames(30);
         SceneObject& panel = screen.At(c.panel);
         ASSERT_TRUE(panel.ActiveInHierarchy());
@@ -199,10 +204,10 @@ TEST(StatsPicture, MessagePanelsCoverTheListsAndCentreTheirText) {
 TEST(StatsPicture, TheEnlargedCardCoversTheDetail) {
     Screen screen;
     ASSERT_TRUE(screen.started) << screen.error;
-    screen.Launch("demo");
-    ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+    screen.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchListing));
     screen.Tap("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
-    ASSERT_TRUE(screen.WaitFor(AppStates::MatchStats));
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchStats));
     const std::string card = std::string(kDetail) + "/TeamBDisplay/PlayerCard13";
     const glm::vec2 cardCentre = screen.Rect(card).Centre();
     const Rgba cardBefore = PixelAt(screen.Draw(), cardCentre.x, cardCentre.y);

@@ -21,8 +21,8 @@
 #include "shell/AppStatesPublisher.h"
 #include "shell/DatatAcrossScenes.h"
 #include "shell/LoadingScreenManager.h"
-#include "support/FreshRunContext.h"
 #include "support/ScreenProbe.h"
+#include "support/StatsScreen.h"
 
 using KLOAppStates::AppStates;
 
@@ -38,18 +38,6 @@ std::string Join(const std::string& a, const std::string& b) {
     return a + "/" + b;
 }
 
-SceneObject* FindNamed(SceneObject& root, const std::string& name) {
-    for (auto& child : root.Children()) {
-        if (child->Name() == name) {
-            return child.get();
-        }
-        if (SceneObject* found = FindNamed(*child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 bool Near(Rgba a, Rgba b, int tolerance = 8) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
            std::abs(a.b - b.b) <= tolerance && a.a == b.a;
@@ -60,148 +48,14 @@ std::string Describe(Rgba c) {
            ", " + std::to_string(c.a) + ")";
 }
 
-// The display culture and time zone the expected dates are written in, in a run context of
-// the test's own.
-struct PinnedDates : FreshRunContext {
-    PinnedDates() {
-        SetCurrentCulture("pt-BR");
-        SetTimeZone("America/Sao_Paulo");
-    }
-};
-
-// One run of the system against its own sample backend.
-class StatsScreen {
-public:
-    explicit StatsScreen(RunPlatform platform = RunPlatform::Android) {
-        started = backend.Start(&error);
-        system.engine.SetPlatform(platform);
-        DataLocator::matchesList.reset();
-        DataLocator::SelectedMatch.reset();
-        progressHook = system.engine.AddFrameStartHook([this] {
-            auto* manager = system.engine.FindFirst<LoadingScreenManager>();
-            if (manager && !manager->ProgressUpdated.Has(*manager, "test")) {
-                manager->ProgressUpdated.Add(*manager, "test",
-                                             [this](std::int32_t p, const std::string& text) {
-                                                 progress.push_back(text + ":" + std::to_string(p));
-                                             });
-            }
-        });
-    }
-    ~StatsScreen() { system.engine.RemoveFrameStartHook(progressHook); }
-
-    // Android: the host's launch intent names the screen and its parameters.
-    void Launch(std::map<std::string, std::string> extras) {
-        extras["SceneName"] = "MatchStats";
-        if (!extras.count("BaseUrl")) {
-            extras["BaseUrl"] = backend.BaseUrl();
-        }
-        system.host.extras = std::move(extras);
-        system.Launch("Launcher");
-    }
-    // iOS: the host loads the system, then sends the parameters and the screen name.
-    void LaunchOnIos(const std::string& comp) {
-        system.Launch("Launcher");
-        system.Step();
-        Engine& e = system.engine;
-        e.SendMessage("SceneNavigator", "SetBaseUrl", backend.BaseUrl());
-        e.SendMessage("SceneNavigator", "SetCompId", comp);
-        e.SendMessage("SceneNavigator", "SetMatchId", "");
-        e.SendMessage("SceneNavigator", "LuanchSceneWithName", "MatchStats");
-    }
-
-    Engine& engine() { return system.engine; }
-    // The statistics scene's last published state; none before the scene has loaded.
-    std::optional<AppStates> State() {
-        if (engine().CurrentSceneName() != "StatsScene") {
-            return std::nullopt;
-        }
-        auto* publisher = engine().FindFirst<AppStatesPublisher>();
-        if (!publisher) {
-            return std::nullopt;
-        }
-        return publisher->currentState;
-    }
-    bool WaitFor(AppStates state, double seconds = 120) {
-        const long frames = static_cast<long>(seconds * 60);
-        return system.StepUntil([&] { return State() == state; }, frames);
-    }
-    bool WaitForScene() {
-        return system.StepUntil([&] { return State().has_value(); }, 60);
-    }
-
-    SceneObject* Object(const std::string& path) { return engine().FindPath(path); }
-    SceneObject* Named(const std::string& under, const std::string& name) {
-        SceneObject* root = Object(under);
-        return root ? FindNamed(*root, name) : nullptr;
-    }
-    bool Active(const std::string& path) {
-        SceneObject* o = Object(path);
-        return o && o->ActiveInHierarchy();
-    }
-    std::string Text(const std::string& path) {
-        SceneObject* o = Object(path);
-        auto* label = o ? o->Get<TextLabel>() : nullptr;
-        return label ? label->text : "<no label at " + path + ">";
-    }
-    std::string TextNamed(const std::string& under, const std::string& name) {
-        SceneObject* o = Named(under, name);
-        auto* label = o ? o->Get<TextLabel>() : nullptr;
-        return label ? label->text : "<no label " + name + ">";
-    }
-    // The "_MainTex" of a surface's material.
-    TexturePtr Picture(SceneObject* object, std::size_t material = 0) {
-        auto* surface = object ? object->Get<RenderedSurface>() : nullptr;
-        if (!surface || material >= surface->materials.size()) {
-            return nullptr;
-        }
-        return surface->materials[material]->MainTexture();
-    }
-    TexturePtr Picture(const std::string& path, std::size_t material = 0) {
-        return Picture(Object(path), material);
-    }
-
-    void Tap(const std::string& path) {
-        SceneObject* o = Object(path);
-        ASSERT_NE(o, nullptr) << path;
-        system.input.Tap(*o);
-        system.StepFrames(2);
-    }
-    // A finger down and up at the centre of what the user sees at `path`.
-    void Touch(const std::string& path) {
-        SceneObject* o = Object(path);
-        ASSERT_NE(o, nullptr) << path;
-        const glm::vec2 c = o->Get<UiRect>()->WorldRect().Centre();
-        system.input.TouchDown(0, c.x, c.y);
-        system.Step();
-        system.input.TouchUp(0, c.x, c.y);
-        system.StepFrames(2);
-    }
-
-    // Access-log lines, once `count` of them have arrived.
-    std::vector<std::string> AccessLog(std::size_t count) {
-        backend.WaitForAccessLog(count, std::chrono::seconds(5));
-        return backend.AccessLog();
-    }
-    std::size_t Count(const std::string& line) {
-        auto log = backend.AccessLog();
-        return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
-    }
-    std::size_t CountStarting(const std::string& prefix) {
-        auto log = backend.AccessLog();
-        return static_cast<std::size_t>(std::count_if(
-            log.begin(), log.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
-    }
-
-    PinnedDates dates;
-    SampleBackend backend;
-    bool started = false;
-    std::string error;
-    DesktopSystem system{true};
-    std::vector<std::string> progress;
-
-private:
-    int progressHook = 0;
-};
+// The display culture and time zone the expected dates are written in.
+StatsSetup Pinned(RunPlatform platform = RunPlatform::Android) {
+    StatsSetup setup;
+    setup.platform = platform;
+    setup.culture = "pt-BR";
+    setup.timeZone = "America/Sao_Paulo";
+    return setup;
+}
 
 std::vector<std::string> Progress(const std::string& text, std::vector<int> values) {
     std::vector<std::string> out;
@@ -240,7 +94,7 @@ void OpenFranceGermany(StatsScreen& screen) {
 }  // namespace
 
 TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     screen.Launch({{"CompId", "demo"}});
     ASSERT_TRUE(screen.WaitForScene());
@@ -350,7 +204,7 @@ TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
 TEST(StatsScreen, ADayWithoutMatchesToDisplayShowsTheMessage) {
     for (const char* comp : {"upcoming", "empty"}) {
         SCOPED_TRACE(comp);
-        StatsScreen screen;
+        StatsScreen screen(Pinned());
         ASSERT_TRUE(screen.started) << screen.error;
         screen.Launch({{"CompId", comp}});
         ASSERT_TRUE(screen.WaitFor(AppStates::None, 10));
@@ -363,7 +217,7 @@ TEST(StatsScreen, ADayWithoutMatchesToDisplayShowsTheMessage) {
 }
 
 TEST(StatsScreen, ATapOnALiveMatchOpensItsDetailWithTotalsCardsAndPhotos) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     ASSERT_NO_FATAL_FAILURE(OpenFranceGermany(screen));
     screen.system.StepFrames(2);
@@ -483,7 +337,7 @@ TEST(StatsScreen, ATapOnALiveMatchOpensItsDetailWithTotalsCardsAndPhotos) {
 }
 
 TEST(StatsScreen, ALiveMatchIsRefreshedEveryThirtySecondsUntilTheUserGoesBack) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     ASSERT_NO_FATAL_FAILURE(OpenFranceGermany(screen));
     const std::string details = "GET /demo/matches/1005 200";
@@ -521,12 +375,12 @@ TEST(StatsScreen, ALiveMatchIsRefreshedEveryThirtySecondsUntilTheUserGoesBack) {
     EXPECT_FALSE(screen.Active(kBack));
     screen.system.StepSeconds(90);
     EXPECT_FALSE(
-        screen.backend.WaitForAccessLog(kDemoList + kPhotos + 3, std::chrono::milliseconds(200)));
+        screen.backend->WaitForAccessLog(kDemoList + kPhotos + 3, std::chrono::milliseconds(200)));
     EXPECT_EQ(screen.Count(details), 3u);
 }
 
 TEST(StatsScreen, AFinishedMatchIsNeverRefreshed) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     screen.Launch({{"CompId", "demo"}});
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
@@ -538,7 +392,7 @@ TEST(StatsScreen, AFinishedMatchIsNeverRefreshed) {
 }
 
 TEST(StatsScreen, AMatchWithThirteenPlayersIsRejectedAndBackReturnsToTheList) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     screen.Launch({{"CompId", "demo"}});
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
@@ -568,7 +422,7 @@ TEST(StatsScreen, AMatchWithThirteenPlayersIsRejectedAndBackReturnsToTheList) {
 }
 
 TEST(StatsScreen, SingleMatchModeOpensTheHostsMatchDirectly) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     screen.Launch({{"CompId", "demo"}, {"MatchId", "1006"}});
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchStats, 60));
@@ -615,7 +469,7 @@ TEST(StatsScreen, SingleMatchModeOpensTheHostsMatchDirectly) {
 }
 
 TEST(StatsScreen, SingleMatchModeWithAMatchThatHasNotStarted) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     screen.Launch({{"CompId", "demo"}, {"MatchId", "1012"}});
     ASSERT_TRUE(screen.WaitFor(AppStates::None, 10));
@@ -636,12 +490,12 @@ TEST(StatsScreen, AConnectionErrorShowsTheNoConnectionMessage) {
     for (const Case& c : {Case{"the backend stopped", true, ""},
                           Case{"a port that refuses", false, "http://127.0.0.1:1/"}}) {
         SCOPED_TRACE(c.name);
-        StatsScreen screen;
+        StatsScreen screen(Pinned());
         ASSERT_TRUE(screen.started) << screen.error;
         std::map<std::string, std::string> extras = {{"CompId", "demo"}};
-        extras["BaseUrl"] = *c.baseUrl ? c.baseUrl : screen.backend.BaseUrl();
+        extras["BaseUrl"] = *c.baseUrl ? c.baseUrl : screen.backend->BaseUrl();
         if (c.stopBackend) {
-            screen.backend.Stop();
+            screen.backend->Stop();
         }
         screen.Launch(extras);
         ASSERT_TRUE(screen.WaitFor(AppStates::None, 10));
@@ -658,14 +512,14 @@ TEST(StatsScreen, AConnectionErrorShowsTheNoConnectionMessage) {
 // says so under the title; the refresh is tried again 30 seconds later, and Back still leads to
 // the list.
 TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsToTheList) {
-    StatsScreen screen;
+    StatsScreen screen(Pinned());
     ASSERT_TRUE(screen.started) << screen.error;
     ASSERT_NO_FATAL_FAILURE(OpenFranceGermany(screen));
     constexpr const char* kNotUpdated = "Canvas/NotUpdated";
     constexpr const char* kIndicator = "Canvas/Header/Indecator";
     const Colour shown = screen.Object(kIndicator)->Get<ImageElement>()->colour;
     EXPECT_FALSE(screen.Active(kNotUpdated));
-    ASSERT_TRUE(screen.backend.SetFaults({"matches/1005$=drop"}));
+    ASSERT_TRUE(screen.backend->SetFaults({"matches/1005$=drop"}));
     screen.system.StepSeconds(31);
 
     EXPECT_EQ(screen.State(), AppStates::MatchStats);
@@ -686,9 +540,9 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
     EXPECT_TRUE(screen.Active(kBack));
 
     // The connection is back by the next refresh: the line goes, the indicator is as before.
-    ASSERT_TRUE(screen.backend.SetFaults({}));
+    ASSERT_TRUE(screen.backend->SetFaults({}));
     const std::size_t before = screen.Count("GET /demo/matches/1005 200");
-    const std::size_t lines = screen.backend.AccessLog().size();
+    const std::size_t lines = screen.backend->AccessLog().size();
     screen.system.StepSeconds(30);
     screen.AccessLog(lines + 1);
     EXPECT_EQ(screen.Count("GET /demo/matches/1005 200"), before + 1);
@@ -696,7 +550,7 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
     EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, shown);
 
     // Failing once more, then Back: the list, without the line.
-    ASSERT_TRUE(screen.backend.SetFaults({"matches/1005$=drop"}));
+    ASSERT_TRUE(screen.backend->SetFaults({"matches/1005$=drop"}));
     screen.system.StepSeconds(31);
     ASSERT_TRUE(screen.Active(kNotUpdated));
     screen.Touch(kBack);
@@ -709,7 +563,7 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
 }
 
 TEST(StatsScreen, ASecondLaunchInTheSameProcessLoadsAndShowsTheListAgain) {
-    StatsScreen screen(RunPlatform::IOS);
+    StatsScreen screen(Pinned(RunPlatform::IOS));
     ASSERT_TRUE(screen.started) << screen.error;
     KLOStatsData::MatchList firstList;
     for (int launch = 1; launch <= 2; ++launch) {
@@ -752,7 +606,7 @@ TEST(StatsScreen, ASecondLaunchInTheSameProcessLoadsAndShowsTheListAgain) {
 }
 
 TEST(StatsScreen, TheHostStartingTheLoadAgainShowsEachMatchOnce) {
-    StatsScreen screen(RunPlatform::IOS);
+    StatsScreen screen(Pinned(RunPlatform::IOS));
     ASSERT_TRUE(screen.started) << screen.error;
     screen.LaunchOnIos("demo");
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "StatsOnScreen.h"
+#include "platform/render/ScreenCapture.h"
+#include "support/StatsScreen.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -78,10 +79,10 @@ TEST(TeamNamesPicture, NamesInEveryScriptAndOfAnyLengthStayWholeInsideTheirBoxes
                                  {"Portugal", "Benfica 🔥🇵🇹"}});
     SampleBackendOptions options;
     options.dataDir = data.path;
-    StatsOnScreen stats(options);
+    StatsScreen stats(StatsSetup::Serving(options));
     ASSERT_TRUE(stats.started) << stats.error;
-    stats.Launch("demo");
-    ASSERT_TRUE(stats.WaitFor(KLOAppStates::AppStates::MatchListing));
+    stats.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(stats.WaitForShown(KLOAppStates::AppStates::MatchListing));
     DesktopSystem& system = stats.system;
     const Texture screen = stats.Draw();
 
