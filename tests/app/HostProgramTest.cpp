@@ -17,6 +17,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Ui.h"
 #include "shell/DatatAcrossScenes.h"
+#include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
 using json = nlohmann::json;
@@ -593,8 +594,8 @@ TEST(RunHost, TheScriptSetsHowLongARunLastsUnlessTheOptionsDo) {
 }
 
 TEST(DumpScenes, EscapesLabelTextsIntoValidJson) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     SceneObject& root = engine.CreateObject("Root \"quoted\"");
     const std::string text = "line\nnext\t\"q\" back\\slash \x01 Fênix";
     root.Child("Label").Add<TextLabel>().text = text;
@@ -611,8 +612,8 @@ TEST(DumpScenes, EscapesLabelTextsIntoValidJson) {
 }
 
 TEST(DumpScenes, WritesTheSimulatedPhonesPoseWhenThereIsOne) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     engine.CreateObject("Root");
     engine.Step();
     EXPECT_FALSE(json::parse(DumpScenes(engine)).contains("device"));

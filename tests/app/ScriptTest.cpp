@@ -11,6 +11,7 @@
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
 using platform::Status;
 
@@ -275,7 +276,7 @@ public:
 };
 
 // A 1000 x 2000 screen with a target of 200 x 100 pixels at the centre.
-struct Stage {
+struct Stage : SceneHarness {
     Stage() {
         engine.SetScreenSize(1000, 2000);
         SceneObject& canvas = engine.CreateObject("Canvas");
@@ -312,8 +313,6 @@ struct Stage {
         return player.RunDue();
     }
 
-    VirtualClock clock;
-    Engine engine{clock};
     Input input{engine};
     TapCounter* counter = nullptr;
     std::vector<std::pair<std::string, double>> dumps;  // file and the clock when written

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ArTestSupport.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
@@ -217,8 +218,8 @@ TEST(PointInPolygon, EvenOddOverConvexAndConcaveOutlines) {
 }
 
 TEST(ArSession, WithoutAnArFrameworkTheCheckEndsAtOnceAsUnsupported) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     auto& session = engine.CreateObject("Session").Add<ArSession>();
     EXPECT_TRUE(session.CheckAvailability()->IsDone());
     EXPECT_EQ(session.State(), ArSessionState::Unsupported);

@@ -15,6 +15,7 @@
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ScreenCapture.h"
+#include "support/SceneHarness.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -66,10 +67,11 @@ protected:
     }
 
     TempFolder temp;
-    VirtualClock clock;
-    Engine engine{clock};
     DesktopGallery gallery;
     KeyValueStore store{temp / "data" / "klo-store.db"};
+    // After the services it is given, so that it ends before they do.
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     int saved = 0;
     int refused = 0;
     int failed = 0;

@@ -5,6 +5,7 @@
 #include "MiniGameTestSupport.h"
 #include "minigame/ShootingCanon.h"
 #include "platform/render/Camera.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ TEST(ShootingCanon, StandsHalfAUnitAheadUnderTheBottomCentreOfTheScreen) {
     };
     for (Case c : {Case{1080, 1920}, Case{1081, 1921}, Case{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        VirtualClock clock;
-        Engine engine(clock);
+        SceneHarness scene;
+        Engine& engine = scene.engine;
         engine.SetScreenSize(c.width, c.height);
         SceneObject& eye = engine.CreateObject("Camera");
         eye.localPosition = {0, 1.4f, 0};

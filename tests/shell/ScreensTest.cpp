@@ -16,14 +16,13 @@
 #include "shell/DataVisualizerManager.h"
 #include "shell/ErrorMessagePanel.h"
 #include "shell/LoadingScreenManager.h"
+#include "support/SceneHarness.h"
 
 using KLOAppStates::AppStates;
 
 namespace {
 
-struct Screens {
-    VirtualClock clock;
-    Engine engine{clock};
+struct Screens : SceneHarness {
     Input input{engine};
     BackButtonManager* back = nullptr;
     LoadingScreenManager* loading = nullptr;
@@ -166,8 +165,8 @@ TEST(LoadingScreenManager, ShowsProgressAndKeepsTheCaption) {
 }
 
 TEST(DataVisualizerManager, SwapsTheMenusForTheNoConnectionMessage) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     auto& menus = engine.CreateObject("Menus");
     auto& message = engine.CreateObject("Message");
     message.SetActive(false);
@@ -180,8 +179,8 @@ TEST(DataVisualizerManager, SwapsTheMenusForTheNoConnectionMessage) {
 }
 
 TEST(ErrorMessagePanel, ListensFromItsFirstFrameOn) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     auto& panelObject = engine.CreateObject("Panel");
     auto& panel = engine.CreateObject("Error").Add<ErrorMessagePanel>();
     panel.MessagePanel = panelObject;
@@ -194,8 +193,8 @@ TEST(ErrorMessagePanel, ListensFromItsFirstFrameOn) {
 }
 
 TEST(CanvasAdjustment, SizesItsRectangleToTheScreenAndLogsIt) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     engine.SetScreenSize(720, 1280);
     auto& o = engine.CreateObject("Canvas");
     o.Add<UiRect>();
@@ -206,8 +205,8 @@ TEST(CanvasAdjustment, SizesItsRectangleToTheScreenAndLogsIt) {
 }
 
 TEST(BillBoardLabel, StandsUprightWithTheCamerasHeadingAtAnyPitch) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     auto& cameraObject = engine.CreateObject("Camera");
     cameraObject.Add<Camera>();
     auto& label = engine.CreateObject("Label");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
@@ -145,21 +146,17 @@ TEST(Mixer, ALoudSumIsLimitedUnderFullScaleNotWrappedAndTheGainComesBackSlowly) 
 // Installed in an engine, the mixer renders one frame's worth at every frame's start, on real
 // time: the game's pause does not hold it, and a voice begins at its frame's time.
 TEST(Mixer, InAnEngineItRendersOneFramesWorthPerFrameOnRealTime) {
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     MixerRun run;
     run.mixer.Install(engine);
     ASSERT_EQ(Mixer::Of(engine), &run.mixer);
     engine.Step();
     engine.SetTimeScale(0);
-    for (int frame = 0; frame < 3; ++frame) {
-        clock.Advance(1.0 / 60);
-        engine.Step();
-    }
+    scene.Step(3);
     EXPECT_EQ(run.out.blocks, (std::vector<std::size_t>{800, 800, 800}));
     run.mixer.Start(FlatClip("tick", 10, 0.5f), engine.Time().realTime, [] { return VoiceMix{}; });
-    clock.Advance(1.0 / 60);
-    engine.Step();
+    scene.Step();
     EXPECT_EQ(run.out.samples[2400], Pcm(0.5f));
     EXPECT_EQ(run.out.samples[2399], 0);
     run.mixer.Uninstall();
@@ -168,8 +165,8 @@ TEST(Mixer, InAnEngineItRendersOneFramesWorthPerFrameOnRealTime) {
 
 TEST(Mixer, AVoiceStoppedOrStartedAtAFramesStartChangesTheMixFromThatFramesTimeOn) {
     // A collision in the physics step runs before the mixer's own render of the frame.
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     MixerRun run;
     VoiceId held = 0;
     int frame = 0;
@@ -183,10 +180,7 @@ TEST(Mixer, AVoiceStoppedOrStartedAtAFramesStartChangesTheMixFromThatFramesTimeO
     run.mixer.Install(engine);
     engine.Step();  // frame 1, at 0 s
     held = run.mixer.Start(FlatClip("held", 100000, 0.5f), 0, [] { return VoiceMix{}; });
-    for (int i = 0; i < 3; ++i) {
-        clock.Advance(1.0 / 60);
-        engine.Step();
-    }
+    scene.Step(3);
     // Frame 3 starts at 2/60 s, sample 1600: the held clip sounds up to it, the next from it.
     EXPECT_EQ(run.out.samples[1599], Pcm(0.5f));
     EXPECT_EQ(run.out.samples[1600], Pcm(0.25f));

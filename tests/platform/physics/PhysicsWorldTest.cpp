@@ -6,6 +6,7 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/physics/Layers.h"
+#include "support/SceneHarness.h"
 
 using ::testing::ElementsAre;
 
@@ -240,8 +241,8 @@ TEST(Layers, NamesAndIndicesAreOneTable) {
     EXPECT_EQ(Layers::Name(-1), "");
     EXPECT_EQ(Layers::Name(99), "");
 
-    VirtualClock clock;
-    Engine engine(clock);
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     SceneObject& o = engine.CreateObject("Ball");
     EXPECT_FALSE(Layers::Is(o, "Ball"));
     o.SetLayer(Layers::Index("Ball"));

@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 #include "support/ScreenProbe.h"
 #include "support/Touching.h"
 
@@ -13,9 +14,7 @@ namespace {
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 
-struct Screen {
-    VirtualClock clock;
-    Engine engine{clock};
+struct Screen : SceneHarness {
     Input input{engine};
     Screen() { engine.SetScreenSize(400, 400); }
 
@@ -113,8 +112,7 @@ TEST(ComposedTransform, ATapReachesWhatIsDrawnOnTopNotTheButtonItCovers) {
         EXPECT_EQ(screen.Count(kBlue, {175, 175, 50, 50}) == 0, c.covered)
             << "what the picture shows at the button's centre";
         EXPECT_EQ(static_cast<bool>(TapOn(s.input, button)), !c.covered);
-        s.clock.Advance(1.0 / 60);
-        s.engine.Step();
+        s.Step();
         EXPECT_EQ(clicks, c.covered ? 0 : 1);
     }
 }

@@ -10,12 +10,11 @@
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
-struct Fixture {
-    VirtualClock clock;
-    Engine engine{clock};
+struct Fixture : SceneHarness {
     DesktopRenderer renderer;
     Fixture() { engine.SetScreenSize(200, 400); }
 

@@ -16,6 +16,7 @@
 #include "platform/render/desktop/DesktopRenderer.h"
 #include "platform/render/desktop/TextDraw.h"
 #include "platform/ui/Ui.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ struct LabelLook {
 
 // One label on a white screen, as the renderer draws it.
 Texture Draw(const LabelLook& look) {
-    VirtualClock clock;
-    Engine engine{clock};
+    SceneHarness scene;
+    Engine& engine = scene.engine;
     engine.SetScreenSize(kWidth, kHeight);
     DesktopRenderer renderer;
     auto rect = [&](const char* name, const Box& b) -> SceneObject& {

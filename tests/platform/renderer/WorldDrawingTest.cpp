@@ -5,14 +5,13 @@
 
 #include "platform/render/Material.h"
 #include "platform/render/desktop/DesktopRenderer.h"
+#include "support/SceneHarness.h"
 
 namespace {
 
 constexpr int kSide = 400;
 
-struct World {
-    VirtualClock clock;
-    Engine engine{clock};
+struct World : SceneHarness {
     DesktopRenderer renderer;
     Camera* camera = nullptr;
     World() {
