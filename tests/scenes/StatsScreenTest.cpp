@@ -173,11 +173,12 @@ TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
     screen.Touch(Join(kRunning, "PreviousPage"));
     EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem0/TeamAname")), "France");
 
-    // The finished matches show their kick-off (12:30 and 15:00 UTC) in local time.
-    const char* finished[][2] = {{"Netherlands", "23/12/2026, 09:30:00"},
-                                 {"Slovenia", "23/12/2026, 09:30:00"},
-                                 {"Qatar", "23/12/2026, 12:00:00"},
-                                 {"Tunisia", "23/12/2026, 12:00:00"}};
+    // The finished matches show their kick-off (15:30 and 18:00 UTC) in local time, as the
+    // venues' clocks showed it.
+    const char* finished[][2] = {{"Netherlands", "23/12/2026, 12:30:00"},
+                                 {"Slovenia", "23/12/2026, 12:30:00"},
+                                 {"Qatar", "23/12/2026, 15:00:00"},
+                                 {"Tunisia", "23/12/2026, 15:00:00"}};
     for (int i = 0; i < 4; ++i) {
         const std::string entry = Join(kFinished, "MatchMenuItem" + std::to_string(i));
         ASSERT_TRUE(screen.Active(entry)) << i;

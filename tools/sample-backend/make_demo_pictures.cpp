@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -681,7 +682,8 @@ struct MatchPlan {
     int awayPlayers = 16;
 };
 
-constexpr const char* kDay = "23/12/2026";
+constexpr std::chrono::year_month_day kDay{std::chrono::year{2026}, std::chrono::December,
+                                          std::chrono::day{23}};
 constexpr const char* kIsoDay = "2026-12-23";
 
 std::string StatusText(Status s) {
@@ -707,10 +709,26 @@ std::string StatusKey(Status s) {
     return "";
 }
 
-std::string GmtTime(const std::string& local) {  // Brasília time is UTC-3
-    const int hour = std::stoi(local.substr(0, 2)) + 3;
+// Kick-offs are planned in Brasília time, UTC-3.
+constexpr int kUtcOffsetHours = 3;
+
+std::string GmtTime(const std::string& local) {
+    const int hour = std::stoi(local.substr(0, 2)) + kUtcOffsetHours;
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d:%s", hour % 24, local.substr(3, 2).c_str());
+    return buf;
+}
+
+// match_date in UTC, as the backend writes it (a date without a zone is read as UTC): a late
+// local kick-off falls on the next day.
+std::string UtcMatchDate(const std::string& local) {
+    using namespace std::chrono;
+    const int hour = std::stoi(local.substr(0, 2)) + kUtcOffsetHours;
+    const year_month_day day = sys_days{kDay} + days{hour / 24};
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%s:00", static_cast<unsigned>(day.day()),
+                  static_cast<unsigned>(day.month()), static_cast<int>(day.year()), hour % 24,
+                  local.substr(3, 2).c_str());
     return buf;
 }
 
@@ -900,7 +918,7 @@ Json MatchJson(const MatchPlan& plan, const std::vector<Team>& teams, int matchI
         {"match_media_album_id", plan.status == Status::Finished ? "ALB" + plan.id : ""},
         {"live_streaming_url", ""},
         {"number", plan.number},
-        {"match_date", std::string(kDay) + " " + plan.time + ":00"},
+        {"match_date", UtcMatchDate(plan.time)},
         {"local_time", plan.time},
         {"gmt_time", GmtTime(plan.time)},
         {"match_status", StatusText(plan.status)},
@@ -1142,7 +1160,9 @@ exactly the listed value (the JPEG files within a few units of it).
 | `empty` | `empty/matches?date=...` | a day without matches |
 
 Details of a match: `<competition>/matches/<match_id>`. Every day is 23/12/2026 (listing date
-"2026-12-23"); `match_date` is written "dd/MM/yyyy HH:mm:ss". Every team has 16 players except
+"2026-12-23"); `match_date` is written "dd/MM/yyyy HH:mm:ss" in UTC, as the backend writes it
+(a date without a zone is read as UTC), `gmt_time` is the same time and `local_time` (the
+kick-offs below) Brasília time, 3 hours earlier. Every team has 16 players except
 Japan in match 1004, which has 13 (a match needs 14 in both teams to be opened). Team totals are
 the sums of their players' values. The listing's match objects hold every match key, but their
 teams come without `players_statistics`; the details documents have everything.
@@ -1153,7 +1173,7 @@ Player photos are shared per team: players at even positions (0, 2, ...) in
 
 ## Demo matches, in listing order
 
-| match_id | status | team_a | team_b | score | kick-off | venue |
+| match_id | status | team_a | team_b | score | kick-off (Brasília) | venue |
 |---|---|---|---|---|---|---|
 )";
     for (const MatchPlan& m : demo) {
