@@ -89,12 +89,14 @@ void BackendModule::GetTodayDate() {
 }
 
 void BackendModule::StartListMode() {
+    CancelMatchListUpdate();
     MatchList.reset();
     StartRoutine(GetTodaysMatchesList(GenerateMatchListingUrl()));
 }
 
 void BackendModule::StartSingleMatchMode() {
     // A single match never continues an earlier list's chain.
+    CancelMatchListUpdate();
     MatchList.reset();
     StartRoutine(GetMatchData(GenerateMatchDetailsUrl()));
 }
@@ -343,6 +345,102 @@ Routine BackendModule::UpdateMatchData(std::string requtl, std::string matchid) 
         co_return;
     }
     MatchDataUpdated.Invoke(result);
+}
+
+void BackendModule::OnUpdateMatchList() {
+    // Only a list that was loaded whole is refreshed, and one refresh at a time.
+    if (!MatchList || MatchList->empty() || idx < static_cast<std::int32_t>(MatchList->size()) ||
+        listUpdate.Running()) {
+        return;
+    }
+    listUpdate = StartRoutine(UpdateMatchList(GenerateMatchListingUrl()));
+}
+
+void BackendModule::CancelMatchListUpdate() {
+    StopRoutine(listUpdate);
+    listUpdate.Reset();
+}
+
+namespace {
+bool SameTotals(const KLOStatsData::TeamStats& a, const KLOStatsData::TeamStats& b) {
+    return a.score == b.score && a.no_of_yellow_cards == b.no_of_yellow_cards &&
+           a.no_of_2mins_elimimnations == b.no_of_2mins_elimimnations &&
+           a.no_of_red_cards == b.no_of_red_cards && a.no_of_exclusions == b.no_of_exclusions &&
+           a.no_of_7m_total_shots == b.no_of_7m_total_shots &&
+           a.no_of_total_shots == b.no_of_total_shots;
+}
+
+// A listed match needs its details again unless the record held is still what the listing
+// says: a running match's players move on even where its totals happen not to.
+bool NeedsDetails(const MatchStatsPtr& held, const KLOStatsData::MatchStats& listed) {
+    return !held || listed.match_status == "Running" || held->match_status != listed.match_status ||
+           held->match_date != listed.match_date || !SameTotals(held->team_a, listed.team_a) ||
+           !SameTotals(held->team_b, listed.team_b);
+}
+}  // namespace
+
+Routine BackendModule::UpdateMatchList(std::string requrl) {
+    auto request = Send(requrl);
+    if (request) {
+        co_await request;
+    }
+    if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
+        Log::Info("list refresh failed: " + (request ? request->Error() : requrl));
+        MatchListUpdateFailed.Invoke(true);
+        co_return;
+    }
+    std::shared_ptr<KLOStatsData::MatchListingRoot> listing;
+    if (request->Outcome() != HttpOutcome::Refused) {
+        listing = KLOStatsData::MatchListingRoot::CreateFromJSON(request->Text());
+    }
+    if (!listing || listing->result.empty() || listing->result.front().matches.empty()) {
+        // An error answer or one without the day's matches: the list shown stays.
+        Log::Info("list refresh brought no matches: " + requrl);
+        MatchListUpdateFailed.Invoke(false);
+        co_return;
+    }
+    const KLOStatsData::MatchList held = MatchList;
+    auto fresh = std::make_shared<std::vector<MatchStatsPtr>>();
+    for (const MatchStatsPtr& listed : listing->result.front().matches) {
+        if (!listed) {
+            continue;
+        }
+        MatchStatsPtr before;
+        for (const MatchStatsPtr& m : *held) {
+            if (m && m->match_id == listed->match_id) {
+                before = m;
+                break;
+            }
+        }
+        if (!NeedsDetails(before, *listed)) {
+            fresh->push_back(before);
+            continue;
+        }
+        const std::string url = DetailsUrl(listed->match_id);
+        auto details = Send(url);
+        if (details) {
+            co_await details;
+        }
+        if (!details || details->Outcome() == HttpOutcome::ConnectionError) {
+            Log::Info("list refresh failed: " + (details ? details->Error() : url));
+            MatchListUpdateFailed.Invoke(true);
+            co_return;
+        }
+        MatchStatsPtr result;
+        if (details->Outcome() != HttpOutcome::Refused) {
+            result = ReadDetails(details->Text());
+        }
+        if (result) {
+            fresh->push_back(result);
+        } else if (before) {
+            // Its details could not be read this time: the match stays as it was shown.
+            Log::Info("list refresh kept match " + listed->match_id + ": " + url);
+            fresh->push_back(before);
+        } else {
+            Log::Info("list refresh left out new match " + listed->match_id + ": " + url);
+        }
+    }
+    MatchListRefreshed.Invoke(fresh);
 }
 
 void BackendModule::Publish(AppStates state) {

@@ -40,10 +40,20 @@ public:
     // Fired with the match id when a live refresh could not reach the backend: the detail keeps
     // its last record and says so, and the refresh is tried again later.
     KLOStatsData::MatchIdEvent MatchUpdateFailed;
+    // A refresh of the day's list while it is shown (list mode only): the listing again, then
+    // the details of every match that runs or has changed since, silently. Called once with the
+    // day's new array of records; a match that stayed as it was keeps its record.
+    CallbackSlot<const KLOStatsData::MatchList&> MatchListRefreshed;
+    // The refresh brought nothing: true when the backend could not be reached, false when its
+    // answer was of no use. The list shown stays as it was.
+    Event<bool> MatchListUpdateFailed;
 
     BackendModule();
 
     void OnUpdateLiveMatchData(const std::string& matchid);
+    void OnUpdateMatchList();
+    // The list is no longer shown: a refresh on its way is abandoned.
+    void CancelMatchListUpdate();
     void SetBaseUrl(const std::string& baseurl);
     void SetCompId(const std::string& compid);
     void SetMatchId(const std::string& matchid);
@@ -65,6 +75,7 @@ private:
     Routine GetTodaysMatchesList(std::string requrl);
     Routine GetMatchData(std::string requtl);
     Routine UpdateMatchData(std::string requtl, std::string matchid);
+    Routine UpdateMatchList(std::string requrl);
     void MatchListRequestSuccess(const std::string& url, const std::string& body);
     void StartListMode();
     void StartSingleMatchMode();
@@ -82,4 +93,6 @@ private:
     void ReportRefused(const std::string& url, const char* what, const std::string& why);
     void ShowSomethingWentWrong();
     std::string DetailsUrl(const std::string& id) const;
+
+    RoutineHandle listUpdate;
 };

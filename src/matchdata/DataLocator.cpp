@@ -8,6 +8,7 @@ void DataLocator::OnFirstFrame() {
         return;
     }
     backend->MatchesListRecieved.Set(*this, &DataLocator::OnMatchListRecived);
+    backend->MatchListRefreshed.Set(*this, &DataLocator::OnMatchListRefreshed);
     backend->MatchDataUpdated.Add(*this, &DataLocator::OnMatchDataUpdated);
 }
 
@@ -52,6 +53,29 @@ void ReplaceListed(KLOStatsData::MatchList& list, const KLOStatsData::MatchStats
     }
 }
 }  // namespace
+
+void DataLocator::OnMatchListRefreshed(const KLOStatsData::MatchList& fresh) {
+    if (!fresh) {
+        return;
+    }
+    if (!matchesList) {
+        matchesList = std::make_shared<std::vector<KLOStatsData::MatchStatsPtr>>();
+    }
+    for (const auto& match : *fresh) {
+        if (!match) {
+            continue;
+        }
+        for (const auto& listed : *matchesList) {
+            if (listed && listed != match && listed->match_id == match->match_id) {
+                CarryPictures(listed->team_a, match->team_a);
+                CarryPictures(listed->team_b, match->team_b);
+                break;
+            }
+        }
+    }
+    *matchesList = *fresh;
+    BroadcastMatchListRefreshed.Invoke();
+}
 
 void DataLocator::OnMatchDataUpdated(const KLOStatsData::MatchStatsPtr& match) {
     if (match) {

@@ -9,8 +9,13 @@ class DataLocator final : public Component {
 public:
     KLOStatsData::MatchStatsEvent BroadcastMatchData;
     Event<> BroadcastMatchListData;
+    // Fired when a refresh of the day's list has replaced matchesList's records.
+    Event<> BroadcastMatchListRefreshed;
 
     void OnMatchListRecived(const KLOStatsData::MatchList& recived);
+    // A refresh of the day's list: the records in matchesList's own array are replaced, so
+    // that everyone who holds the array sees the new ones; pictures carry over.
+    void OnMatchListRefreshed(const KLOStatsData::MatchList& fresh);
     // Broadcasts a refreshed match after it has taken its listed record's place in matchesList.
     void OnMatchDataUpdated(const KLOStatsData::MatchStatsPtr& match);
     static KLOStatsData::MatchList GetMatchListData() { return matchesList; }

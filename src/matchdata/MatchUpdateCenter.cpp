@@ -1,6 +1,9 @@
 #include "matchdata/MatchUpdateCenter.h"
 
+#include <algorithm>
+
 #include "matchdata/BackendModule.h"
+#include "matchdata/DataLocator.h"
 #include "matchui/MatchMenuItem.h"
 
 using KLOAppStates::AppStates;
@@ -15,11 +18,19 @@ void MatchUpdateCenter::InitSubscriber() {
     subscriber.DoAction.Add(*this, &MatchUpdateCenter::OnDoAction);
     subscriber.UnDoAction.Add(*this, &MatchUpdateCenter::OnUndoAction);
     stateSubscriber = subscriber;
+    auto& list = Object().Add<AppStateSubscriber>();
+    list.StateOfIntrest = AppStates::MatchListing;
+    list.DoAction.Add(*this, &MatchUpdateCenter::OnListShown);
+    list.UnDoAction.Add(*this, &MatchUpdateCenter::OnListHidden);
+    listSubscriber = list;
 }
 
 void MatchUpdateCenter::OnFirstFrame() {
     if (NotUpdated) {
         NotUpdated->SetActive(false);
+    }
+    if (ListNotUpdated) {
+        ListNotUpdated->SetActive(false);
     }
     UpdateLiveMatchData = KLOStatsData::MatchIdEvent{};
     menuitems.clear();
@@ -33,6 +44,12 @@ void MatchUpdateCenter::OnFirstFrame() {
     if (auto* backend = GetEngine().FindFirst<BackendModule>()) {
         backend->MatchDataUpdated.Add(*this, &MatchUpdateCenter::OnSetMatchData);
         backend->MatchUpdateFailed.Add(*this, &MatchUpdateCenter::OnMatchUpdateFailed);
+        backend->MatchListUpdateFailed.Add(*this, &MatchUpdateCenter::OnMatchListUpdateFailed);
+        UpdateMatchList.Add(*backend, &BackendModule::OnUpdateMatchList);
+    }
+    if (auto* locator = GetEngine().FindFirst<DataLocator>()) {
+        locator->BroadcastMatchListData.Add(*this, &MatchUpdateCenter::OnMatchListArrived);
+        locator->BroadcastMatchListRefreshed.Add(*this, &MatchUpdateCenter::OnMatchListArrived);
     }
 }
 
@@ -57,13 +74,28 @@ void MatchUpdateCenter::OnMatchUpdateFailed(const std::string& matchid) {
 }
 
 void MatchUpdateCenter::ShowNotUpdated(bool shown) {
-    if (shown == notUpdatedShown) {
-        return;
-    }
     notUpdatedShown = shown;
     if (NotUpdated) {
         NotUpdated->SetActive(shown);
     }
+    ShowIndicator();
+}
+
+void MatchUpdateCenter::ShowListNotUpdated(bool shown) {
+    listNotUpdatedShown = shown;
+    if (ListNotUpdated) {
+        ListNotUpdated->SetActive(shown);
+    }
+    ShowIndicator();
+}
+
+void MatchUpdateCenter::ShowIndicator() {
+    // Red while either screen says it is not up to date, as it was before otherwise.
+    const bool shown = notUpdatedShown || listNotUpdatedShown;
+    if (shown == indicatorRed) {
+        return;
+    }
+    indicatorRed = shown;
     if (Indicator) {
         if (shown) {
             indicatorColour = Indicator->colour;
@@ -93,6 +125,59 @@ void MatchUpdateCenter::OnUndoAction() {
     }
     canUpdate = false;
     StopRoutine(timerRoutine);
+}
+
+BackendModule* MatchUpdateCenter::Backend() {
+    return GetEngine().FindFirst<BackendModule>();
+}
+
+void MatchUpdateCenter::OnListShown() {
+    listShown = true;
+    StartListTimer();
+}
+
+void MatchUpdateCenter::OnListHidden() {
+    if (!listShown) {
+        return;
+    }
+    listShown = false;
+    StopRoutine(listTimer);
+    // Nothing is asked for while another screen is shown.
+    if (auto* backend = Backend()) {
+        backend->CancelMatchListUpdate();
+    }
+    ShowListNotUpdated(false);
+}
+
+void MatchUpdateCenter::OnMatchListArrived() {
+    listArrived = GetEngine().Time().realTime;
+    ShowListNotUpdated(false);
+    if (listShown) {
+        StartListTimer();
+    }
+}
+
+void MatchUpdateCenter::OnMatchListUpdateFailed(bool noConnection) {
+    listArrived = GetEngine().Time().realTime;
+    if (!listShown) {
+        return;
+    }
+    // An answer that was of no use still came: "no connection" would not be so.
+    ShowListNotUpdated(noConnection);
+    StartListTimer();
+}
+
+void MatchUpdateCenter::StartListTimer() {
+    StopRoutine(listTimer);
+    const double since = GetEngine().Time().realTime - listArrived;
+    listTimer = StartRoutine(ListTimer(std::clamp(kRefreshSeconds - since, 0.0, kRefreshSeconds)));
+}
+
+Routine MatchUpdateCenter::ListTimer(double seconds) {
+    if (seconds > 0) {
+        co_await WaitRealSeconds{seconds};
+    }
+    UpdateMatchList.Invoke();
 }
 
 void MatchUpdateCenter::OnDestroy() {

@@ -23,6 +23,13 @@ public:
     // the detail.
     Ref<SceneObject> NotUpdated;
     Ref<ImageElement> Indicator;
+    // The day's list is kept fresh the same way while it is shown: 30 seconds after the list
+    // last arrived (at once when the list shows again later than that) the listing is asked
+    // for again. ListNotUpdated says when that could not reach the backend.
+    Event<> UpdateMatchList;
+    Ref<AppStateSubscriber> listSubscriber;
+    RoutineHandle listTimer;
+    Ref<SceneObject> ListNotUpdated;
 
     static constexpr double kRefreshSeconds = 30;
 
@@ -32,6 +39,10 @@ public:
     void OnMatchUpdateFailed(const std::string& matchid);
     void OnDoAction();
     void OnUndoAction();
+    void OnListShown();
+    void OnListHidden();
+    void OnMatchListArrived();
+    void OnMatchListUpdateFailed(bool noConnection);
 
 protected:
     void OnCreate() override;
@@ -40,8 +51,17 @@ protected:
 
 private:
     Routine Timer(std::string id);
+    Routine ListTimer(double seconds);
     void ShowNotUpdated(bool shown);
+    void ShowListNotUpdated(bool shown);
+    void ShowIndicator();
+    void StartListTimer();
+    class BackendModule* Backend();
 
+    bool listShown = false;
+    double listArrived = 0;  // real time at which the list last arrived or was asked for in vain
     bool notUpdatedShown = false;
+    bool listNotUpdatedShown = false;
+    bool indicatorRed = false;
     Colour indicatorColour;  // the indicator's colour before the failed refresh turned it red
 };

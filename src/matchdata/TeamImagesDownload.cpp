@@ -54,6 +54,7 @@ void TeamImagesDownload::OnFirstFrame() {
     matchDataDisplay = GetEngine().FindFirst<MatchDataDisplay>();
     if (auto* locator = GetEngine().FindFirst<DataLocator>()) {
         locator->BroadcastMatchListData.Add(*this, &TeamImagesDownload::OnBroadcastMatchListData);
+        locator->BroadcastMatchListRefreshed.Add(*this, &TeamImagesDownload::OnMatchListRefreshed);
     }
     loadingManager = GetEngine().FindFirst<LoadingScreenManager>();
 }
@@ -152,10 +153,47 @@ Routine TeamImagesDownload::LoadTeamsFlags(KLOStatsData::MatchList list) {
     Publish(AppStates::MatchListing);
 }
 
+void TeamImagesDownload::OnMatchListRefreshed() {
+    StopRoutine(missingFlags);
+    missingFlags = StartRoutine(LoadMissingFlags(DataLocator::GetMatchListData()));
+}
+
+Routine TeamImagesDownload::LoadMissingFlags(KLOStatsData::MatchList list) {
+    // A copy: a later refresh replaces the list's records while this waits.
+    const std::vector<MatchStatsPtr> matches = list ? *list : std::vector<MatchStatsPtr>{};
+    for (const MatchStatsPtr& match : matches) {
+        if (!match || match->match_status == "Not started") {
+            continue;
+        }
+        for (KLOStatsData::TeamStats* team : {&match->team_a, &match->team_b}) {
+            bool fetched = false;
+            if (auto request = Fetch(team->flagtex, team->rounded_flag)) {
+                co_await request;
+                Store(request, team->flagtex);
+                fetched = true;
+            }
+            if (auto request = Fetch(team->bgflagtex, team->background_flag)) {
+                co_await request;
+                Store(request, team->bgflagtex);
+            }
+            if (!fetched) {
+                continue;
+            }
+            for (auto& item : menuitems) {
+                if (item && item->match == match && item->Object().ActiveInHierarchy()) {
+                    item->DisplayData();
+                }
+            }
+        }
+    }
+}
+
 void TeamImagesDownload::OnSetMatchData(const MatchStatsPtr& match) {
     if (!match) {
         return;
     }
+    // One picture at a time: the selected match's own go first.
+    StopRoutine(missingFlags);
     matchStats = match;
     SetTeams(match);
     if (teams[0]->players_statistics.size() < kMinimumPlayers ||

@@ -37,6 +37,9 @@ public:
     static constexpr std::size_t kMinimumPlayers = 14;
 
     void OnBroadcastMatchListData();
+    // After a refresh of the day's list: the flags still missing are fetched in the background
+    // and each list entry that shows their match draws them when they are in.
+    void OnMatchListRefreshed();
     void OnSetMatchData(const KLOStatsData::MatchStatsPtr& match);
     void onLoadingPlayersData();
     void onDoneLoadingPlayersData();
@@ -50,6 +53,7 @@ protected:
 
 private:
     Routine LoadTeamsFlags(KLOStatsData::MatchList list);
+    Routine LoadMissingFlags(KLOStatsData::MatchList list);
     Routine LoadMatchImages(KLOStatsData::MatchStatsPtr match);
     Routine LoadPlayersImages(KLOStatsData::MatchStatsPtr match);
     // Fetches url into `field` unless it already holds a picture or the URL is empty. Returns
@@ -59,4 +63,6 @@ private:
     void Progress(std::int32_t progress, const char* text);
     void Publish(KLOAppStates::AppStates state);
     void SetTeams(const KLOStatsData::MatchStatsPtr& match);
+
+    RoutineHandle missingFlags;
 };

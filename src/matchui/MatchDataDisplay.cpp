@@ -3,6 +3,7 @@
 #include "matchdata/BackendModule.h"
 #include "matchdata/DataLocator.h"
 #include "matchui/MatchMenuItem.h"
+#include "platform/data/Dates.h"
 
 using KLOAppStates::AppStates;
 
@@ -11,6 +12,30 @@ void Write(const Ref<TextLabel>& label, const std::string& text) {
     if (label) {
         label->text = text.empty() ? "0" : text;
     }
+}
+
+// As received: a score the backend left out stays blank, as in the list.
+void WriteAsIs(const Ref<TextLabel>& label, const std::string& text) {
+    if (label) {
+        label->text = text;
+    }
+}
+
+std::string StatusText(const KLOStatsData::MatchStats& match) {
+    if (match.match_status == "Running") {
+        return "Live";
+    }
+    if (match.match_status == "Finished") {
+        return "Finished";
+    }
+    return match.cvtdate ? FormatGeneralDateTime(match.cvtdate) : "";
+}
+
+std::string VenueText(const KLOStatsData::MatchStats& match) {
+    if (match.city.empty() || match.venue_name.empty()) {
+        return match.venue_name + match.city;
+    }
+    return match.venue_name + ", " + match.city;
 }
 }  // namespace
 
@@ -46,8 +71,12 @@ void MatchDataDisplay::WriteLabels() {
     if (!curntMatch) {
         return;
     }
+    WriteAsIs(TeamAName, curntMatch->team_a.team_name);
+    WriteAsIs(TeamBName, curntMatch->team_b.team_name);
+    WriteAsIs(MatchStatus, StatusText(*curntMatch));
+    WriteAsIs(MatchVenue, VenueText(*curntMatch));
     const auto& a = curntMatch->team_a;
-    Write(TAScore, a.score);
+    WriteAsIs(TAScore, a.score);
     Write(TATotalShots, a.no_of_total_shots);
     Write(TA2MinEllim, a.no_of_2mins_elimimnations);
     Write(TA7MTotalShots, a.no_of_7m_total_shots);
@@ -55,7 +84,7 @@ void MatchDataDisplay::WriteLabels() {
     Write(TARC, a.no_of_red_cards);
     Write(TABC, a.no_of_exclusions);
     const auto& b = curntMatch->team_b;
-    Write(TBScore, b.score);
+    WriteAsIs(TBScore, b.score);
     Write(TBTotalShots, b.no_of_total_shots);
     Write(TB2MinEllim, b.no_of_2mins_elimimnations);
     Write(TB7MTotalShots, b.no_of_7m_total_shots);

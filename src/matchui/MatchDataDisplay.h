@@ -21,6 +21,9 @@ public:
     KLOStatsData::MatchStatsPtr curntMatch;
     RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
+    // The header that says which match this is: both teams' names, the status ("Live",
+    // "Finished" or the kick-off in local time) and the venue with its city.
+    Ref<TextLabel> TeamAName, TeamBName, MatchStatus, MatchVenue;
 
     void OnSetMatchData(const KLOStatsData::MatchStatsPtr& match);
     void AssignTeamsFlags();

@@ -17,6 +17,7 @@ void MatchListingMenu::OnCreate() {
     if (auto* locator = GetEngine().FindFirst<DataLocator>()) {
         locator->BroadcastMatchListData.Add(*this, &MatchListingMenu::OnBroadcastMatchListData);
         locator->BroadcastMatchData.Add(*this, &MatchListingMenu::OnMatchRefreshed);
+        locator->BroadcastMatchListRefreshed.Add(*this, &MatchListingMenu::OnMatchListRefreshed);
     }
     OnUnDoAction();
 }
@@ -63,7 +64,7 @@ void MatchListingMenu::AssignMatchesData(std::int32_t pagenum) {
 
 void MatchListingMenu::OnUnDoAction() {
     shown = false;
-    ShowPagingControls(false);
+    ShowPaging();
     for (auto& slot : MenuItems) {
         if (slot) {
             slot->Object().SetActive(false);
@@ -81,24 +82,38 @@ void MatchListingMenu::OnDoAction() {
     shown = true;
     curntPage = 0;
     AssignMatchesData(0);
-    ShowPagingControls(!filteredMatches.empty());
+    ShowPaging();
 }
 
 void MatchListingMenu::OnMatchRefreshed(const KLOStatsData::MatchStatsPtr&) {
+    OnMatchListRefreshed();
+}
+
+void MatchListingMenu::OnMatchListRefreshed() {
     if (!shown) {
         return;
     }
     FilterMatchesInList();
     curntPage = std::min(curntPage, maxPage);
     AssignMatchesData(curntPage);
-    ShowPagingControls(!filteredMatches.empty());
+    if (filteredMatches.empty() && !MenuItems.empty()) {
+        // Its last match has gone to another list: so does the header.
+        DisableHeaders.Invoke();
+    }
+    ShowPaging();
 }
 
-void MatchListingMenu::ShowPagingControls(bool show) {
+void MatchListingMenu::ShowPaging() {
+    // A single page has nowhere to go: no controls, and nothing to count.
+    const bool show = shown && maxPage > 0;
     for (auto& control : PagingControls) {
         if (control) {
             control->SetActive(show);
         }
+    }
+    if (PageIndicator) {
+        PageIndicator->text = std::to_string(curntPage + 1) + " / " + std::to_string(maxPage + 1);
+        PageIndicator->Object().SetActive(show);
     }
 }
 
@@ -110,6 +125,7 @@ void MatchListingMenu::NextPage() {
         ++curntPage;
     }
     AssignMatchesData(curntPage);
+    ShowPaging();
 }
 
 void MatchListingMenu::PreviousPage() {
@@ -120,4 +136,5 @@ void MatchListingMenu::PreviousPage() {
         --curntPage;
     }
     AssignMatchesData(curntPage);
+    ShowPaging();
 }

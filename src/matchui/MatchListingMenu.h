@@ -22,8 +22,10 @@ public:
     std::int32_t maxPage = 0;
     std::vector<KLOStatsData::MatchStatsPtr> filteredMatches;
     Ref<AppStateSubscriber> stateSubscriber;
-    // The next and previous controls: on screen only while the list shows a match.
+    // The next and previous controls and the page indicator ("1 / 3"): on screen only while
+    // the list has more than one page.
     RefList<SceneObject> PagingControls;
+    Ref<TextLabel> PageIndicator;
 
     void NextPage();
     void PreviousPage();
@@ -34,12 +36,15 @@ public:
     void OnUnDoAction();
     // A live record replaced a listed one: a list on screen shows it at once.
     void OnMatchRefreshed(const KLOStatsData::MatchStatsPtr& match);
+    // The day's list was refreshed: a list on screen shows the new records in place, on the
+    // page it showed unless that page has emptied.
+    void OnMatchListRefreshed();
     bool Shown() const { return shown; }
 
 protected:
     void OnCreate() override;
 
 private:
-    void ShowPagingControls(bool show);
+    void ShowPaging();
     bool shown = false;
 };

@@ -132,28 +132,38 @@ MatchListingMenu& MatchList(SceneObject& parent, const char* name, const char* s
     next.Add<ListNavigationButton>().OnClickEvent.Add(menu, &MatchListingMenu::NextPage);
     MakeLabel(next, "Label", "Next", 0, 0, 240, 70, 32);
     menu.PagingControls = {previous, next};
+    auto& indicator = WhiteLabel(root, "PageIndicator", "", 0, navY, 240, 70, 36);
+    ToTop(indicator.Object());
+    indicator.Object().SetActive(false);
+    menu.PageIndicator = indicator;
     return menu;
 }
 
-// A team block of the detail: flag and the seven totals, in the order of the detail's labels.
+// A team block of the detail: flag, score and name, and the seven totals, in the order of the
+// detail's labels. The two scores face each other between the flags, as on a scoreboard.
 struct TeamTotals {
     MaterialPtr flag;
-    Ref<TextLabel> score, yellow, red, blue, totalShots, twoMinutes, sevenMetres;
+    Ref<TextLabel> name, score, yellow, red, blue, totalShots, twoMinutes, sevenMetres;
 };
 
 TeamTotals Totals(SceneObject& detail, const char* prefix, float x) {
     TeamTotals t;
     const std::string p = prefix;
+    const float inward = x < 0 ? 1.0f : -1.0f;
     SceneObject& block = MakeRect(detail, (p + "Totals").c_str(), x, 620, 520, 420);
     ToTop(block);
-    auto& flag = Surface(MakeRect(block, ("Flag" + p.substr(1)).c_str(), 0, 130, 160, 160), 1);
+    auto& flag =
+        Surface(MakeRect(block, ("Flag" + p.substr(1)).c_str(), -140 * inward, 140, 130, 130), 1);
     t.flag = flag.materials.front();
+    t.name = FittedLabel(WhiteLabel(block, (p + "Name").c_str(), "", 0, 50, 500, 50, 34), 22);
+    t.name->bold = true;
     auto row = [&](const char* field, const char* caption, float y) -> Ref<TextLabel> {
         SceneObject& line = MakeRect(block, (std::string(caption) + "Row").c_str(), 0, y, 500, 40);
         WhiteLabel(line, "Caption", caption, -80, 0, 300, 40, 28);
         return WhiteLabel(line, (p + field).c_str(), "0", 180, 0, 120, 40, 30);
     };
-    t.score = FittedLabel(WhiteLabel(block, (p + "Score").c_str(), "0", 0, 20, 200, 80, 72), 48);
+    t.score = FittedLabel(
+        WhiteLabel(block, (p + "Score").c_str(), "", 120 * inward, 140, 200, 110, 88), 48);
     t.totalShots = row("TotalShots", "Shots", -40);
     t.twoMinutes = row("2MinEllim", "2 min", -75);
     t.sevenMetres = row("7MTotalShots", "7 m shots", -110);
@@ -265,6 +275,21 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
     return big;
 }
 
+// "Not updated: no connection" with a red mark, on an opaque strip of the background.
+SceneObject& NotUpdatedLine(SceneObject& parent, const char* name, float x, float y) {
+    SceneObject& line = MakeRect(parent, name, x, y, 800, 44);
+    ToTop(line);
+    auto& backing = line.Add<ImageElement>();
+    backing.colour = kNavy;
+    backing.raycastTarget = false;
+    SceneObject& mark = MakeRect(line, "Mark", -240, 0, 30, 30);
+    mark.Add<ImageElement>().colour = Colour{1, 0, 0, 1};
+    mark.Get<ImageElement>()->raycastTarget = false;
+    FittedLabel(WhiteLabel(line, "Text", "Not updated: no connection", 30, 0, 480, 44, 32), 22);
+    line.SetActive(false);
+    return line;
+}
+
 SceneObject& Control(SceneObject& parent, const char* name, const char* text, float x, float y) {
     SceneObject& control = MakeRect(parent, name, x, y, 220, 110);
     control.Add<ImageElement>().colour = kWhite;
@@ -319,6 +344,16 @@ void BuildStatsScene(SceneBuilder& scene) {
     matchData.MatchDiplay = detail;
     const TeamTotals a = Totals(detail, "TA", -270);
     const TeamTotals b = Totals(detail, "TB", 270);
+    // Which match this is, beside the Back control.
+    matchData.MatchStatus =
+        FittedLabel(WhiteLabel(detail, "MatchStatus", "", 130, 905, 800, 50, 40), 28);
+    matchData.MatchStatus->bold = true;
+    ToTop(matchData.MatchStatus->Object());
+    matchData.MatchVenue =
+        FittedLabel(WhiteLabel(detail, "MatchVenue", "", 130, 855, 800, 44, 30), 20);
+    ToTop(matchData.MatchVenue->Object());
+    matchData.TeamAName = a.name;
+    matchData.TeamBName = b.name;
     matchData.FlagA = a.flag;
     matchData.TAScore = a.score;
     matchData.TAYC = a.yellow;
@@ -354,16 +389,13 @@ void BuildStatsScene(SceneBuilder& scene) {
     SceneObject& rejected =
         Message(dataMenus, "SomethingWentwrong", "The statistics of this match are not complete");
     matchData.SomeThingWentWrong = rejected;
-    // Over the detail, beside its Back control, while the detail's last live refresh could not
-    // reach the backend: the detail covers the header and its indicator, so the line carries a
-    // red mark of its own.
-    SceneObject& notUpdated = MakeRect(canvas, "NotUpdated", 140, 880, 780, 84);
-    ToTop(notUpdated);
-    SceneObject& notUpdatedMark = MakeRect(notUpdated, "Mark", -300, 0, 36, 36);
-    notUpdatedMark.Add<ImageElement>().colour = Colour{1, 0, 0, 1};
-    notUpdatedMark.Get<ImageElement>()->raycastTarget = false;
-    WhiteLabel(notUpdated, "Text", "Not updated: no connection", 25, 0, 700, 70, 40);
-    notUpdated.SetActive(false);
+    // Over the detail's venue line, beside its Back control, while the detail's last live
+    // refresh could not reach the backend: the detail covers the header and its indicator, so
+    // the line carries a red mark of its own.
+    SceneObject& notUpdated = NotUpdatedLine(canvas, "NotUpdated", 130, 855);
+    // Between the list's title and its first header, while the list's last refresh could not
+    // reach the backend.
+    SceneObject& listNotUpdated = NotUpdatedLine(dataMenus, "ListNotUpdated", 0, 797);
     SceneObject& noInternet = Message(canvas, "NoIntrnetMaessage", "No internet connection");
 
     // Back controls: from the detail to the list, and on iOS back to the host app.
@@ -387,7 +419,8 @@ void BuildStatsScene(SceneBuilder& scene) {
     auto& progress = MakeLabel(loading, "ProgressText", "0", 0, 60, 600, 200, 140);
     progress.colour = kWhite;
     progress.bold = true;
-    auto& caption = MakeLabel(loading, "LoadingText", "", 0, -120, 900, 100, 48);
+    // Captioned from the start: the first progress comes only after the listing has arrived.
+    auto& caption = MakeLabel(loading, "LoadingText", "Loading matches", 0, -120, 900, 100, 48);
     caption.colour = kWhite;
     auto& loadingManager = scene.Object("LoadingScreenManager").Add<LoadingScreenManager>();
     loadingManager.LoadingScreen = loading;
@@ -401,6 +434,7 @@ void BuildStatsScene(SceneBuilder& scene) {
 
     auto& updateCenter = scene.Object("MatchUpdateCenter").Add<MatchUpdateCenter>();
     updateCenter.NotUpdated = notUpdated;
+    updateCenter.ListNotUpdated = listNotUpdated;
     updateCenter.Indicator = indicatorImage;
     auto& images = scene.Object("TeamImagesDownload").Add<TeamImagesDownload>();
     images.MatchDisplay = detail;

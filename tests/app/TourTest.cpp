@@ -79,11 +79,11 @@ TEST(Tour, TheStatisticsScreenThroughListDetailEnlargedCardAndBack) {
     auto list = Picture(dir / "list.png");
     ASSERT_TRUE(list);
     EXPECT_GT(Near(*list, 78, 1590, 8, kFranceBlue), 150);
-    // The detail: France's flag above team A's totals, and a photo on the first card.
+    // The detail: France's flag at the left of the score, and a photo on the first card.
     auto detail = Picture(dir / "detail.png");
     ASSERT_TRUE(detail);
-    EXPECT_GT(Near(*detail, 225, 1710, 8, kFranceBlue), 150);
-    EXPECT_LT(Near(*list, 225, 1710, 8, kFranceBlue), 10);
+    EXPECT_GT(Near(*detail, 85, 1720, 8, kFranceBlue), 150);
+    EXPECT_LT(Near(*list, 85, 1720, 8, kFranceBlue), 10);
     // The enlarged card: France's background flag at the card's left edge.
     auto card = Picture(dir / "card.png");
     ASSERT_TRUE(card);

@@ -103,6 +103,10 @@ private:
             {"TBTotalShots", &detail->TBTotalShots},
             {"TB2MinEllim", &detail->TB2MinEllim},
             {"TB7MTotalShots", &detail->TB7MTotalShots},
+            {"TeamAName", &detail->TeamAName},
+            {"TeamBName", &detail->TeamBName},
+            {"MatchStatus", &detail->MatchStatus},
+            {"MatchVenue", &detail->MatchVenue},
         };
         for (const Label& l : labels) {
             *l.field = root.Child(l.name).Add<TextLabel>();

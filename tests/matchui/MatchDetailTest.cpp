@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "matchui/DetailScene.h"
+#include "platform/data/Dates.h"
+#include "support/FreshRunContext.h"
 
 using namespace statstest;
 
@@ -57,7 +59,7 @@ TEST(MatchDataDisplay, ShowsEachTotalFromItsOwnField) {
                                          {"TBBC", "36"}}));
 }
 
-TEST(MatchDataDisplay, AnEmptyTotalShowsZeroAndAnyOtherTextAsReceived) {
+TEST(MatchDataDisplay, AnEmptyTotalShowsZeroAnEmptyScoreBlankAndAnyOtherTextAsReceived) {
     struct Case {
         const char* received;
         const char* shown;
@@ -73,8 +75,55 @@ TEST(MatchDataDisplay, AnEmptyTotalShowsZeroAndAnyOtherTextAsReceived) {
         d.Select(match);
         EXPECT_EQ(d.s.Text("Detail/TARC"), c.shown);
         EXPECT_EQ(d.s.Text("Detail/TBRC"), c.shown);
-        EXPECT_EQ(d.s.Text("Detail/TBScore"), c.shown);
+        // The score as the list shows it: a missing one stays blank.
+        EXPECT_EQ(d.s.Text("Detail/TBScore"), c.received);
     }
+}
+
+TEST(MatchDataDisplay, TheHeaderSaysWhichMatchItIsAndFollowsALiveUpdate) {
+    FreshRunContext run;
+    ASSERT_TRUE(SetCurrentCulture("pt-BR"));
+    ASSERT_TRUE(SetTimeZone("America/Sao_Paulo"));
+    struct Case {
+        const char* status;
+        const char* date;  // match_date, UTC
+        const char* city;
+        const char* shownStatus;
+        const char* shownVenue;
+    };
+    for (const Case& c : {
+             Case{"Running", "23/12/2026 21:00:00", "Recife", "Live", "Arena m1, Recife"},
+             Case{"Finished", "23/12/2026 21:00:00", "", "Finished", "Arena m1"},
+             // Any other status: when it kicks off, in local time.
+             Case{"Not started", "23/12/2026 21:00:00", "Natal", "23/12/2026, 18:00:00",
+                  "Arena m1, Natal"},
+             Case{"Not started", "", "", "", "Arena m1"},
+         }) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.date);
+        DetailScene d;
+        auto match = MakeMatch("m1", c.status);
+        match->match_date = c.date;
+        ASSERT_TRUE(KLOStatsData::ConvertMatchDate(*match, ZonelessAs::Utc));
+        match->city = c.city;
+        match->team_a.team_name = "Ελλάδα";
+        match->team_b.team_name = "السعودية";
+        match->team_b.score = "";
+        d.Select(match);
+        EXPECT_EQ(d.s.Text("Detail/TeamAName"), "Ελλάδα");
+        EXPECT_EQ(d.s.Text("Detail/TeamBName"), "السعودية");
+        EXPECT_EQ(d.s.Text("Detail/TAScore"), "20");
+        EXPECT_EQ(d.s.Text("Detail/TBScore"), "");
+        EXPECT_EQ(d.s.Text("Detail/MatchStatus"), c.shownStatus);
+        EXPECT_EQ(d.s.Text("Detail/MatchVenue"), c.shownVenue);
+    }
+    // A live update that ends the match says so.
+    DetailScene d;
+    d.Select(MakeMatch("m1", "Running"));
+    auto later = MakeMatch("m1", "Finished");
+    later->team_a.score = "31";
+    d.locator->OnMatchDataUpdated(later);
+    EXPECT_EQ(d.s.Text("Detail/MatchStatus"), "Finished");
+    EXPECT_EQ(d.s.Text("Detail/TAScore"), "31");
 }
 
 TEST(MatchDataDisplay, PresentFlagsGoOnTheMaterialsAndAbsentOnesKeepWhatTheyShowed) {

@@ -62,6 +62,7 @@ struct ListScene {
               previous.Add<ListNavigationButton>().OnClickEvent.Add(
                   *menu, &MatchListingMenu::PreviousPage);
               menu->PagingControls = {next, previous};
+              menu->PageIndicator = root.Child("PageIndicator").Add<TextLabel>();
               back = &scene.Object("Backbutton").Add<BackToMatchList>();
           }) {
         menu->EnableHeaders.Add([this] { ++enabled; });
@@ -141,9 +142,8 @@ TEST(MatchListingMenu, PagesOverItsSlots) {
     };
     using V = std::vector<std::string>;
     const std::vector<Case> cases = {
-        {"as many matches as slots: one page",
-         3,
-         {{"", V{"m0", "m1", "m2"}, 1}, {"Next", V{"m0", "m1", "m2"}, 1}}},
+        // One page has no controls to tap.
+        {"as many matches as slots: one page", 3, {{"", V{"m0", "m1", "m2"}, 1}}},
         {"one match more than slots",
          4,
          {{"", V{"m0", "m1", "m2"}, 1},
@@ -158,11 +158,7 @@ TEST(MatchListingMenu, PagesOverItsSlots) {
           {"Previous", V{"m3", "m4", "m5"}, 1},
           {"", V{"m0", "m1", "m2"}, 1},        // showing the list again starts at page 0
           {"Next", V{"m3", "m4", "m5"}, 1}}},  // and next goes on from there
-        {"no match of the list's status",
-         0,
-         {{"", V{"-", "-", "-"}, 0},
-          {"Next", V{"-", "-", "-"}, 0},
-          {"Previous", V{"-", "-", "-"}, 0}}},
+        {"no match of the list's status", 0, {{"", V{"-", "-", "-"}, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +179,74 @@ TEST(MatchListingMenu, PagesOverItsSlots) {
             EXPECT_EQ(list.enabled, step.enabledHeaders);
         }
     }
+}
+
+TEST(MatchListingMenu, PagingControlsAndTheirPageIndicatorOnlyWhereThereIsMoreThanOnePage) {
+    struct Case {
+        int matches;
+        std::vector<std::string> indicator;  // after showing, then after each Next; "" hidden
+    };
+    for (const Case& c : {Case{0, {""}}, Case{1, {""}}, Case{3, {""}}, Case{4, {"1 / 2", "2 / 2"}},
+                          Case{7, {"1 / 3", "2 / 3", "3 / 3", "3 / 3"}}}) {
+        SCOPED_TRACE(c.matches);
+        ListScene list;
+        list.Receive(Matches(c.matches));
+        auto shownIndicator = [&] {
+            auto& o = list.s.engine.FindPath("List/PageIndicator")->Get<TextLabel>()->Object();
+            return o.ActiveSelf() ? o.Get<TextLabel>()->text : std::string();
+        };
+        for (std::size_t i = 0; i < c.indicator.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i == 0) {
+                list.s.Publish(AppStates::MatchListing);
+            } else {
+                list.Tap("List/Next");
+            }
+            EXPECT_EQ(shownIndicator(), c.indicator[i]);
+            for (const char* control : {"List/Next", "List/Previous"}) {
+                EXPECT_EQ(list.s.engine.FindPath(control)->ActiveSelf(), !c.indicator[i].empty())
+                    << control;
+            }
+        }
+        // Hidden with the list.
+        list.s.Publish(AppStates::LoadingScreen);
+        EXPECT_EQ(shownIndicator(), "");
+        EXPECT_FALSE(list.s.engine.FindPath("List/Next")->ActiveSelf());
+    }
+}
+
+TEST(MatchListingMenu, ARefreshShowsTheNewRecordsInPlaceOnThePageShownUnlessItEmptied) {
+    ListScene list;
+    list.Receive(Matches(7));
+    list.s.Publish(AppStates::MatchListing);
+    list.Tap("List/Next");
+    ASSERT_EQ(list.Shown(), (std::vector<std::string>{"m3", "m4", "m5"}));
+
+    auto fresh = Matches(7);
+    fresh[4]->team_a.score = "21";
+    list.locator->OnMatchListRefreshed(ListOf(fresh));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m3", "m4", "m5"}));
+    EXPECT_EQ(list.Item(1).match, fresh[4]);
+    EXPECT_EQ(list.Item(1).TeamAScore->text, "21");
+    EXPECT_EQ(list.menu->PageIndicator->text, "2 / 3");
+
+    // Four of them finished: the page shown has gone, the last one left shows.
+    auto later = Matches(7);
+    for (int i : {0, 1, 2, 6}) {
+        later[static_cast<std::size_t>(i)]->match_status = "Finished";
+    }
+    list.locator->OnMatchListRefreshed(ListOf(later));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m3", "m4", "m5"}));
+    EXPECT_FALSE(list.menu->PageIndicator->Object().ActiveSelf());
+    later[3]->match_status = "Finished";
+    list.locator->OnMatchListRefreshed(ListOf(later));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"m4", "m5", "-"}));
+
+    // All of them: nothing left under this list, not even its headers.
+    list.disabled = 0;
+    list.locator->OnMatchListRefreshed(ListOf(Matches(7, "Finished")));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"-", "-", "-"}));
+    EXPECT_EQ(list.disabled, 1);
 }
 
 TEST(MatchListingMenu, EveryOtherStateHidesTheEntriesAndTheHeaders) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -10,7 +11,9 @@
 #include "app/DesktopSystem.h"
 #include "app/HostProgram.h"
 #include "matchdata/DataLocator.h"
+#include "platform/render/Material.h"
 #include "shell/AppStatesPublisher.h"
+#include "support/StatsScreen.h"
 
 namespace {
 
@@ -68,3 +71,122 @@ TEST(StatsLive, AMatchIsListedUnderWhatItIsWhenTheDayIsLookedAt) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kLive = "Canvas/DataMenues/RunningMatches";
+constexpr const char* kDone = "Canvas/DataMenues/FinishedMatches";
+
+// The live demo day on the run's virtual clock.
+struct LiveDay {
+    std::shared_ptr<std::atomic<double>> clock = std::make_shared<std::atomic<double>>(0.0);
+    StatsScreen screen{StatsSetup::Serving(Options(clock))};
+
+    static SampleBackend::Options Options(const std::shared_ptr<std::atomic<double>>& clock) {
+        SampleBackend::Options options;
+        options.liveSpeed = kDemoLiveSpeed;
+        options.liveClock = [clock] { return clock->load(); };
+        return options;
+    }
+    LiveDay() {
+        screen.engine().AddFrameStartHook(
+            [this] { clock->store(screen.system.virtualClock.Now()); });
+    }
+    // Every entry of a list, page by page, each as "team A score-score status".
+    std::vector<std::string> Entries(const std::string& list) {
+        std::vector<std::string> out;
+        const int pages = screen.Active(list + "/PageIndicator")
+                              ? std::stoi(screen.Text(list + "/PageIndicator").substr(4))
+                              : 1;
+        for (int page = 0; page < pages; ++page) {
+            for (int i = 0; i < 5; ++i) {
+                const std::string entry = list + "/MatchMenuItem" + std::to_string(i);
+                if (screen.Active(entry)) {
+                    out.push_back(screen.Text(entry + "/TeamAname") + " " +
+                                  screen.Text(entry + "/TeamAScore") + "-" +
+                                  screen.Text(entry + "/TeamBScore") + " " +
+                                  screen.Text(entry + "/Status"));
+                }
+            }
+            if (page + 1 < pages) {
+                screen.Tap(list + "/NextPage");
+            }
+        }
+        for (int page = 1; page < pages; ++page) {
+            screen.Tap(list + "/PreviousPage");
+        }
+        return out;
+    }
+};
+
+bool Contains(const std::vector<std::string>& entries, const std::string& start) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const std::string& e) { return e.rfind(start, 0) == 0; });
+}
+
+}  // namespace
+
+// The day's list stays on screen while the live matches end one after the other and the first
+// upcoming one starts: each refresh moves them silently, and flags are fetched only for the
+// match that had none.
+TEST(StatsLive, TheListShownOverTheDaysEndFollowsEveryMatchWithinOneRefresh) {
+    LiveDay day;
+    ASSERT_TRUE(day.screen.started) << day.screen.error;
+    day.screen.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(day.screen.WaitForShown(KLOAppStates::AppStates::MatchListing));
+    EXPECT_EQ(day.Entries(kLive).size(), 7u);
+    const std::size_t flags = day.screen.CountStarting("GET /flags/");
+    EXPECT_EQ(flags, 44u);
+
+    // Never the loading screen again, nor any other state, while the list refreshes.
+    bool loadingShown = false;
+    bool leftTheList = false;
+    day.screen.engine().AddFrameStartHook([&] {
+        loadingShown = loadingShown || day.screen.Active("Canvas/LoadingScreen");
+        auto* publisher = day.screen.engine().FindFirst<AppStatesPublisher>();
+        leftTheList = leftTheList || !publisher ||
+                      publisher->currentState != KLOAppStates::AppStates::MatchListing;
+    });
+
+    // France - Germany ends at 90 s: by one refresh later it is listed as finished, with the
+    // final score the backend gives.
+    day.screen.system.StepSeconds(90 - day.clock->load() + 31);
+    auto live = day.Entries(kLive);
+    auto done = day.Entries(kDone);
+    EXPECT_FALSE(Contains(live, "France")) << ::testing::PrintToString(live);
+    ASSERT_TRUE(Contains(done, "France")) << ::testing::PrintToString(done);
+    EXPECT_TRUE(Contains(live, "Brazil")) << ::testing::PrintToString(live);
+
+    // Every live match ends by 360 s: one refresh later all eleven are finished, in the
+    // backend's order, and the list has pages for them.
+    day.screen.system.StepSeconds(360 - day.clock->load() + 31);
+    live = day.Entries(kLive);
+    done = day.Entries(kDone);
+    EXPECT_TRUE(live.empty()) << ::testing::PrintToString(live);
+    ASSERT_EQ(done.size(), 11u) << ::testing::PrintToString(done);
+    EXPECT_EQ(done[0].rfind("Netherlands 31-27 ", 0), 0u) << done[0];
+    EXPECT_EQ(done[4].rfind("France ", 0), 0u) << done[4];
+    EXPECT_EQ(done[10].rfind("Egypt ", 0), 0u) << done[10];
+    EXPECT_EQ(day.screen.Text(std::string(kDone) + "/PageIndicator"), "1 / 3");
+    EXPECT_FALSE(day.screen.Active(std::string(kLive) + "/Header"));
+    EXPECT_EQ(day.screen.CountStarting("GET /flags/"), flags) << "no flag fetched again";
+
+    // Switzerland - North Macedonia kicks off at 630 s: it comes under the live matches with
+    // the flags it never had, fetched behind the list's back.
+    day.screen.system.StepSeconds(630 - day.clock->load() + 31);
+    live = day.Entries(kLive);
+    ASSERT_EQ(live.size(), 1u) << ::testing::PrintToString(live);
+    EXPECT_EQ(live[0].rfind("Switzerland ", 0), 0u) << live[0];
+    EXPECT_EQ(live[0].substr(live[0].size() - 5), " Live");
+    day.screen.system.StepFrames(30);
+    const std::string entry = std::string(kLive) + "/MatchMenuItem0";
+    auto* flag = day.screen.At(entry + "/FlagA").Get<RenderedSurface>();
+    ASSERT_TRUE(flag->FirstMaterial()->MainTexture());
+    EXPECT_EQ(flag->FirstMaterial()->MainTexture()->GetPixel(64, 64), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(day.screen.CountStarting("GET /flags/sui_"), 2u);
+    EXPECT_EQ(day.screen.CountStarting("GET /flags/"), flags + 4);
+
+    EXPECT_FALSE(loadingShown);
+    EXPECT_FALSE(leftTheList);
+    EXPECT_EQ(day.screen.CountStarting("GET /photos/"), 0u);
+}

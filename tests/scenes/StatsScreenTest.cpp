@@ -100,6 +100,7 @@ TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
     ASSERT_TRUE(screen.WaitForScene());
     EXPECT_TRUE(screen.Active("Canvas/LoadingScreen"));
     EXPECT_EQ(screen.Text("Canvas/LoadingScreen/ProgressText"), "0");
+    EXPECT_EQ(screen.Text("Canvas/LoadingScreen/LoadingText"), "Loading matches");
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
 
     auto expected = kDemoDetails;
@@ -164,7 +165,9 @@ TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
         }
     }
     // The second page holds the other two.
+    EXPECT_EQ(screen.Text(Join(kRunning, "PageIndicator")), "1 / 2");
     screen.Touch(Join(kRunning, "NextPage"));
+    EXPECT_EQ(screen.Text(Join(kRunning, "PageIndicator")), "2 / 2");
     EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem0/TeamAname")), "Brazil");
     EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem1/TeamAname")), "Egypt");
     for (int i = 2; i < 5; ++i) {
@@ -186,6 +189,10 @@ TEST(StatsScreen, AListModeDayFromLaunchToTheList) {
         EXPECT_EQ(screen.Text(entry + "/Status"), finished[i][1]);
     }
     EXPECT_FALSE(screen.Active(Join(kFinished, "MatchMenuItem4")));
+    // They fit one page: nowhere to page to, nothing to count.
+    for (const char* control : {"PreviousPage", "NextPage", "PageIndicator"}) {
+        EXPECT_FALSE(screen.Active(Join(kFinished, control))) << control;
+    }
 
     // One listing, thirteen details in order, then the flags of every match that has started.
     auto log = screen.AccessLog(kDemoList);
@@ -368,16 +375,18 @@ TEST(StatsScreen, ALiveMatchIsRefreshedEveryThirtySecondsUntilTheUserGoesBack) {
               card->thisplayer->player_texture);
     EXPECT_EQ(screen.CountStarting("GET /photos/"), 32u);
 
-    // Back to the list: no more refreshes.
+    // Back to the list: the detail's refreshes end; the match comes again only with the list's.
+    const std::string listing = "GET /demo/matches?date=" + TodayLocal() + " 200";
+    const std::size_t listings = screen.Count(listing);
     screen.Touch(kBack);
     EXPECT_EQ(screen.State(), AppStates::MatchListing);
     EXPECT_TRUE(screen.Active(Join(kRunning, "MatchMenuItem0")));
     EXPECT_FALSE(screen.Active(kDetail));
     EXPECT_FALSE(screen.Active(kBack));
     screen.system.StepSeconds(90);
-    EXPECT_FALSE(
-        screen.backend->WaitForAccessLog(kDemoList + kPhotos + 3, std::chrono::milliseconds(200)));
-    EXPECT_EQ(screen.Count(details), 3u);
+    screen.AccessLog(kDemoList + kPhotos + 3);
+    EXPECT_GE(screen.Count(listing), listings + 1);
+    EXPECT_LE(screen.Count(details) - 3, screen.Count(listing) - listings);
 }
 
 TEST(StatsScreen, AFinishedMatchIsNeverRefreshed) {
@@ -561,6 +570,67 @@ TEST(StatsScreen, ALostConnectionDuringALiveRefreshKeepsTheDetailAndBackReturnsT
     EXPECT_FALSE(screen.Active(kNotUpdated));
     EXPECT_FALSE(screen.Active("Canvas/NoIntrnetMaessage"));
     EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, shown);
+}
+
+// The list refreshes every 30 seconds while it is shown; one that cannot reach the backend keeps
+// the list as it was and says so between the title and the lists, until a refresh gets through.
+TEST(StatsScreen, AListRefreshThatCannotReachTheBackendKeepsTheListAndSaysSo) {
+    StatsScreen screen;
+    ASSERT_TRUE(screen.started) << screen.error;
+    screen.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(screen.WaitFor(AppStates::MatchListing));
+    constexpr const char* kListNotUpdated = "Canvas/DataMenues/ListNotUpdated";
+    constexpr const char* kIndicator = "Canvas/Header/Indecator";
+    const Colour shown = screen.Object(kIndicator)->Get<ImageElement>()->colour;
+    const std::string listing = "GET /demo/matches?date=" + TodayLocal();
+    screen.AccessLog(kDemoList);
+    screen.Touch(Join(kRunning, "NextPage"));
+    EXPECT_FALSE(screen.Active(kListNotUpdated));
+
+    struct Step {
+        const char* name;
+        std::vector<std::string> faults;
+        bool notUpdated;
+    };
+    for (const Step& step : {Step{"the listing dropped", {"matches\\?date==drop"}, true},
+                             Step{"a live match's details dropped", {"matches/1008$=drop"}, true},
+                             // The backend was reached: no "no connection" then.
+                             Step{"an answer of no use", {"matches\\?date==garbage"}, false},
+                             Step{"the listing dropped again", {"matches\\?date==drop"}, true},
+                             Step{"through again", {}, false}}) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(screen.backend->SetFaults(step.faults));
+        const std::size_t before = screen.CountStarting(listing);
+        screen.system.StepSeconds(30.5);
+        // (A dropped connection that was kept alive is tried once more by the HTTP client.)
+        EXPECT_GT(screen.CountStarting(listing), before);
+        EXPECT_EQ(screen.State(), AppStates::MatchListing);
+        EXPECT_FALSE(screen.Active("Canvas/NoIntrnetMaessage"));
+        EXPECT_FALSE(screen.Active("Canvas/LoadingScreen"));
+        EXPECT_TRUE(screen.Active("Canvas/DataMenues"));
+        // The list as it was, on the page it was on.
+        EXPECT_EQ(screen.Text(Join(kRunning, "MatchMenuItem0/TeamAname")), "Brazil");
+        EXPECT_EQ(screen.Text(Join(kRunning, "PageIndicator")), "2 / 2");
+        EXPECT_EQ(screen.Text(Join(kFinished, "MatchMenuItem0/TeamAname")), "Netherlands");
+        EXPECT_EQ(screen.Active(kListNotUpdated), step.notUpdated);
+        if (step.notUpdated) {
+            EXPECT_EQ(screen.Text(Join(kListNotUpdated, "Text")), "Not updated: no connection");
+            EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, (Colour{1, 0, 0, 1}));
+        } else {
+            EXPECT_EQ(screen.Object(kIndicator)->Get<ImageElement>()->colour, shown);
+        }
+    }
+
+    // Leaving the list takes the line with it, and nothing is asked for while the detail is up.
+    ASSERT_TRUE(screen.backend->SetFaults({"matches\\?date==drop"}));
+    screen.system.StepSeconds(30.5);
+    ASSERT_TRUE(screen.Active(kListNotUpdated));
+    screen.Touch(Join(kFinished, "MatchMenuItem0"));
+    ASSERT_TRUE(screen.WaitFor(AppStates::MatchStats, 60));
+    EXPECT_FALSE(screen.Active(kListNotUpdated));
+    const std::size_t listings = screen.CountStarting(listing);
+    screen.system.StepSeconds(65);
+    EXPECT_EQ(screen.CountStarting(listing), listings);
 }
 
 TEST(StatsScreen, ASecondLaunchInTheSameProcessLoadsAndShowsTheListAgain) {
