@@ -69,33 +69,35 @@ json DumpNumbers(std::initializer_list<float> values) {
     return list;
 }
 
-void DumpObject(const SceneObject& object, json& objects) {
-    json entry = {{"path", object.Path()}, {"active", object.ActiveInHierarchy()}};
-    json& components = entry["components"] = json::array();
-    for (auto& c : object.Components()) {
-        if (!c->IsDestroyed()) {
-            components.push_back(c->TypeName());
+// The object and its descendants that are not destroyed, each before its children.
+void DumpTree(const SceneObject& root, json& objects) {
+    WalkTree(root, [&](const SceneObject& object) {
+        if (object.IsDestroyed()) {
+            return WalkStep::Over;
         }
-    }
-    if (auto* rect = object.Get<UiRect>()) {
-        // Where it is drawn: screen pixels, origin bottom left.
-        const ScreenRect r = rect->WorldRect();
-        entry["rect"] = DumpNumbers({r.x, r.y, r.width, r.height});
-    } else {
-        const glm::vec3 p = object.WorldPosition();
-        const glm::vec3 s = object.WorldScale();
-        entry["position"] = DumpNumbers({p.x, p.y, p.z});
-        entry["size"] = DumpNumbers({s.x, s.y, s.z});
-    }
-    if (auto* label = object.Get<TextLabel>()) {
-        entry["text"] = label->text;
-    }
-    objects.push_back(std::move(entry));
-    for (auto& child : object.Children()) {
-        if (!child->IsDestroyed()) {
-            DumpObject(*child, objects);
+        json entry = {{"path", object.Path()}, {"active", object.ActiveInHierarchy()}};
+        json& components = entry["components"] = json::array();
+        for (auto& c : object.Components()) {
+            if (!c->IsDestroyed()) {
+                components.push_back(c->TypeName());
+            }
         }
-    }
+        if (auto* rect = object.Get<UiRect>()) {
+            // Where it is drawn: screen pixels, origin bottom left.
+            const ScreenRect r = rect->WorldRect();
+            entry["rect"] = DumpNumbers({r.x, r.y, r.width, r.height});
+        } else {
+            const glm::vec3 p = object.WorldPosition();
+            const glm::vec3 s = object.WorldScale();
+            entry["position"] = DumpNumbers({p.x, p.y, p.z});
+            entry["size"] = DumpNumbers({s.x, s.y, s.z});
+        }
+        if (auto* label = object.Get<TextLabel>()) {
+            entry["text"] = label->text;
+        }
+        objects.push_back(std::move(entry));
+        return WalkStep::Into;
+    });
 }
 
 // The simulated phone as its camera sees the room now, sway included: where it is, which way
@@ -258,9 +260,7 @@ std::string DumpScenes(const Engine& engine) {
     }
     json& objects = dump["objects"] = json::array();
     for (auto* root : engine.Roots()) {
-        if (!root->IsDestroyed()) {
-            DumpObject(*root, objects);
-        }
+        DumpTree(*root, objects);
     }
     // Texts from the scenes are not always valid UTF-8; they are dumped with replacements.
     return dump.dump(1, ' ', false, json::error_handler_t::replace) + "\n";

@@ -9,6 +9,7 @@
 
 #include "platform/devices/desktop/ArSimulation.h"
 #include "platform/engine/Log.h"
+#include "platform/render/desktop/ScreenInWindow.h"
 #include "platform/render/desktop/gl/GlDevice.h"
 
 Window::Window() = default;
@@ -157,22 +158,16 @@ bool Window::Open(int width, int height, const std::string& title) {
 }
 
 bool Window::ToScreen(int wx, int wy, float& x, float& y) const {
-    // The picture fills the window as far as its aspect allows, centred; the phone's origin is
-    // bottom left.
+    // Where the renderer shows the picture in the window; the phone's origin is bottom left.
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    if (w <= 0 || h <= 0) {
+    const ScreenInWindow fit(w, h, screenWidth, screenHeight);
+    if (fit.Empty()) {
         return false;
     }
-    const float scale = std::min(static_cast<float>(w) / static_cast<float>(screenWidth),
-                                 static_cast<float>(h) / static_cast<float>(screenHeight));
-    const float left = (static_cast<float>(w) - screenWidth * scale) / 2;
-    const float top = (static_cast<float>(h) - screenHeight * scale) / 2;
-    const float sx = (static_cast<float>(wx) - left) / scale;
-    const float sy = (static_cast<float>(wy) - top) / scale;
-    x = std::clamp(sx, 0.0f, static_cast<float>(screenWidth - 1));
-    y = std::clamp(static_cast<float>(screenHeight) - sy, 0.0f,
-                   static_cast<float>(screenHeight - 1));
+    const glm::vec2 at = fit.ToScreen({static_cast<float>(wx), static_cast<float>(wy)});
+    x = at.x;
+    y = at.y;
     return true;
 }
 

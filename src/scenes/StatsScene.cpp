@@ -70,12 +70,22 @@ SceneObject& Message(SceneObject& parent, const char* name, const char* text) {
     return panel;
 }
 
-// A surface drawn inside its rectangle with `count` fresh materials.
+// A surface drawn inside its rectangle with `count` fresh materials, each filling it.
 RenderedSurface& Surface(SceneObject& object, int count) {
     auto& surface = object.Add<RenderedSurface>();
     for (int i = 0; i < count; ++i) {
         surface.materials.push_back(std::make_shared<Material>(object.Name() + std::to_string(i)));
     }
+    return surface;
+}
+
+// A player card's surface, small or enlarged: the team's flag fills it and the player's photo
+// (materials 1 and 2) is a square of 0.62 of its smaller side, centred, its top 8 % below the
+// card's top edge, clear of the name below it.
+RenderedSurface& CardSurface(SceneObject& object) {
+    auto& surface = Surface(object, 3);
+    const SurfaceArea photo{.side = 0.62f, .top = 0.92f};
+    surface.areas = {SurfaceArea{}, photo, photo};
     return surface;
 }
 
@@ -202,7 +212,7 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
         SceneObject& cardObject = MakeRect(root, cardName.c_str(), x, y, 250, 160);
         ToTop(cardObject);
         cardObject.Add<ImageElement>().colour = Colour{1, 1, 1, 0};
-        Surface(cardObject, 3);
+        CardSurface(cardObject);
         auto& card = cardObject.Add<PlayerCard>();
         card.PlayerTeam = team;
         card.DefaultAvatar = avatar;
@@ -236,7 +246,7 @@ BigCardDisplay& BigCard(SceneObject& detail, const char* name, KLOStatsData::Tea
         Colour{0.1f, 0.1f, 0.15f, 1};
     big.BigDisplay = root;
     SceneObject& surfaceObject = MakeRect(root, "CardMeshRendrer", 0, 260, 820, 700);
-    big.CardMeshRendrer = Surface(surfaceObject, 3);
+    big.CardMeshRendrer = CardSurface(surfaceObject);
     big.BigCardAnimator = root.Add<Animator>();
     big.playerName = FittedLabel(WhiteLabel(root, "playerName", "", 0, -150, 800, 70, 56), 32);
     SceneObject& numberBacking = MakeRect(root, "NumberBacking", -330, 560, 150, 96);

@@ -456,15 +456,14 @@ struct Stripe {
     std::string name;
     glm::vec2 a, b;  // x and z
 };
-void Stripes(const SceneObject& object, const std::string& name, std::vector<Stripe>& out) {
-    if (object.Get<RenderedSurface>()) {
-        const glm::vec3 half = object.localRotation * glm::vec3(0, 0, object.localScale.z / 2);
-        const glm::vec3 c = object.localPosition;
-        out.push_back({name, {c.x - half.x, c.z - half.z}, {c.x + half.x, c.z + half.z}});
-    }
-    for (const auto& child : object.Children()) {
-        Stripes(*child, name, out);
-    }
+void Stripes(const SceneObject& line, const std::string& name, std::vector<Stripe>& out) {
+    WalkTree(line, [&](const SceneObject& object) {
+        if (object.Get<RenderedSurface>()) {
+            const glm::vec3 half = object.localRotation * glm::vec3(0, 0, object.localScale.z / 2);
+            const glm::vec3 c = object.localPosition;
+            out.push_back({name, {c.x - half.x, c.z - half.z}, {c.x + half.x, c.z + half.z}});
+        }
+    });
 }
 
 TEST(MiniGameFairPlay, TheCourtIsMarkedAtTheGoalsScaleInsideItsSidesWithNothingBehindTheGoal) {

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/CanvasWalk.h"
 #include "platform/ui/Ui.h"
 
 Key KeyFromName(std::string_view name) {
@@ -102,51 +103,14 @@ bool Input::KeyReleased(Key key) const {
            releasedThisFrame.end();
 }
 
-namespace {
-bool IsHitTarget(const SceneObject& o) {
-    if (const auto* rect = o.Get<UiRect>(); !rect || !rect->Enabled()) {
-        return false;
-    }
-    if (auto* image = o.Get<ImageElement>();
-        image && image->IsActiveAndEnabled() && image->raycastTarget) {
-        return true;
-    }
-    if (auto* raw = o.Get<RawImageElement>();
-        raw && raw->IsActiveAndEnabled() && raw->raycastTarget) {
-        return true;
-    }
-    for (auto& c : o.Components()) {
-        if (!c->IsActiveAndEnabled()) {
-            continue;
-        }
-        if (dynamic_cast<Button*>(c.get()) || dynamic_cast<Toggle*>(c.get()) ||
-            dynamic_cast<ScrollView*>(c.get())) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The renderer's order: later in the hierarchy is drawn later, so it is on top. The shape is
-// the drawn one, turned, mirrored and scaled with every parent.
-void HitSearch(SceneObject& o, float x, float y, SceneObject*& hit) {
-    if (!o.ActiveInHierarchy()) {
-        return;
-    }
-    if (IsHitTarget(o) && o.Get<UiRect>()->ContainsScreenPoint({x, y})) {
-        hit = &o;
-    }
-    for (auto& child : o.Children()) {
-        HitSearch(*child, x, y, hit);
-    }
-}
-}  // namespace
-
 SceneObject* Input::HitTest(float x, float y) const {
+    // The renderer's walk: later is drawn later, so it is on top.
     SceneObject* hit = nullptr;
-    for (auto* root : engine.Roots()) {
-        HitSearch(*root, x, y, hit);
-    }
+    WalkCanvas(engine, [&](const CanvasElement& element) {
+        if (element.TakesTouchAt({x, y})) {
+            hit = &element.object;
+        }
+    });
     return hit;
 }
 

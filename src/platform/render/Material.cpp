@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+glm::vec4 SurfaceArea::In(glm::vec2 size) const {
+    if (!(side > 0)) {
+        return {0, 0, size.x, size.y};
+    }
+    const float across = std::min(size.x, size.y) * side;
+    return {(size.x - across) / 2, size.y * top - across, across, across};
+}
+
 void Material::SetTexture(const std::string& property, TexturePtr texture) {
     textures[property] = std::move(texture);
 }

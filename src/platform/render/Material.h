@@ -42,10 +42,21 @@ private:
 
 using MaterialPtr = std::shared_ptr<Material>;
 
+// Where one material of a surface on a user-interface rectangle is drawn: the whole rectangle,
+// or a square `side` times the rectangle's smaller side across, centred left to right, its top
+// edge `top` of the height up from the bottom (a photo over a card's flag).
+struct SurfaceArea {
+    float side = 0;  // 0: the whole rectangle
+    float top = 1;
+    // x, y, width and height in a rectangle of `size` (its own units, origin bottom left).
+    glm::vec4 In(glm::vec2 size) const;
+};
+
 // A mesh drawn with its materials, centred on its object and sized by the object's scale, each
 // shape one unit across: a quad (a picture in the x-y plane, shown unlit as it is), or a lit
 // solid for 3D content: a box, a sphere, a cylinder along y, a plane (a floor in x-z facing up)
-// or a net (lines over the x-y square, `netColumns` x `netRows` cells).
+// or a net (lines over the x-y square, `netColumns` x `netRows` cells). On a user-interface
+// rectangle it draws every material with a texture, in order, each in its area.
 class RenderedSurface final : public Component {
 public:
     enum class Shape { Quad, Box, Sphere, Cylinder, Plane, Net };
@@ -53,9 +64,14 @@ public:
     int netColumns = 20;
     int netRows = 10;
     std::vector<MaterialPtr> materials;
+    // By material, on a user-interface rectangle; a material past the list fills the rectangle.
+    std::vector<SurfaceArea> areas;
     bool visible = true;
 
     MaterialPtr FirstMaterial() const { return materials.empty() ? nullptr : materials.front(); }
+    SurfaceArea AreaOf(std::size_t material) const {
+        return material < areas.size() ? areas[material] : SurfaceArea{};
+    }
 };
 
 // Plays named animations: SetTrigger starts the state a trigger names; speed scales the pace.

@@ -8,6 +8,8 @@
 #include "platform/engine/Log.h"
 #include "platform/render/Backdrop.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/desktop/ScreenInWindow.h"
+#include "platform/ui/CanvasWalk.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -113,29 +115,22 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
     ScreenPicture::MarkStale();
     GlTarget shown = GlTarget::Window(*device);
     const int screenWidth = engine.ScreenWidth(), screenHeight = engine.ScreenHeight();
-    if (!shown.Valid() || screenWidth <= 0 || screenHeight <= 0) {
+    const ScreenInWindow fit(shown.Width(), shown.Height(), screenWidth, screenHeight);
+    if (!shown.Valid() || fit.Empty()) {
         return true;  // a window with no room (minimised): nothing to show
     }
-    // The phone's screen as large as the window allows, its aspect kept, centred.
-    const float scale = std::min(static_cast<float>(shown.Width()) / screenWidth,
-                                 static_cast<float>(shown.Height()) / screenHeight);
-    const int width =
-        std::clamp(static_cast<int>(std::lround(screenWidth * scale)), 1, shown.Width());
-    const int height =
-        std::clamp(static_cast<int>(std::lround(screenHeight * scale)), 1, shown.Height());
     // The drawing clears its own part; the rest of the window, if any, is the black bars.
-    if (width < shown.Width() || height < shown.Height()) {
+    if (fit.Letterboxed()) {
         shown.Clear({0, 0, 0, 1});
     }
-    GlTarget phone =
-        shown.Part((shown.Width() - width) / 2, (shown.Height() - height) / 2, width, height);
+    GlTarget phone = shown.Part(fit.Left(), fit.Bottom(), fit.Width(), fit.Height());
     if (!Draw(engine, Camera::Main(engine), phone, true)) {
         return false;
     }
     if (outlineSafeArea) {
         const ScreenInsets& in = engine.SafeInsets();
-        const float sx = static_cast<float>(width) / screenWidth;
-        const float sy = static_cast<float>(height) / screenHeight;
+        const float sx = static_cast<float>(fit.Width()) / screenWidth;
+        const float sy = static_cast<float>(fit.Height()) / screenHeight;
         const glm::vec2 low{in.left * sx, in.top * sy};
         const glm::vec2 high{(screenWidth - in.right) * sx, (screenHeight - in.bottom) * sy};
         const float t = 3;
@@ -375,12 +370,28 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
     canvas.clear();
     glyphQuads.clear();
     text->Trim();
-    engine.Roots(roots);
-    for (auto* root : roots) {
-        if (root->ActiveInHierarchy()) {
-            DrawObject(*root, target);
+    // The canvas is laid out for the engine's screen; a picture of another size scales it.
+    const float sx = static_cast<float>(target.Width()) / engine.ScreenWidth();
+    const float sy = static_cast<float>(target.Height()) / engine.ScreenHeight();
+    glm::mat3 toTarget(1.0f);
+    toTarget[0][0] = sx;
+    toTarget[1][1] = -sy;
+    toTarget[2][1] = static_cast<float>(target.Height());
+    WalkCanvas(engine, roots, [&](const CanvasElement& element) {
+        pieces.clear();
+        element.Pieces(pieces);
+        if (pieces.empty()) {
+            return;
         }
-    }
+        const glm::mat3 place = toTarget * element.rect.ScreenMatrix();
+        for (const CanvasPiece& piece : pieces) {
+            if (piece.label) {
+                DrawLabel(*piece.label, element.rect, place, {sx, sy}, target);
+            } else {
+                DrawImage(piece.texture, place, piece.area, piece.colour, piece.fill);
+            }
+        }
+    });
     for (const auto& [index, page] : glyphQuads) {
         GlQuad& quad = canvas[index];
         quad.texture = Upload(page, GlTexture::Mipmaps::No);
@@ -391,82 +402,36 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
     quads->DrawList(target, canvas);
 }
 
-void DesktopRenderer::DrawObject(const SceneObject& object, GlTarget& target) {
-    if (!object.ActiveInHierarchy()) {
+void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, const glm::mat3& place,
+                                glm::vec2 toTarget, const GlTarget& target) {
+    // Text stays upright and readable in the box its rectangle covers, at its scale.
+    const ScreenRect r = rect.WorldRect();
+    const float x = r.x * toTarget.x;
+    const float w = r.width * toTarget.x;
+    const float h = r.height * toTarget.y;
+    const float y = static_cast<float>(target.Height()) - (r.y * toTarget.y) - h;
+    const float scale = glm::length(glm::vec2(place[1]));
+    TextStyle style;
+    style.size = label.fontSize * scale;
+    style.bold = label.bold;
+    style.shrinkToFit = label.shrinkToFit;
+    style.minSize = label.SmallestPixels(scale);
+    const int left = static_cast<int>(std::floor(x));
+    const int top = static_cast<int>(std::floor(y));
+    const int width = static_cast<int>(std::ceil(x + w)) - left;
+    const int height = static_cast<int>(std::ceil(y + h)) - top;
+    if (width < 1 || height < 1 || !(w >= 1) || !(h >= 1)) {
         return;
     }
-    if (const auto* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {
-        // The canvas is laid out for the engine's screen; a picture of another size scales it.
-        const float sx = static_cast<float>(target.Width()) / object.GetEngine().ScreenWidth();
-        const float sy = static_cast<float>(target.Height()) / object.GetEngine().ScreenHeight();
-        glm::mat3 toTarget(1.0f);
-        toTarget[0][0] = sx;
-        toTarget[1][1] = -sy;
-        toTarget[2][1] = static_cast<float>(target.Height());
-        const glm::mat3 place = toTarget * rect->ScreenMatrix();
-        const glm::vec2 size = rect->LocalSize();
-        const glm::vec4 whole{0, 0, size.x, size.y};
-        if (const auto* image = object.Get<ImageElement>(); image && image->IsActiveAndEnabled()) {
-            DrawImage(image->sprite.get(), place, whole, Vec(image->colour), image->FillAmount());
-        }
-        if (const auto* raw = object.Get<RawImageElement>(); raw && raw->IsActiveAndEnabled()) {
-            if (raw->texture) {
-                DrawImage(raw->texture.get(), place, whole, Vec(raw->colour), 1);
-            }
-        }
-        if (const auto* surface = object.Get<RenderedSurface>();
-            surface && surface->IsActiveAndEnabled() && surface->visible) {
-            // Material 0 fills the rectangle; later ones (a card's photo) sit inset on top.
-            for (std::size_t i = 0; i < surface->materials.size(); ++i) {
-                const auto& m = surface->materials[i];
-                if (!m || !m->MainTexture()) {
-                    continue;
-                }
-                if (i == 0) {
-                    DrawImage(m->MainTexture().get(), place, whole, m->colour, 1);
-                } else {
-                    const float side = std::min(size.x, size.y) * 0.62f;
-                    const glm::vec4 inset{(size.x - side) / 2, size.y * 0.92f - side, side, side};
-                    DrawImage(m->MainTexture().get(), place, inset, m->colour, 1);
-                }
-            }
-        }
-        if (const auto* label = object.Get<TextLabel>();
-            label && label->IsActiveAndEnabled() && !label->text.empty() && label->colour.a > 0) {
-            // Text stays upright and readable in the box its rectangle covers, at its scale.
-            const ScreenRect r = rect->WorldRect();
-            const float x = r.x * sx;
-            const float w = r.width * sx;
-            const float h = r.height * sy;
-            const float y = static_cast<float>(target.Height()) - (r.y * sy) - h;
-            const float scale = glm::length(glm::vec2(place[1]));
-            TextStyle style;
-            style.size = label->fontSize * scale;
-            style.bold = label->bold;
-            style.shrinkToFit = label->shrinkToFit;
-            style.minSize = label->SmallestPixels(scale);
-            const int left = static_cast<int>(std::floor(x));
-            const int top = static_cast<int>(std::floor(y));
-            const int width = static_cast<int>(std::ceil(x + w)) - left;
-            const int height = static_cast<int>(std::ceil(y + h)) - top;
-            if (width >= 1 && height >= 1 && w >= 1 && h >= 1) {
-                for (const auto& on : LabelGlyphs(*label, width, height, style).pages) {
-                    GlQuad quad;
-                    quad.transform =
-                        GlQuad::Rect({static_cast<float>(left), static_cast<float>(top)},
-                                     {static_cast<float>(width), static_cast<float>(height)});
-                    // Colour glyphs (emoji) keep their own colours; only the alpha applies.
-                    quad.colour =
-                        on.colour ? glm::vec4{1, 1, 1, label->colour.a} : Vec(label->colour);
-                    quad.pieces = on.pieces;
-                    glyphQuads.emplace_back(canvas.size(), on.page);
-                    canvas.push_back(quad);
-                }
-            }
-        }
-    }
-    for (auto& child : object.Children()) {
-        DrawObject(*child, target);
+    for (const auto& on : LabelGlyphs(label, width, height, style).pages) {
+        GlQuad quad;
+        quad.transform = GlQuad::Rect({static_cast<float>(left), static_cast<float>(top)},
+                                      {static_cast<float>(width), static_cast<float>(height)});
+        // Colour glyphs (emoji) keep their own colours; only the alpha applies.
+        quad.colour = on.colour ? glm::vec4{1, 1, 1, label.colour.a} : Vec(label.colour);
+        quad.pieces = on.pieces;
+        glyphQuads.emplace_back(canvas.size(), on.page);
+        canvas.push_back(quad);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "platform/render/desktop/gl/GlQuadPass.h"
 #include "platform/render/desktop/gl/GlTarget.h"
 #include "platform/render/desktop/gl/GlTexture.h"
+#include "platform/ui/CanvasWalk.h"
 
 struct SDL_Window;
 class TextLabel;
@@ -103,7 +104,10 @@ private:
     const GlMesh* MeshForShape(RenderedSurface::Shape shape);  // one of the solids
     void DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target);
     void DrawCanvas(const Engine& engine, GlTarget& target);
-    void DrawObject(const SceneObject& object, GlTarget& target);
+    // Adds a label's glyphs to the canvas's quads: upright in the screen box its rectangle
+    // covers, `toTarget` scaling the screen's pixels to the target's.
+    void DrawLabel(const TextLabel& label, const UiRect& rect, const glm::mat3& place,
+                   glm::vec2 toTarget, const GlTarget& target);
     // Adds the picture to the canvas's quads. `place` maps the element's own units (origin its
     // bottom-left corner) to the target's pixels (origin top left); `area` is the part of the
     // element the picture covers.
@@ -130,6 +134,7 @@ private:
     std::vector<PlacedGlyph> placed;
     std::vector<RenderedSurface*> surfaces;
     std::vector<SceneObject*> roots;
+    std::vector<CanvasPiece> pieces;  // one element's
     long frame = 0;
     long uploads = 0;
     std::unique_ptr<TextDraw> text;
