@@ -1,6 +1,6 @@
 #include "app/CameraChoice.h"
 
-#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -28,20 +28,69 @@ CameraSource SourceFor(const std::string& text, const std::vector<gstcamera::Web
 
 }  // namespace
 
+namespace {
+
+// The "SIDE=SRC" parts of a choice, split at the commas outside double quotes. A quoted SRC
+// keeps its commas; in it \" is a quote and \\ a backslash. False for an unclosed quote or
+// text after a closing quote.
+bool SplitChoice(const std::string& text, std::vector<std::pair<std::string, std::string>>& parts) {
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t equals = text.find('=', i);
+        const std::size_t comma = text.find(',', i);
+        if (equals == std::string::npos || (comma != std::string::npos && comma < equals)) {
+            return false;
+        }
+        std::pair<std::string, std::string> part{text.substr(i, equals - i), {}};
+        i = equals + 1;
+        if (i < text.size() && text[i] == '"') {
+            bool closed = false;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                    part.second += text[++i];
+                } else if (text[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    part.second += text[i];
+                }
+            }
+            if (!closed || (i < text.size() && text[i] != ',')) {
+                return false;
+            }
+        } else {
+            const std::size_t stop = text.find(',', i);
+            part.second = text.substr(i, stop == std::string::npos ? std::string::npos : stop - i);
+            i = stop == std::string::npos ? text.size() : stop;
+        }
+        parts.push_back(std::move(part));
+        if (i >= text.size()) {
+            return true;
+        }
+        ++i;  // the comma
+    }
+}
+
+}  // namespace
+
 bool ParseCameraChoice(const std::string& text, CameraChoice& choice, std::string& error) {
     choice = CameraChoice{};
     choice.given = true;
-    std::stringstream parts(text);
-    std::string part;
-    while (std::getline(parts, part, ',')) {
-        const auto equals = part.find('=');
-        const std::string side = part.substr(0, equals);
-        const std::string source = equals == std::string::npos ? "" : part.substr(equals + 1);
+    const std::string usage = "--cameras " + text +
+                              ": expected front=SRC,back=SRC (SRC: test, auto, a device path or "
+                              "a video file or picture, in double quotes when it holds a comma; "
+                              "either side may be left out)";
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (!SplitChoice(text, parts)) {
+        error = usage;
+        return false;
+    }
+    for (const auto& [side, source] : parts) {
         auto* slot = side == "front" ? &choice.front : side == "back" ? &choice.back : nullptr;
         if (!slot || source.empty() || slot->has_value()) {
-            error = "--cameras " + text +
-                    ": expected front=SRC,back=SRC (SRC: test, auto, a "
-                    "device path or a video file; either side may be left out)";
+            error = usage;
             return false;
         }
         *slot = source;

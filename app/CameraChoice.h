@@ -19,7 +19,8 @@ struct CameraChoice {
     std::optional<std::string> back;
 };
 
-// "front=SRC,back=SRC", either side may be left out. False with the reason otherwise.
+// "front=SRC,back=SRC", either side may be left out; a SRC in double quotes may hold commas
+// (front="/clips/a, b.webm"). False with the reason otherwise.
 bool ParseCameraChoice(const std::string& text, CameraChoice& choice, std::string& error);
 
 // The cameras of the run. Without --cameras: the first webcam as the front camera and a test

@@ -328,8 +328,9 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     std::string cameras;
     app.add_option("--cameras", cameras,
                    "front=SRC,back=SRC: the cameras of the camera-filter scene, SRC being test "
-                   "(colour bars), auto (the first webcam), a V4L2 device path or a video file; "
-                   "a side left out has no camera. Default: the webcam in front and a test "
+                   "(colour bars), auto (the first webcam), a V4L2 device path or a video file or "
+                   "picture (in double quotes when it holds a comma); a side left out has no "
+                   "camera. Default: the webcam in front and a test "
                    "camera at the back, test cameras headless")
         ->type_name("SIDES");
     app.add_option("--audio-out", options.audioOut,

@@ -10,6 +10,7 @@
 // image with the controls over them, which a photo leaves out.
 #include "camerafilters/CFBackendSimulator.h"
 #include "camerafilters/CFProgressPanel.h"
+#include "camerafilters/CameraAvailabilityNote.h"
 #include "camerafilters/CategoriesSnapMenu.h"
 #include "camerafilters/FilterPanelHandelr.h"
 #include "camerafilters/FilterSnapButton.h"
@@ -179,6 +180,13 @@ void BuildCamFilter(SceneBuilder& scene) {
     photoOverlay.Overlay = overlayImage;
     capture.FilterDim = *overlay.Get<UiRect>();
 
+    // Over the camera picture and its overlay, under the controls: shown while no camera works.
+    SceneObject& cameraNote = MakeRect(canvas, "CameraNote", 0, 0, 760, 130);
+    cameraNote.Add<ImageElement>().colour = Colour{0, 0, 0, 0.7f};
+    MakeLabel(cameraNote, "Text", CameraAvailabilityNote::kText, 0, 0, 740, 120, 52).colour =
+        kWhite;
+    cameraNote.SetActive(false);
+
     // One strip per category along the bottom; the menu shows one at a time.
     SceneObject& scrollers = MakeRect(canvas, "CategoryScroller", 0, -760, 1080, 300);
     ToBottom(scrollers);
@@ -341,6 +349,9 @@ void BuildCamFilter(SceneBuilder& scene) {
     controller.FrontCamtgl = toggle;
     toggle.onValueChanged.Add(quad, &testQuadFilter::LocalScaleToggle);
     toggle.onValueChanged.Add(zoom, &PinchZoom::OnFrontCam);
+    auto& noteKeeper = scene.Object("CameraAvailabilityNote").Add<CameraAvailabilityNote>();
+    noteKeeper.Controller = controller;
+    noteKeeper.Note = cameraNote;
 
     // Leaving the screen stops the camera and frees the capture's render target.
     exit.OnQuit.Add(capture, &Cptureimage::OnUnload);

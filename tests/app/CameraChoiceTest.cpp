@@ -16,6 +16,11 @@ TEST(CameraChoice, EachSideTakesItsSourceAndALeftOutSideHasNoCamera) {
          ""},
         {"back=/dev/video3", {{false, CameraSource::Kind::Device}}, "/dev/video3"},
         {"front=clips/me.webm", {{true, CameraSource::Kind::File}}, "clips/me.webm"},
+        // A quoted source keeps its commas and escaped quotes.
+        {"back=\"clips/a, b.webm\"", {{false, CameraSource::Kind::File}}, "clips/a, b.webm"},
+        {"front=test,back=\"x\\\"y,z.png\"",
+         {{true, CameraSource::Kind::ColourBars}, {false, CameraSource::Kind::File}},
+         "x\"y,z.png"},
         // No webcam on a test machine: "auto" shows the colour bars and says so.
         {"front=auto", {{true, CameraSource::Kind::ColourBars}}, ""},
     };
@@ -37,7 +42,8 @@ TEST(CameraChoice, EachSideTakesItsSourceAndALeftOutSideHasNoCamera) {
 }
 
 TEST(CameraChoice, ABadChoiceIsRefusedWithItsReason) {
-    for (const char* text : {"", "front", "front=", "side=test", "front=test,front=auto", ","}) {
+    for (const char* text : {"", "front", "front=", "side=test", "front=test,front=auto", ",",
+                             "front=\"a,b.webm", "front=\"a\"b,back=test", "front=\"\""}) {
         SCOPED_TRACE(text);
         CameraChoice choice;
         std::string error;

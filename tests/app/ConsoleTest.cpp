@@ -171,12 +171,12 @@ TEST(Console, EachCaseEndsWithItsCodeAndSaysWhyOnStderr) {
         {"the same message unanswered twice",
          ios + "--message Nobody.Hello=x --message Nobody.Hello=y", 0,
          "(said 2 times) warning: host message Nobody.Hello dropped"},
-        {"a camera that falls back",
+        {"a camera that is not there",
          "--platform android --extra SceneName=CameraFilters --cameras front=/dev/video77 "
          "--virtual-time --seconds 1",
          0,
-         "warning: camera \"Front Camera\": nothing at /dev/video77, showing a test camera "
-         "instead"},
+         "warning: camera \"Front Camera\" is not available: nothing at /dev/video77 (--cameras "
+         "front=SRC picks another source"},
         {"a dead display",
          "--platform editor --frames 3",
          0,

@@ -177,7 +177,15 @@ TEST_F(CamFilterColourBars, ThePhotoHoldsTheBarsAsThePreviewShowedThemWithEither
             Tap("Canvas/FrontCamtgl");
             system->StepFrames(10);
         }
+        // The two white controls at the top would read as a bar's thin row above the bars.
+        const char* kTopControls[] = {"Canvas/FrontCamtgl", "Canvas/ExitButton"};
+        for (const char* control : kTopControls) {
+            At(control).SetActive(false);
+        }
         ScreenProbe preview(system->engine);
+        for (const char* control : kTopControls) {
+            At(control).SetActive(true);
+        }
         ASSERT_TRUE(preview.Ready());
         const Texture& seen = preview.Picture();
         const int row = seen.Height() / 4;  // among the tall bars, above the strips

@@ -76,6 +76,9 @@ public:
     void Start();
     void Stop();
     bool IsPlaying() const { return playing; }
+    // The camera failed: it could not be opened, or its picture stopped coming. What it showed
+    // last stays in the texture; the feed delivers nothing more.
+    bool Failed() const { return failed; }
     // Frames delivered since the feed was created.
     std::uint64_t FrameCount() const { return frameCount; }
 
@@ -99,6 +102,7 @@ protected:
 
     // For implementations: a frame has been written into the texture.
     void FrameDelivered() { ++frameCount; }
+    void SetFailed() { failed = true; }
     Texture& Picture() { return *texture; }
     void SetOrientation(int angle, bool mirrored) {
         rotationAngle = angle;
@@ -113,6 +117,7 @@ private:
     int rotationAngle = 0;
     bool verticallyMirrored = false;
     bool playing = false;
+    bool failed = false;
     std::uint64_t frameCount = 0;
     std::optional<glm::vec2> focusPoint;
 };

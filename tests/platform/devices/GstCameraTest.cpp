@@ -16,8 +16,15 @@ namespace {
 
 class GstCameraTest : public ::testing::Test, public SceneHarness {
 protected:
+    // A front camera reporting a half turn, not mirrored: the camera screen would show its frames
+    // mirrored as they come, so they hold the source's picture as it is.
+    static PhoneCameras AsItComes() {
+        const std::vector<CameraResolution> sizes{{1280, 720}, {640, 480}, {320, 240}};
+        return {{180, false, sizes}, {0, false, sizes}};
+    }
+
     std::shared_ptr<CameraFeed> Open(const CameraSource& source, int w = 320, int h = 240) {
-        cameras.SetCameras(DesktopCameraDevices::CamerasFor(&source, nullptr));
+        cameras.SetCameras(DesktopCameraDevices::CamerasFor(&source, nullptr, AsItComes()));
         auto feed = cameras.CreateFeed("Front Camera", w, h);
         if (feed) {
             feed->Start();
@@ -84,7 +91,7 @@ TEST_F(GstCameraTest, AVirtualClockSeesTheSameFramesEveryRun) {
     Engine other{otherClock};
     DesktopCameraDevices otherCameras{other};
     const CameraSource bars = CameraSource::Bars();
-    otherCameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, nullptr));
+    otherCameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, nullptr, AsItComes()));
     auto b = otherCameras.CreateFeed("Front Camera", 160, 120);
     b->Start();
     for (int i = 0; i < 20; ++i) {
@@ -106,18 +113,19 @@ TEST_F(GstCameraTest, AFileCameraPlaysAndStartsAgainAtItsEnd) {
     EXPECT_FALSE(LogHas("stopped")) << "a file that ends plays again";
 }
 
-TEST_F(GstCameraTest, AMissingDeviceOrFileFallsBackToATestCamera) {
+TEST_F(GstCameraTest, AMissingDeviceOrFileIsNotAvailableAndSaysWhatToDo) {
     for (auto kind : {CameraSource::Kind::Device, CameraSource::Kind::File}) {
         Log::Clear();
-        // A path of its own each time: the fallback is said once a run for each path.
         const std::string path =
             (folder / (kind == CameraSource::Kind::Device ? "no-such-device" : "no-such-file"))
                 .string();
         auto feed = Open({kind, path}, 160, 120);
         ASSERT_TRUE(feed);
         Step(4);
-        EXPECT_TRUE(LogHas("nothing at " + path)) << "the log names the path";
-        EXPECT_EQ(feed->FrameCount(), 2u) << "the test camera shows instead";
+        EXPECT_TRUE(LogHas("camera \"Front Camera\" is not available: nothing at " + path +
+                           " (--cameras front=SRC picks another source"));
+        EXPECT_TRUE(feed->Failed());
+        EXPECT_EQ(feed->FrameCount(), 0u) << "no test camera shows instead";
     }
 }
 
@@ -127,11 +135,12 @@ TEST_F(GstCameraTest, AFileThatCannotBeDecodedIsLoggedOnceAndKeepsThePicture) {
     auto feed = Open({CameraSource::Kind::File, path.string()}, 160, 120);
     ASSERT_TRUE(feed);
     Step(30);
-    int stops = 0;
+    int lines = 0;
     for (const auto& line : Log::Lines()) {
-        stops += line.text.find("camera \"Front Camera\" stopped: ") != std::string::npos;
+        lines += line.text.find("camera \"Front Camera\" is not available: ") != std::string::npos;
     }
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(feed->Failed());
     EXPECT_EQ(feed->FrameCount(), 0u);
     EXPECT_EQ(feed->Width(), CameraFeed::kPlaceholderSize);
 }

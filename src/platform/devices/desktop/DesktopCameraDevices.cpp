@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "platform/engine/Engine.h"
@@ -109,6 +108,23 @@ void DrawMoving(Texture& into, std::uint64_t frameIndex, double framesPerSecond)
     }
 }
 
+// A 2 x 2 integer matrix, row by row: the turns and flips of a picture.
+struct Turn {
+    int a, b, c, d;
+    Turn operator*(const Turn& o) const {
+        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d};
+    }
+    bool operator==(const Turn&) const = default;
+};
+
+// Turned counter-clockwise by `degrees` (a multiple of 90), y pointing up.
+Turn Rotation(int degrees) {
+    const int quarter = ((degrees / 90) % 4 + 4) % 4;
+    static constexpr Turn kQuarters[] = {
+        {1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    return kQuarters[quarter];
+}
+
 }  // namespace
 
 // ---- the desktop's feeds ----
@@ -122,6 +138,8 @@ public:
           firstFrameDelay(std::max(0.0, camera.firstFrameDelay)),
           deliver(theDeliver),
           source(camera.source),
+          front(camera.device.isFrontFacing),
+          side(front ? "front" : "back"),
           realTime(theRealTime) {
         SetOrientation(camera.rotationAngle, camera.verticallyMirrored);
     }
@@ -184,26 +202,19 @@ private:
             return;
         }
         if (!stream) {
-            CameraSource use = source;
-            const bool missing =
-                (use.kind == CameraSource::Kind::Device || use.kind == CameraSource::Kind::File) &&
-                !std::filesystem::exists(use.path);
-            if (missing) {
-                Log::WarnOnce("camera \"" + DeviceName() + "\": nothing at " + use.path +
-                              ", showing a test camera instead");
-                use.kind = CameraSource::Kind::ColourBars;
-            }
             std::string whyNot;
-            stream = gstcamera::Pipeline::Open(DeviceName(), use, deliver.width, deliver.height,
-                                               realTime, whyNot);
+            const gstcamera::FrameLayout layout{
+                FlipMethod(front, RotationAngle(), VerticallyMirrored())};
+            stream = gstcamera::Pipeline::Open(DeviceName(), source, deliver.width, deliver.height,
+                                               realTime, whyNot, layout);
             if (!stream) {
-                Fail(whyNot);
+                Fail("is not available: " + whyNot);
                 return;
             }
         }
         std::string whyNot;
         if (!stream->Play(whyNot)) {
-            Fail(whyNot);
+            Fail("is not available: " + whyNot);
         }
     }
 
@@ -212,7 +223,7 @@ private:
             return;
         }
         for (const std::string& problem : stream->TakeProblems()) {
-            Fail(problem);
+            Fail(Stopped(problem));
             return;
         }
         if (!realTime) {
@@ -228,16 +239,25 @@ private:
             FrameDelivered();
         } else if (!realTime) {
             for (const std::string& problem : stream->TakeProblems()) {
-                Fail(problem);
+                Fail(Stopped(problem));
                 return;
             }
         }
     }
 
-    // One line naming the reason; the feed keeps its last picture and the screen goes on.
-    void Fail(const std::string& why) {
+    // A source that never showed a picture is not available; one that did has stopped.
+    std::string Stopped(const std::string& problem) const {
+        return (delivered ? "stopped: " : "is not available: ") + problem;
+    }
+
+    // One line naming the reason and what to do; the feed keeps its last picture and the
+    // screen goes on.
+    void Fail(const std::string& what) {
         failed = true;
-        Log::Warning("camera \"" + DeviceName() + "\" stopped: " + why);
+        SetFailed();
+        Log::Warning(
+            "camera \"" + DeviceName() + "\" " + what + " (--cameras " + side +
+            "=SRC picks another source: test, auto, a device path, a video file or a picture)");
         if (stream) {
             stream->Pause();
         }
@@ -250,6 +270,8 @@ private:
     double firstFrameDelay;
     CameraResolution deliver;
     CameraSource source;
+    bool front;
+    const char* side;
     bool realTime;
     std::unique_ptr<gstcamera::Pipeline> stream;
     bool failed = false;
@@ -287,28 +309,67 @@ std::vector<DesktopCamera> DesktopCameraDevices::DefaultCameras() {
     return {front, back};
 }
 
+PhoneCameras PhoneCameras::Android() {
+    // Camera services list their sizes largest first; the sensors are landscape.
+    const std::vector<CameraResolution> sizes{{1920, 1080}, {1280, 720}, {640, 480}};
+    return {{270, true, sizes}, {90, false, sizes}};
+}
+
 std::vector<DesktopCamera> DesktopCameraDevices::CamerasFor(const CameraSource* front,
-                                                            const CameraSource* back) {
-    // A desktop camera's picture is upright and landscape. The camera screen shows a front
-    // camera's picture turned upside down (a phone's front sensor delivers it so): reporting a
-    // half turn shows it upright and mirrored, as a selfie preview is. The back one is shown as
-    // it comes.
+                                                            const CameraSource* back,
+                                                            const PhoneCameras& phone) {
     std::vector<DesktopCamera> out;
-    const std::vector<CameraResolution> sizes{{640, 480}, {1280, 720}, {1920, 1080}};
-    if (front && front->kind != CameraSource::Kind::Pattern) {
+    auto add = [&](const CameraSource* source, const PhoneCamera& report, bool isFront) {
+        if (!source || source->kind == CameraSource::Kind::Pattern) {
+            return;
+        }
         DesktopCamera c;
-        c.device = {"Front Camera", true, CameraKind::WideAngle, sizes};
-        c.rotationAngle = 180;
-        c.source = *front;
+        c.device = {isFront ? "Front Camera" : "Back Camera", isFront, CameraKind::WideAngle,
+                    report.resolutions};
+        c.rotationAngle = report.rotationAngle;
+        c.verticallyMirrored = report.verticallyMirrored;
+        c.source = *source;
         out.push_back(std::move(c));
-    }
-    if (back && back->kind != CameraSource::Kind::Pattern) {
-        DesktopCamera c;
-        c.device = {"Back Camera", false, CameraKind::WideAngle, sizes};
-        c.source = *back;
-        out.push_back(std::move(c));
-    }
+    };
+    add(front, phone.front, true);
+    add(back, phone.back, false);
     return out;
+}
+
+const char* DesktopCameraDevices::FlipMethod(bool front, int rotationAngle, bool mirrored) {
+    if (rotationAngle % 90 != 0) {
+        return "none";
+    }
+    // The camera screen shows a frame turned clockwise by the angle after scaling it by
+    // (mirrored ? -1 : 1, -1) for a front camera and (1, mirrored ? -1 : 1) for a back one; a
+    // front camera's view is to be the mirror image of what it sees. The frame is the upright
+    // picture seen through that, with y pointing up: frame(p) = picture(shown * p).
+    const int m = mirrored ? -1 : 1;
+    const Turn scale = front ? Turn{m, 0, 0, -1} : Turn{1, 0, 0, m};
+    const Turn mirror = front ? Turn{-1, 0, 0, 1} : Turn{1, 0, 0, 1};
+    const Turn shown = mirror * Rotation(-rotationAngle) * scale;
+    // GStreamer's pictures have y pointing down: output(p) = input(method * p).
+    const Turn yDown = Turn{1, 0, 0, -1} * shown * Turn{1, 0, 0, -1};
+    struct Method {
+        Turn turn;
+        const char* name;
+    };
+    static constexpr Method kMethods[] = {
+        {{1, 0, 0, 1}, "none"},
+        {{0, 1, -1, 0}, "clockwise"},
+        {{-1, 0, 0, -1}, "rotate-180"},
+        {{0, -1, 1, 0}, "counterclockwise"},
+        {{-1, 0, 0, 1}, "horizontal-flip"},
+        {{1, 0, 0, -1}, "vertical-flip"},
+        {{0, 1, 1, 0}, "upper-left-diagonal"},
+        {{0, -1, -1, 0}, "upper-right-diagonal"},
+    };
+    for (const Method& method : kMethods) {
+        if (method.turn == yDown) {
+            return method.name;
+        }
+    }
+    return "none";
 }
 
 void DesktopCameraDevices::SetCameras(std::vector<DesktopCamera> list) {

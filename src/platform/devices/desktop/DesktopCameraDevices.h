@@ -7,9 +7,17 @@
 //   cameras.SetCameras(DesktopCameraDevices::DefaultCameras());
 //   cameras.realTimeFeeds = true;                      // the desktop program on a real clock
 //
+// A GStreamer camera reports and delivers as a phone's camera held upright does: its picture
+// is the sensor's, a quarter turn away from the screen (the reported rotation angle) and upside
+// down when it reports itself mirrored. What its source shows (a webcam, a video file, a
+// picture, the colour bars) is what that sensor sees: upright to the user, scaled to cover the
+// picture keeping its shape. The camera screen turns and flips it back by the reported values
+// (a front camera's into a mirror image, as a selfie preview is).
+//
 // On a virtual clock a GStreamer camera delivers one frame per frame period of the engine's
 // clock, the same frames every run; on a real clock it delivers what the source has, taken
-// without blocking the frame. A source that fails is logged once; its feed keeps its last frame.
+// without blocking the frame. A source that fails is logged once, with what to do, and its feed
+// reports Failed(); it keeps its last frame.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +28,22 @@
 
 #include "platform/devices/CameraDevices.h"
 #include "platform/devices/desktop/GstCamera.h"
+
+// How a phone's camera service reports one of its cameras, the phone held upright.
+struct PhoneCamera {
+    int rotationAngle = 90;
+    bool verticallyMirrored = false;
+    // In the service's own order.
+    std::vector<CameraResolution> resolutions;
+};
+
+// The front and back cameras of a phone.
+struct PhoneCameras {
+    PhoneCamera front;
+    PhoneCamera back;
+    // An Android phone: back 90 degrees, front 270 and mirrored, the largest size first.
+    static PhoneCameras Android();
+};
 
 // One camera of the desktop.
 struct DesktopCamera {
@@ -50,10 +74,16 @@ public:
     // ("Back Camera": rotation 90), each listing 640 x 480 and 1280 x 720, showing the drawn
     // pattern.
     static std::vector<DesktopCamera> DefaultCameras();
-    // The same two cameras showing `front` and `back`; a source of kind Pattern leaves that side
-    // out (a phone without that camera).
-    static std::vector<DesktopCamera> CamerasFor(const CameraSource* front,
-                                                 const CameraSource* back);
+    // The cameras of `phone` showing `front` and `back`; a null source or one of kind Pattern
+    // leaves that side out (a phone without that camera).
+    static std::vector<DesktopCamera> CamerasFor(
+        const CameraSource* front, const CameraSource* back,
+        const PhoneCameras& phone = PhoneCameras::Android());
+    // The videoflip method that lays a source's upright picture into the frame of a camera on
+    // `side` reporting `rotationAngle` and `mirrored`: the inverse of the camera screen's turn
+    // and flip, which a front camera's view also mirrors. None for an angle that is not a
+    // multiple of 90.
+    static const char* FlipMethod(bool front, int rotationAngle, bool mirrored);
     // Replaces the list; feeds already created keep running as they were configured.
     void SetCameras(std::vector<DesktopCamera> cameras);
     const std::vector<DesktopCamera>& Cameras() const { return cameras; }

@@ -4,7 +4,12 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,8 +21,10 @@ namespace {
 
 // The Debian package that holds each element we create, for the message when one is missing.
 const char* PackageOf(const char* element) {
-    if (std::strcmp(element, "v4l2src") == 0) {
-        return "gstreamer1.0-plugins-good";
+    for (const char* good : {"v4l2src", "imagefreeze", "videoflip", "aspectratiocrop"}) {
+        if (std::strcmp(element, good) == 0) {
+            return "gstreamer1.0-plugins-good";
+        }
     }
     return "gstreamer1.0-plugins-base";
 }
@@ -92,6 +99,120 @@ bool Start(std::string& whyNot) {
     return started;
 }
 
+namespace {
+
+// What a file that is not a plain file is, for the reason a camera refuses it.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a pipe (FIFO)";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode)) {
+        return "a device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    return "not a regular file";
+}
+
+std::string ErrnoText(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+            return "nothing at " + path;
+        case ENOTDIR:
+            return "a part of " + path + " is not a folder";
+        case ELOOP:
+            return path + " is a loop of symbolic links";
+        case ENAMETOOLONG:
+            return "the path is too long (" + std::to_string(path.size()) + " bytes)";
+        case EACCES:
+        case EPERM:
+            return path + " cannot be read (permission denied)";
+        default:
+            return path + ": " + std::strerror(error);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture file rather than a video, by its first bytes: PNG, JPEG, GIF, BMP or WebP.
+bool IsStillPicture(const std::string& path) {
+    unsigned char head[12] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    auto starts = [&](std::initializer_list<unsigned char> magic, std::size_t at = 0) {
+        if (got < static_cast<ssize_t>(at + magic.size())) {
+            return false;
+        }
+        return std::equal(magic.begin(), magic.end(), head + at);
+    };
+    return starts({0x89, 'P', 'N', 'G'}) || starts({0xFF, 0xD8, 0xFF}) ||
+           starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) ||
+           (starts({'R', 'I', 'F', 'F'}) && starts({'W', 'E', 'B', 'P'}, 8));
+}
+
+}  // namespace
+
+bool FrameLayout::QuarterTurn() const {
+    return flip == "clockwise" || flip == "counterclockwise" || flip == "upper-left-diagonal" ||
+           flip == "upper-right-diagonal";
+}
+
+bool CheckSourcePath(const CameraSource& source, std::string& whyNot) {
+    const bool file = source.kind == CameraSource::Kind::File;
+    if (!file && source.kind != CameraSource::Kind::Device) {
+        return true;
+    }
+    const std::string& path = source.path;
+    if (path.empty()) {
+        whyNot = "no path given";
+        return false;
+    }
+    if (path.find('\0') != std::string::npos) {
+        whyNot = "the path holds a NUL byte";
+        return false;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        whyNot = ErrnoText(errno, path);
+        return false;
+    }
+    const bool fits = file ? S_ISREG(info.st_mode) : S_ISCHR(info.st_mode);
+    if (!fits) {
+        whyNot = path + " is " + KindOf(info.st_mode) + ", not " +
+                 (file ? "a video file or picture" : "a camera device");
+        return false;
+    }
+    // Opened once without blocking, to learn that it can be read; what is opened is checked
+    // again, in case the path changed since the look above.
+    const int fd = ::open(path.c_str(), (file ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        whyNot = ErrnoText(errno, path);
+        return false;
+    }
+    struct stat opened {};
+    const bool same =
+        ::fstat(fd, &opened) == 0 && (file ? S_ISREG(opened.st_mode) : S_ISCHR(opened.st_mode));
+    ::close(fd);
+    if (!same) {
+        whyNot = path + " changed while it was opened";
+        return false;
+    }
+    return true;
+}
+
 std::vector<Webcam> ListWebcams() {
     std::vector<Webcam> out;
     std::string whyNot;
@@ -159,6 +280,7 @@ struct Pipeline::Impl {
     bool live = false;
     GstElement* pipeline = nullptr;
     GstElement* convert = nullptr;
+    GstElement* decoded = nullptr;  // where a decoder's picture goes
     GstElement* sink = nullptr;
     GstBus* bus = nullptr;
 
@@ -244,7 +366,7 @@ struct Pipeline::Impl {
     // A decoder's pads appear once it knows the stream: link the first video pad.
     static void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        GstPad* target = gst_element_get_static_pad(self->convert, "sink");
+        GstPad* target = gst_element_get_static_pad(self->decoded, "sink");
         if (!gst_pad_is_linked(target)) {
             GstCaps* caps = gst_pad_get_current_caps(pad);
             if (!caps) {
@@ -267,9 +389,10 @@ Pipeline::Pipeline(std::unique_ptr<Impl> i) : impl(std::move(i)) {}
 Pipeline::~Pipeline() = default;
 
 std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSource& source,
-                                         int width, int height, bool live, std::string& whyNot) {
+                                         int width, int height, bool live, std::string& whyNot,
+                                         const FrameLayout& layout) {
     whyNot.clear();
-    if (!Start(whyNot)) {
+    if (!CheckSourcePath(source, whyNot) || !Start(whyNot)) {
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -309,17 +432,56 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
             }
             head.push_back(src);
             head.push_back(Make("decodebin", whyNot));
+            if (IsStillPicture(source.path)) {
+                // A picture is one frame: shown again and again, as a camera would.
+                head.push_back(Make("imagefreeze", whyNot));
+            }
             break;
         }
         case CameraSource::Kind::Pattern:
             whyNot = "the drawn test pattern needs no GStreamer";
             return nullptr;
     }
+    // The source's picture upright, covering the upright size, then laid into the frame.
+    const bool quarter = layout.QuarterTurn();
+    const int uprightWidth = quarter ? height : width;
+    const int uprightHeight = quarter ? width : height;
     impl->convert = Make("videoconvert", whyNot);
+    std::vector<GstElement*> tail{impl->convert};
+    // The colour bars are drawn at the size asked for; anything else keeps its shape and is cut
+    // to the upright picture's.
+    if (source.kind != CameraSource::Kind::ColourBars) {
+        GstElement* crop = Make("aspectratiocrop", whyNot);
+        if (crop) {
+            GValue ratio = G_VALUE_INIT;
+            g_value_init(&ratio, GST_TYPE_FRACTION);
+            gst_value_set_fraction(&ratio, uprightWidth, uprightHeight);
+            g_object_set_property(G_OBJECT(crop), "aspect-ratio", &ratio);
+            g_value_unset(&ratio);
+        }
+        tail.push_back(crop);
+    }
     GstElement* scale = Make("videoscale", whyNot);
-    GstElement* filter = Make("capsfilter", whyNot);
+    if (scale) {
+        // A rounding difference left by the cut is stretched away, not bordered.
+        g_object_set(scale, "add-borders", FALSE, nullptr);
+    }
+    GstElement* upright = Make("capsfilter", whyNot);
+    tail.push_back(scale);
+    tail.push_back(upright);
+    GstElement* flip = nullptr;
+    GstElement* filter = nullptr;
+    if (layout.flip != "none") {
+        flip = Make("videoflip", whyNot);
+        if (flip) {
+            gst_util_set_object_arg(G_OBJECT(flip), "method", layout.flip.c_str());
+        }
+        filter = Make("capsfilter", whyNot);
+        tail.push_back(flip);
+        tail.push_back(filter);
+    }
     impl->sink = Make("appsink", whyNot);
-    std::vector<GstElement*> tail{impl->convert, scale, filter, impl->sink};
+    tail.push_back(impl->sink);
     std::vector<GstElement*> all = head;
     all.insert(all.end(), tail.begin(), tail.end());
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) {
@@ -334,13 +496,23 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
         gst_bin_add(GST_BIN(impl->pipeline), e);
     }
 
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
-                                        G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
-    if (source.kind == CameraSource::Kind::ColourBars) {
-        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
+    auto rgba = [&](int w, int h) {
+        GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
+                                            G_TYPE_INT, w, "height", G_TYPE_INT, h,
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+        if (source.kind == CameraSource::Kind::ColourBars) {
+            gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
+        }
+        return caps;
+    };
+    GstCaps* uprightCaps = rgba(uprightWidth, uprightHeight);
+    g_object_set(upright, "caps", uprightCaps, nullptr);
+    gst_caps_unref(uprightCaps);
+    if (filter) {
+        GstCaps* frameCaps = rgba(width, height);
+        g_object_set(filter, "caps", frameCaps, nullptr);
+        gst_caps_unref(frameCaps);
     }
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
     // Live: keep only the newest picture. Otherwise every frame waits to be taken; a file in real
     // time also keeps its own pace.
     const bool fileInRealTime = live && source.kind == CameraSource::Kind::File;
@@ -348,9 +520,18 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
                  (impl->live && !fileInRealTime) ? TRUE : FALSE, "sync",
                  fileInRealTime ? TRUE : FALSE, "emit-signals", FALSE, nullptr);
 
-    bool linked = gst_element_link_many(impl->convert, scale, filter, impl->sink, nullptr);
+    bool linked = true;
+    for (std::size_t i = 0; i + 1 < tail.size(); ++i) {
+        linked = linked && gst_element_link(tail[i], tail[i + 1]);
+    }
     if (source.kind == CameraSource::Kind::File) {
         linked = linked && gst_element_link(head[0], head[1]);
+        if (head.size() > 2) {
+            linked = linked && gst_element_link(head[2], impl->convert);
+            impl->decoded = head[2];
+        } else {
+            impl->decoded = impl->convert;
+        }
         g_signal_connect(head[1], "pad-added", G_CALLBACK(&Impl::OnPadAdded), impl.get());
     } else {
         linked = linked && gst_element_link(head[0], impl->convert);

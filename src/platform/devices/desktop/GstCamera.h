@@ -47,13 +47,30 @@ struct Webcam {
 // The video sources that GStreamer's device monitor lists now (none when it cannot start).
 std::vector<Webcam> ListWebcams();
 
+// Whether a device's or a file's path can be opened as a camera: a file must be a readable
+// regular file, a device a character device. False with the reason otherwise (a missing path, a
+// loop of links, a path too long, a folder, a pipe). Nothing is opened that could block: a pipe
+// would hold the main thread until something writes into it.
+bool CheckSourcePath(const CameraSource& source, std::string& whyNot);
+
+// How a source's picture is laid into the frames: scaled, keeping its shape, to cover the
+// upright picture (the frame's size, its sides exchanged when the flip is a quarter turn), then
+// turned or flipped by one of GStreamer's videoflip methods ("none", "clockwise",
+// "rotate-180", "counterclockwise", "horizontal-flip", "vertical-flip", "upper-left-diagonal",
+// "upper-right-diagonal").
+struct FrameLayout {
+    std::string flip = "none";
+    bool QuarterTurn() const;
+};
+
 // One running source: a pipeline that ends in an appsink of RGBA pictures of `width` x `height`.
 class Pipeline {
 public:
     // `live`: frames come at the source's own pace and only the newest is kept; otherwise every
     // frame waits to be taken, so a run on a virtual clock sees the same pictures every time.
     static std::unique_ptr<Pipeline> Open(const std::string& name, const CameraSource& source,
-                                          int width, int height, bool live, std::string& whyNot);
+                                          int width, int height, bool live, std::string& whyNot,
+                                          const FrameLayout& layout = {});
     ~Pipeline();
     Pipeline(const Pipeline&) = delete;
     Pipeline& operator=(const Pipeline&) = delete;
