@@ -103,21 +103,22 @@ bool ParseCameraChoice(const std::string& text, CameraChoice& choice, std::strin
 }
 
 std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headless,
-                                         std::vector<std::string>& notes) {
+                                         std::vector<std::string>& notes,
+                                         const PhoneCameras& phone) {
     const CameraSource bars = CameraSource::Bars();
     if (!choice.given) {
         if (!headless) {
             for (const auto& cam : gstcamera::ListWebcams()) {
                 if (!cam.path.empty()) {
                     const CameraSource webcam{CameraSource::Kind::Device, cam.path};
-                    return DesktopCameraDevices::CamerasFor(&webcam, &bars);
+                    return DesktopCameraDevices::CamerasFor(&webcam, &bars, phone);
                 }
             }
             notes.push_back(
                 "no camera found: both cameras show test colour bars (--cameras names another "
                 "source)");
         }
-        return DesktopCameraDevices::CamerasFor(&bars, &bars);
+        return DesktopCameraDevices::CamerasFor(&bars, &bars, phone);
     }
     std::vector<gstcamera::Webcam> webcams;
     if (choice.front == "auto" || choice.back == "auto") {
@@ -131,5 +132,6 @@ std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headle
     if (choice.back) {
         back = SourceFor(*choice.back, webcams, "back", notes);
     }
-    return DesktopCameraDevices::CamerasFor(front ? &*front : nullptr, back ? &*back : nullptr);
+    return DesktopCameraDevices::CamerasFor(front ? &*front : nullptr, back ? &*back : nullptr,
+                                            phone);
 }

@@ -25,6 +25,8 @@ bool ParseCameraChoice(const std::string& text, CameraChoice& choice, std::strin
 
 // The cameras of the run. Without --cameras: the first webcam as the front camera and a test
 // camera as the back one, or two test cameras where there is no webcam or no window. `notes`
-// receives one line for each choice that could not be had as asked.
+// receives one line for each choice that could not be had as asked. The cameras report as
+// `phone`'s do.
 std::vector<DesktopCamera> ChooseCameras(const CameraChoice& choice, bool headless,
-                                         std::vector<std::string>& notes);
+                                         std::vector<std::string>& notes,
+                                         const PhoneCameras& phone = PhoneCameras::Android());

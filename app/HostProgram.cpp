@@ -390,6 +390,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
             std::cerr << "--device " << device << ": no such device (--device list names them)\n";
             return 2;
         }
+        options.device = device;
         options.screenWidth = preset->width;
         options.screenHeight = preset->height;
         options.safeArea = preset->safeArea;
@@ -596,7 +597,11 @@ int RunHost(const HostOptions& options) {
             "klo-gstreamer-registry.bin";
         gstcamera::SetRegistryFile(registry.string());
         std::vector<std::string> notes;
-        system.cameras.SetCameras(ChooseCameras(options.cameras, !system.drawEveryFrame, notes));
+        // The cameras report as the phone's do.
+        const DevicePreset* phone = FindDevicePreset(options.device);
+        system.cameras.SetCameras(
+            ChooseCameras(options.cameras, !system.drawEveryFrame, notes,
+                          CamerasOf(phone ? *phone : DefaultPresetFor(options.platform))));
         system.cameras.realTimeFeeds = !options.virtualTime;
         for (const auto& note : notes) {
             std::cout << note << std::endl;

@@ -36,6 +36,8 @@ struct HostOptions {
     // the density (pixels per density-independent point), from --device or --safe-area.
     ScreenInsets safeArea;
     float density = 1;
+    // The --device preset; empty: the platform's default phone (its cameras all the same).
+    std::string device;
 
     // The demo: no launch options given, so the system starts as an Android host would with
     // SceneName=MatchStats, CompId=demo and the embedded backend's URL.

@@ -1,5 +1,6 @@
 #include "camerafilters/testQuadFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
@@ -59,8 +60,10 @@ void testQuadFilter::ApplyFrontFitting() {
     const float w = DefaultScaling.x;
     const float h = DefaultScaling.y;
     const float m = quadFeed->VerticallyMirrored() ? -1.0f : 1.0f;
-    Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(m * h, -w, 1)
-                                                                         : glm::vec3(h, m * w, 1);
+    // The same on every platform: the camera view shows a front camera's picture mirrored on
+    // each (a selfie preview), and a saved selfie is what the preview showed.
+    Object().localScale = glm::vec3(m * h, -w, 1);
+    fitted = Object().localScale;
 }
 
 void testQuadFilter::ApplyBackFitting() {
@@ -72,6 +75,7 @@ void testQuadFilter::ApplyBackFitting() {
     const float m = quadFeed->VerticallyMirrored() ? -1.0f : 1.0f;
     Object().localScale = GetEngine().Platform() == RunPlatform::Android ? glm::vec3(h, m * w, 1)
                                                                          : glm::vec3(h, -w, 1);
+    fitted = Object().localScale;
 }
 
 void testQuadFilter::ApplyOrientation() {
@@ -85,4 +89,27 @@ void testQuadFilter::ApplyOrientation() {
     } else {
         Log::Info("testQuadFilter: no material for the camera texture");
     }
+}
+
+void testQuadFilter::KeepShape() {
+    if (!quadFeed || fitted == glm::vec3(0.0f)) {
+        return;
+    }
+    const float zoom = ZoomView ? ZoomView->Object().localScale.x : 1.0f;
+    const float w = static_cast<float>(quadFeed->Width());
+    const float h = static_cast<float>(quadFeed->Height());
+    glm::vec3 scale = fitted;
+    // Until real frames arrive the feed's size says nothing of its shape.
+    if (w > 100 && h > 100 && DefaultScaling.x > 0 && DefaultScaling.y > 0) {
+        // The quad's x runs along the picture's width; turned a quarter it spans the view's
+        // height.
+        const float angle = glm::radians(static_cast<float>(quadFeed->RotationAngle()));
+        const bool quarter = std::abs(std::sin(angle)) > std::abs(std::cos(angle));
+        const float across = quarter ? DefaultScaling.y : DefaultScaling.x;
+        const float up = quarter ? DefaultScaling.x : DefaultScaling.y;
+        const float cover = std::max(across / w, up / h);
+        scale = glm::vec3(std::copysign(cover * w, fitted.x), std::copysign(cover * h, fitted.y),
+                          fitted.z);
+    }
+    Object().localScale = glm::vec3(scale.x * zoom, scale.y * zoom, scale.z);
 }

@@ -2,6 +2,10 @@
 // to fill exactly that camera's view. Each feed the camera view opens is put on the quad's
 // material, and the quad is turned against the feed's rotation and flipped for mirroring,
 // differently for the front and back cameras and for Android.
+//
+// A photo is what the preview showed: once the feed's frames arrive the quad takes the
+// picture's shape and grows past the camera's view until it covers it (the camera cuts what
+// reaches beyond, as the screen cuts the preview), and it grows with the zoom of the preview.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -10,6 +14,7 @@
 #include "platform/devices/CameraDevices.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/ui/Ui.h"
 
 class testQuadFilter final : public Component {
 public:
@@ -21,6 +26,8 @@ public:
     bool isFrontFitting = true;
     std::shared_ptr<CameraFeed> quadFeed;  // the feed shown on the quad
     glm::vec3 DefaultScaling{0.0f};
+    // The camera view's holder that the pinch zoom scales (none: no zoom).
+    Ref<UiRect> ZoomView;
 
     void CameraRelativeScaling();
     // The front/back choice; wired to the toggle ahead of the camera switch.
@@ -29,7 +36,14 @@ public:
     void ApplyFrontFitting();
     void ApplyBackFitting();
     void ApplyOrientation();
+    // The fitting's flips at the picture's shape, covering the camera's view, zoomed.
+    void KeepShape();
 
 protected:
     void OnFirstFrame() override { CameraRelativeScaling(); }
+    // After the zoom and the camera view have taken this frame's values.
+    void OnLateFrame() override { KeepShape(); }
+
+private:
+    glm::vec3 fitted{0.0f};  // the last fitting's scale
 };

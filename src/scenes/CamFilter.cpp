@@ -152,17 +152,18 @@ void BuildCamFilter(SceneBuilder& scene) {
     // One unit a pixel: the controller sets the reference resolution to the feed's size (a
     // placeholder before the first frame), which must not zoom the view.
     arCanvasScaler.mode = CanvasScaler::Mode::ConstantPixelSize;
-    // The picture covers the whole screen, whatever its shape: the view's 1920 x 1080 units (a
-    // quarter turn) grow until both sides reach the screen's edges; its framing is the feed's.
     arCanvasScaler.scaleFactor = CoverFactor(scene);
     SceneObject& zoomHolder = Stretched(arCanvas, "CameraZoom");
-    // A landscape feed a quarter turn away from the screen: 1920 wide before the turn.
+    // The picture covers the whole screen, whatever its shape and the feed's: the view keeps the
+    // feed's shape and, turned as the feed asks, reaches past the screen's edges on the longer
+    // side (cropped there, never letterboxed or stretched). Until the first frame it is a
+    // landscape picture a quarter turn away from the screen.
     SceneObject& viewObject = MakeRect(zoomHolder, "CameraView", 0, 0, 1920, 1080);
     auto& cameraView = viewObject.Add<RawImageElement>();
     cameraView.colour = Colour{0.12f, 0.12f, 0.12f, 1};
     cameraView.raycastTarget = false;
     auto& fitter = viewObject.Add<AspectRatioFitter>();
-    fitter.mode = AspectRatioFitter::Mode::WidthControlsHeight;
+    fitter.mode = AspectRatioFitter::Mode::EnvelopeParent;
     fitter.SetEnabled(false);  // the controller applies it when the feed's shape is known
 
     SceneObject& canvas = MakeCanvas(scene);
@@ -340,6 +341,8 @@ void BuildCamFilter(SceneBuilder& scene) {
     // zoom before the camera switch, which the controller attaches itself before its first frame.
     auto& zoom = scene.Object("PinchZoom").Add<PinchZoom>();
     zoom.CamViewtarget = *zoomHolder.Get<UiRect>();
+    // The photo's camera picture is zoomed as the preview's.
+    quad.ZoomView = *zoomHolder.Get<UiRect>();
     zoom.PinchZoomSpeed = 0.5f;
     auto& controller = scene.Object("CameraController").Add<Frontcamtoggel>();
     controller.ARCanvasScaler = arCanvasScaler;

@@ -87,11 +87,12 @@ TEST_F(QuadAloneTest, EachFeedIsFittedByCameraSideMirroringAndPlatform) {
         {"Android mirrored front", RunPlatform::Android, true, true, 270, {-kH, -kW, 1}},
         {"Android back", RunPlatform::Android, false, false, 90, {kH, kW, 1}},
         {"Android mirrored back", RunPlatform::Android, false, true, 90, {kH, -kW, 1}},
-        {"iOS front", RunPlatform::IOS, true, false, 90, {kH, kW, 1}},
-        {"iOS mirrored front", RunPlatform::IOS, true, true, 90, {kH, -kW, 1}},
+        // A selfie is saved as its preview shows it, mirrored, on every platform.
+        {"iOS front", RunPlatform::IOS, true, false, 90, {kH, -kW, 1}},
+        {"iOS mirrored front", RunPlatform::IOS, true, true, 90, {-kH, -kW, 1}},
         {"iOS back always flips y", RunPlatform::IOS, false, false, 90, {kH, -kW, 1}},
         {"iOS mirrored back too", RunPlatform::IOS, false, true, 90, {kH, -kW, 1}},
-        {"desktop mirrored front", RunPlatform::Editor, true, true, 270, {kH, -kW, 1}},
+        {"desktop mirrored front", RunPlatform::Editor, true, true, 270, {-kH, -kW, 1}},
     };
     testQuadFilter* q = nullptr;
     MaterialPtr material = std::make_shared<Material>("quad");
@@ -119,6 +120,33 @@ TEST_F(QuadAloneTest, EachFeedIsFittedByCameraSideMirroringAndPlatform) {
         EXPECT_NEAR(covered.x, kW, 1e-3);
         EXPECT_NEAR(covered.y, kH, 1e-3);
     }
+}
+
+TEST_F(QuadAloneTest, OnceFramesArriveTheQuadTakesThePicturesShapeCoveringTheViewZoomed) {
+    testQuadFilter* q = nullptr;
+    UiRect* zoomView = nullptr;
+    LoadQuad([&](SceneBuilder& scene, Camera& cam) {
+        q = &scene.Object("Quad").Add<testQuadFilter>();
+        q->Cam = cam;
+        zoomView = &scene.Object("Zoom").Add<UiRect>();
+        q->ZoomView = *zoomView;
+    });
+    DesktopCamera c = Device("Cam", false, CameraKind::WideAngle, {{640, 480}});
+    c.rotationAngle = 90;
+    cameras.SetCameras({c});
+    auto feed = cameras.CreateFeed("Cam", 640, 480);
+    feed->Start();
+    engine.SetPlatform(RunPlatform::Android);
+    q->LocalScaleToggle(false);
+    q->SetQuadTexture(feed);
+    ExpectNear(q->Object().localScale, {kH, kW, 1});  // the placeholder says nothing yet
+    Step();
+    ASSERT_EQ(feed->Width(), 640);
+    // Turned a quarter, 4:3: as tall as the view, wider than it (the camera cuts the sides).
+    ExpectNear(q->Object().localScale, {kH, kH * 480 / 640, 1});
+    zoomView->Object().localScale = glm::vec3(1.5f);
+    Step();
+    ExpectNear(q->Object().localScale, {1.5f * kH, 1.5f * kH * 480 / 640, 1});
 }
 
 TEST_F(QuadAloneTest, WithoutAFeedOrCameraTheQuadStaysAsItWas) {

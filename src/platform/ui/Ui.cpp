@@ -283,6 +283,12 @@ void AspectRatioFitter::Apply() {
             break;
         case Mode::FitInParent:
         case Mode::EnvelopeParent: {
+            // A rectangle turned a quarter (a camera picture shown upright) fits or covers its
+            // parent as it is seen: against the parent's sides exchanged.
+            const glm::vec3 across = Object().localRotation * glm::vec3(1, 0, 0);
+            if (std::abs(across.y) > std::abs(across.x)) {
+                std::swap(parent.x, parent.y);
+            }
             const bool parentWider = parent.x / std::max(parent.y, 1.0f) > aspectRatio;
             const bool byHeight = (mode == Mode::FitInParent) == parentWider;
             rect->SetAnchor(glm::vec2(0.5f));

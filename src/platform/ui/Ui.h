@@ -219,7 +219,8 @@ public:
     float ScaleFactor() const;
 };
 
-// Sizes its rectangle to keep `aspectRatio` (width / height).
+// Sizes its rectangle to keep `aspectRatio` (width / height). FitInParent and EnvelopeParent
+// centre it inside or over its parent; a rectangle turned a quarter is fitted as it is seen.
 class AspectRatioFitter final : public Component {
 public:
     enum class Mode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };

@@ -391,6 +391,7 @@ TEST_F(UiTest, TheAspectRatioFitterSizesItsRectForEachMode) {
         glm::vec2 parent;
         glm::vec2 size;
         glm::vec2 expected;
+        float turn = 0;  // the rect's own turn, degrees
     };
     const std::vector<Case> cases = {
         {"width controls height",
@@ -404,6 +405,22 @@ TEST_F(UiTest, TheAspectRatioFitterSizesItsRectForEachMode) {
         {"fit in a tall parent", Mode::FitInParent, 1, {500, 1000}, {7, 7}, {500, 500}},
         {"envelope a wide parent", Mode::EnvelopeParent, 1, {1000, 500}, {7, 7}, {1000, 1000}},
         {"envelope a tall parent", Mode::EnvelopeParent, 0.5f, {1000, 500}, {7, 7}, {1000, 2000}},
+        // Turned a quarter (a camera picture shown upright): fitted as it is seen.
+        {"envelope turned a quarter",
+         Mode::EnvelopeParent,
+         16.0f / 9,
+         {1080, 2400},
+         {7, 7},
+         {2400, 1350},
+         -90},
+        {"fit turned a quarter",
+         Mode::FitInParent,
+         16.0f / 9,
+         {1080, 2400},
+         {7, 7},
+         {1920, 1080},
+         270},
+        {"envelope turned a half", Mode::EnvelopeParent, 2, {1000, 400}, {7, 7}, {1000, 500}, 180},
         {"none", Mode::None, 2, {1000, 500}, {7, 9}, {7, 9}},
         {"no ratio", Mode::FitInParent, 0, {1000, 500}, {7, 9}, {7, 9}},
         {"not a ratio", Mode::FitInParent, std::nanf(""), {1000, 500}, {7, 9}, {7, 9}},
@@ -414,6 +431,7 @@ TEST_F(UiTest, TheAspectRatioFitterSizesItsRectForEachMode) {
         Rect(parent, c.parent, {0, 0}, {0, 0}, {0, 0});
         SceneObject& child = parent.Child("Picture");
         auto& rect = Rect(child, c.size, {33, 44});
+        child.localRotation = glm::quat(glm::vec3(0.0f, 0.0f, glm::radians(c.turn)));
         auto& fitter = child.Add<AspectRatioFitter>();
         fitter.mode = c.mode;
         fitter.aspectRatio = c.ratio;
