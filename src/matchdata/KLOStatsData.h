@@ -55,6 +55,11 @@ struct PlayerStats {
 
 using PlayerStatsPtr = std::shared_ptr<PlayerStats>;
 
+// A player is known by shirt number and name, wherever the backend lists them.
+inline bool SamePlayer(const PlayerStats& a, const PlayerStats& b) {
+    return a.player_number == b.player_number && a.player_name == b.player_name;
+}
+
 struct TeamStats {
     std::string team_name;
     std::string rounded_flag;

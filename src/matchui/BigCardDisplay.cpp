@@ -30,6 +30,23 @@ void BigCardDisplay::OnDisplayPlayrData(const KLOStatsData::PlayerStatsPtr& play
     if (!player) {
         return;
     }
+    ShowPlayer(player);
+    if (!BigDisplay) {
+        return;
+    }
+    if (BigDisplay->ActiveSelf()) {
+        if (BigCardAnimator) {
+            BigCardAnimator->SetTrigger("Play");
+        }
+    } else {
+        BigDisplay->SetActive(true);
+    }
+}
+
+void BigCardDisplay::ShowPlayer(const KLOStatsData::PlayerStatsPtr& player) {
+    if (!player) {
+        return;
+    }
     teamplayer = player;
     Write(YC, OrZero(player->no_of_yellow_cards));
     Write(BC, OrZero(player->no_of_exclusions));
@@ -43,16 +60,6 @@ void BigCardDisplay::OnDisplayPlayrData(const KLOStatsData::PlayerStatsPtr& play
     SetCardTexture(CardMeshRendrer.Get(), 0, Bckgrnd);
     SetCardTexture(CardMeshRendrer.Get(), 2,
                    player->player_texture ? player->player_texture : DefaultAvatar);
-    if (!BigDisplay) {
-        return;
-    }
-    if (BigDisplay->ActiveSelf()) {
-        if (BigCardAnimator) {
-            BigCardAnimator->SetTrigger("Play");
-        }
-    } else {
-        BigDisplay->SetActive(true);
-    }
 }
 
 void BigCardDisplay::OnCloseClicked() {

@@ -21,6 +21,8 @@ public:
     KLOStatsData::PlayerStatsPtr teamplayer;
 
     void OnDisplayPlayrData(const KLOStatsData::PlayerStatsPtr& player);
+    // Fills the labels and the surface with `player`, leaving the card open or closed.
+    void ShowPlayer(const KLOStatsData::PlayerStatsPtr& player);
     void OnCloseClicked();
 
 protected:

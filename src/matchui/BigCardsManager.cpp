@@ -19,9 +19,23 @@ void BigCardsManager::onAssignBCardsBG(const TexturePtr& teama, const TexturePtr
         if (!card) {
             continue;
         }
-        const TexturePtr& flag = card->Teamdisplayed == KLOStatsData::Teams::TB ? teamb : teama;
-        if (flag) {
-            card->Bckgrnd = flag;
+        // The selected match's, even when absent: a card never shows the last match's flag.
+        card->Bckgrnd = card->Teamdisplayed == KLOStatsData::Teams::TB ? teamb : teama;
+    }
+}
+
+void BigCardsManager::OnPlayersUpdated(KLOStatsData::Teams team,
+                                       const std::vector<KLOStatsData::PlayerStatsPtr>& players) {
+    for (auto& card : DisplayCards) {
+        if (!card || card->Teamdisplayed != team || !card->teamplayer || !card->BigDisplay ||
+            !card->BigDisplay->ActiveSelf()) {
+            continue;
+        }
+        for (const auto& player : players) {
+            if (player && KLOStatsData::SamePlayer(*player, *card->teamplayer)) {
+                card->ShowPlayer(player);
+                break;
+            }
         }
     }
 }

@@ -16,6 +16,10 @@ public:
 
     void OnDisplayPlayerData(KLOStatsData::Teams pteam, const KLOStatsData::PlayerStatsPtr& pstats);
     void onAssignBCardsBG(const TexturePtr& teama, const TexturePtr& teamb);
+    // A live update of a team's players: an open enlarged card of that team shows its player's
+    // new record at once.
+    void OnPlayersUpdated(KLOStatsData::Teams team,
+                          const std::vector<KLOStatsData::PlayerStatsPtr>& players);
 
 protected:
     void OnFirstFrame() override;

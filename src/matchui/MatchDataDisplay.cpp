@@ -106,10 +106,11 @@ void MatchDataDisplay::AssignTeamsFlags() {
     if (!curntMatch) {
         return;
     }
-    if (curntMatch->team_a.flagtex && FlagA) {
+    // The shown match's flags, even when absent: never the last match's.
+    if (FlagA) {
         FlagA->SetMainTexture(curntMatch->team_a.flagtex);
     }
-    if (curntMatch->team_b.flagtex && FlagB) {
+    if (FlagB) {
         FlagB->SetMainTexture(curntMatch->team_b.flagtex);
     }
 }

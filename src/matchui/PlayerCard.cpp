@@ -18,9 +18,8 @@ void PlayerCard::SetPlayerData(const KLOStatsData::PlayerStatsPtr& plyrstats,
         return;  // no player for this card: it keeps what it showed
     }
     thisplayer = plyrstats;
-    if (bgflagtex) {
-        SetCardTexture(playercard.Get(), 0, bgflagtex);
-    }
+    // The background is this match's: none when its team has no flag, never the last match's.
+    SetCardTexture(playercard.Get(), 0, bgflagtex);
     SetCardTexture(playercard.Get(), 2,
                    thisplayer->player_texture ? thisplayer->player_texture : DefaultAvatar);
     DisplayFinData();

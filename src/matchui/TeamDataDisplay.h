@@ -2,6 +2,7 @@
 // cards when the detail is shown.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "matchdata/MatchEvents.h"
@@ -19,6 +20,14 @@ public:
     RefList<MatchMenuItem> menuitems;
     Ref<AppStateSubscriber> stateSubscriber;
     Ref<DataLocator> dataLocator;
+    // A team has more players than cards: the cards show them a page at a time, with next and
+    // previous controls and a page indicator ("1 / 2") that are there only when there is more
+    // than one page. A card follows its player by identity through live updates, whatever
+    // order the backend lists them in.
+    RefList<SceneObject> PagingControls;
+    Ref<TextLabel> PageIndicator;
+    std::int32_t curntPage = 0;
+    std::vector<KLOStatsData::PlayerStatsPtr> shownPlayers;  // in the order the cards show them
 
     void OnSetMatchData(const KLOStatsData::MatchStatsPtr& match);
     void OnDoneLoadingPlayersData();
@@ -26,6 +35,9 @@ public:
     void SetPlayerStats(const std::vector<KLOStatsData::PlayerStatsPtr>& stats,
                         const TexturePtr& bgflagtex);
     void UpdatePlayerStats(const std::vector<KLOStatsData::PlayerStatsPtr>& newstats);
+    void NextPage();
+    void PreviousPage();
+    std::int32_t PageCount() const;
 
 protected:
     void OnActivate() override;
@@ -33,4 +45,7 @@ protected:
 
 private:
     KLOStatsData::TeamStatsPtr TeamOf(const KLOStatsData::MatchStatsPtr& match) const;
+    // Fills the cards of the current page; `refill` also those that already show their player.
+    void ShowPage(bool refill);
+    TexturePtr background;
 };

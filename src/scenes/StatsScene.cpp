@@ -80,11 +80,11 @@ RenderedSurface& Surface(SceneObject& object, int count) {
 }
 
 // A player card's surface, small or enlarged: the team's flag fills it and the player's photo
-// (materials 1 and 2) is a square of 0.62 of its smaller side, centred, its top 8 % below the
-// card's top edge, clear of the name below it.
+// (materials 1 and 2), a portrait 4 wide to 5 high, is 0.62 of its smaller side high, centred,
+// its top 8 % below the card's top edge, clear of the name below it.
 RenderedSurface& CardSurface(SceneObject& object) {
     auto& surface = Surface(object, 3);
-    const SurfaceArea photo{.side = 0.62f, .top = 0.92f};
+    const SurfaceArea photo{.side = 0.62f, .top = 0.92f, .aspect = 0.8f};
     surface.areas = {SurfaceArea{}, photo, photo};
     return surface;
 }
@@ -228,6 +228,27 @@ TeamDataDisplay& TeamCards(SceneObject& detail, const char* name, KLOStatsData::
         card.PlayerNumber = WhiteLabel(cardObject, "PlayerNumber", "", -95, 50, 60, 50, 36);
         display.MainPlayers.emplace_back(card);
     }
+    // Under the team's cards, for a team with more players than cards.
+    const float middle = x0 + 132.5f;
+    auto pageControl = [&](const char* controlName, const char* text, float x,
+                           void (TeamDataDisplay::*action)()) -> SceneObject& {
+        SceneObject& control = MakeRect(root, controlName, x, -880, 150, 70);
+        ToBottom(control);
+        control.Add<ImageElement>().colour = Colour{0.95f, 0.6f, 0.1f, 1};
+        control.Add<ListNavigationButton>().OnClickEvent.Add(display, action);
+        FittedLabel(MakeLabel(control, "Label", text, 0, 0, 150, 70, 30), 20);
+        return control;
+    };
+    display.PagingControls = {
+        pageControl("PreviousPlayers", "Previous", middle - 175, &TeamDataDisplay::PreviousPage),
+        pageControl("NextPlayers", "Next", middle + 175, &TeamDataDisplay::NextPage)};
+    auto& indicator = WhiteLabel(root, "PlayersPage", "", middle, -880, 150, 70, 34);
+    ToBottom(indicator.Object());
+    display.PageIndicator = indicator;
+    for (auto& control : display.PagingControls) {
+        control->SetActive(false);
+    }
+    indicator.Object().SetActive(false);
     return display;
 }
 

@@ -12,6 +12,7 @@
 #include "matchui/BigCardClose.h"
 #include "matchui/BigCardDisplay.h"
 #include "matchui/BigCardsManager.h"
+#include "matchui/ListNavigationButton.h"
 #include "matchui/MatchDataDisplay.h"
 #include "matchui/MatchMenuItem.h"
 #include "matchui/PlayerCard.h"
@@ -126,6 +127,13 @@ private:
                 card.PlayerNumber = cardObject.Child("PlayerNumber").Add<TextLabel>();
                 display.MainPlayers.emplace_back(card);
             }
+            SceneObject& next = holder.Child("Next");
+            next.Add<ListNavigationButton>().OnClickEvent.Add(display, &TeamDataDisplay::NextPage);
+            SceneObject& previous = holder.Child("Previous");
+            previous.Add<ListNavigationButton>().OnClickEvent.Add(display,
+                                                                  &TeamDataDisplay::PreviousPage);
+            display.PagingControls = {next, previous};
+            display.PageIndicator = holder.Child("PlayersPage").Add<TextLabel>();
         }
         auto& manager = scene.Object("BigCardsManager").Add<BigCardsManager>();
         for (std::size_t i = 0; i < options.bigCards.size(); ++i) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "matchui/DetailScene.h"
+
+#include <algorithm>
 #include "platform/data/Dates.h"
 #include "support/FreshRunContext.h"
 
@@ -126,7 +128,7 @@ TEST(MatchDataDisplay, TheHeaderSaysWhichMatchItIsAndFollowsALiveUpdate) {
     EXPECT_EQ(d.s.Text("Detail/TAScore"), "31");
 }
 
-TEST(MatchDataDisplay, PresentFlagsGoOnTheMaterialsAndAbsentOnesKeepWhatTheyShowed) {
+TEST(MatchDataDisplay, TheFlagsShownAreTheMatchsOwnEvenWhereItHasNone) {
     DetailScene d;
     const TexturePtr before = Solid({9, 9, 9, 255});
     d.detail->FlagA->SetMainTexture(before);
@@ -135,7 +137,7 @@ TEST(MatchDataDisplay, PresentFlagsGoOnTheMaterialsAndAbsentOnesKeepWhatTheyShow
     match->team_a.flagtex = Solid({200, 0, 0, 255});
     d.Select(match);
     EXPECT_EQ(d.detail->FlagA->MainTexture(), match->team_a.flagtex);
-    EXPECT_EQ(d.detail->FlagB->MainTexture(), before);
+    EXPECT_EQ(d.detail->FlagB->MainTexture(), nullptr) << "not the previous match's flag";
 
     // The flags downloaded later are applied when the download says so.
     match->team_b.flagtex = Solid({0, 0, 200, 255});
@@ -203,58 +205,126 @@ TEST(TeamDataDisplay, TheHostsSingleMatchReachesBothTeamDisplays) {
     EXPECT_EQ(CardNames(d, "TeamB"), PlayerNames(match->team_b));
 }
 
-TEST(TeamDataDisplay, ALiveUpdateHandsTheCardsTheNewRecordsWithTheirPhotos) {
+// What each card of a team shows: "number name" for a shown card, "-" for a hidden one.
+std::vector<std::string> Cards(DetailScene& d, const char* team, int count = 14) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        PlayerCard& card = d.Card(team, i);
+        out.push_back(card.Object().ActiveSelf() && card.thisplayer
+                          ? card.thisplayer->player_number + " " + card.thisplayer->player_name
+                          : "-");
+    }
+    return out;
+}
+
+TEST(TeamDataDisplay, ALiveUpdateHandsEachCardItsPlayersNewRecordWhateverTheOrder) {
     DetailScene d;
     auto shown = MakeMatch("m1", "Running");
     for (auto* team : {&shown->team_a, &shown->team_b}) {
-        for (auto& p : team->players_statistics) {
-            p->player_texture = Solid({0, 200, 0, 255});
+        for (std::size_t n = 0; n < team->players_statistics.size(); ++n) {
+            team->players_statistics[n]->player_texture =
+                Solid({static_cast<std::uint8_t>(n), 200, 0, 255});
         }
     }
     d.Select(shown);
     d.s.Publish(AppStates::MatchStats);
+    const auto before = Cards(d, "TeamB");
+
+    // The backend lists team B the other way round, with new values.
     auto refreshed = MakeMatch("m1", "Running");
-    refreshed->team_b.players_statistics[5]->player_name = "renamed";
-    d.locator->OnMatchDataUpdated(refreshed);
-    for (const char* team : {"TeamA", "TeamB"}) {
-        SCOPED_TRACE(team);
-        const TeamStats& fresh =
-            std::string(team) == "TeamA" ? refreshed->team_a : refreshed->team_b;
-        const TeamStats& old = std::string(team) == "TeamA" ? shown->team_a : shown->team_b;
-        for (int i = 0; i < 14; ++i) {
-            EXPECT_EQ(d.Card(team, i).thisplayer, fresh.players_statistics[i]);
-            EXPECT_EQ(fresh.players_statistics[i]->player_texture,
-                      old.players_statistics[i]->player_texture);
-        }
+    auto& listed = refreshed->team_b.players_statistics;
+    std::reverse(listed.begin(), listed.end());
+    for (auto& p : listed) {
+        p->total_shots = "9";
     }
-    // The small card's labels stay; the record behind it is the new one.
-    EXPECT_EQ(d.Card("TeamB", 5).PlayerName->text, "b player 5");
+    d.locator->OnMatchDataUpdated(refreshed);
+    EXPECT_EQ(Cards(d, "TeamB"), before);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        PlayerCard& card = d.Card("TeamB", i);
+        EXPECT_EQ(card.thisplayer, listed[13 - static_cast<std::size_t>(i)]);
+        EXPECT_EQ(card.thisplayer->total_shots, "9");
+        EXPECT_EQ(card.thisplayer->player_texture,
+                  shown->team_b.players_statistics[static_cast<std::size_t>(i)]->player_texture);
+        EXPECT_EQ(DetailScene::Surface(card, 2), card.thisplayer->player_texture);
+        EXPECT_EQ(d.Card("TeamA", i).thisplayer,
+                  refreshed->team_a.players_statistics[static_cast<std::size_t>(i)]);
+    }
+    // The first card's player, opened: the number and photo it shows are its own.
+    d.Tap("Detail/TeamB/PlayerCard0");
+    EXPECT_EQ(d.big[1]->playerNumber->text, "300");
+    EXPECT_EQ(DetailScene::Surface(*d.big[1], 2),
+              shown->team_b.players_statistics[0]->player_texture);
+
+    // A player renamed is another player: the others keep their cards, the new one comes last.
+    auto renamed = MakeMatch("m1", "Running");
+    renamed->team_b.players_statistics[5]->player_name = "renamed";
+    d.locator->OnMatchDataUpdated(renamed);
+    auto expected = before;
+    expected.erase(expected.begin() + 5);
+    expected.push_back("305 renamed");
+    EXPECT_EQ(Cards(d, "TeamB"), expected);
+    EXPECT_EQ(d.Card("TeamB", 13).PlayerName->text, "renamed");
+    EXPECT_EQ(DetailScene::Surface(d.Card("TeamB", 13), 2), d.avatar);
 }
 
-TEST(TeamDataDisplay, ACardWithoutAPlayerOfItsIndexKeepsWhatItShowed) {
+TEST(TeamDataDisplay, CardsPastTheTeamsPlayersAreHiddenNotLeftWithAnotherMatchsPlayers) {
     DetailScene d;
     auto first = MakeMatch("m1", "Running", 14, 14);
     d.Select(first);
     d.s.Publish(AppStates::MatchStats);
-    const TexturePtr photo = DetailScene::Surface(d.Card("TeamB", 13), 2);
 
-    // Shorter lists and a list with a hole: no crash, the cards past the end stay.
+    // Shorter lists and a list with a hole: no crash, no card left over from the first match.
     auto shorter = MakeMatch("m2", "Running", 14, 12);
     shorter->team_a.players_statistics[4] = nullptr;
     d.Select(shorter);
     d.s.Publish(AppStates::MatchStats);
     EXPECT_EQ(d.Card("TeamB", 11).PlayerName->text, "b player 11");
     EXPECT_EQ(d.Card("TeamB", 11).thisplayer, shorter->team_b.players_statistics[11]);
-    EXPECT_EQ(d.Card("TeamB", 12).thisplayer, first->team_b.players_statistics[12]);
-    EXPECT_EQ(d.Card("TeamB", 13).thisplayer, first->team_b.players_statistics[13]);
-    EXPECT_EQ(DetailScene::Surface(d.Card("TeamB", 13), 2), photo);
-    EXPECT_EQ(d.Card("TeamA", 4).thisplayer, first->team_a.players_statistics[4]);
+    EXPECT_EQ(Cards(d, "TeamB")[12], "-");
+    EXPECT_EQ(Cards(d, "TeamB")[13], "-");
+    EXPECT_EQ(Cards(d, "TeamA")[4], "205 a player 5");
+    EXPECT_EQ(Cards(d, "TeamA")[13], "-");
 
     auto refreshed = MakeMatch("m2", "Running", 3, 0);
     d.locator->OnMatchDataUpdated(refreshed);
-    EXPECT_EQ(d.Card("TeamA", 2).thisplayer, refreshed->team_a.players_statistics[2]);
-    EXPECT_EQ(d.Card("TeamA", 3).thisplayer, shorter->team_a.players_statistics[3]);
-    EXPECT_EQ(d.Card("TeamB", 0).thisplayer, shorter->team_b.players_statistics[0]);
+    EXPECT_EQ(Cards(d, "TeamA", 4), (std::vector<std::string>{"200 a player 0", "201 a player 1",
+                                                              "202 a player 2", "-"}));
+    EXPECT_EQ(Cards(d, "TeamB", 1), (std::vector<std::string>{"-"}));
+}
+
+TEST(TeamDataDisplay, ATeamOfSixteenPagesItsCardsUpToItsSixteenthPlayer) {
+    DetailScene d;
+    auto match = MakeMatch("m1", "Running", 16, 14);
+    d.Select(match);
+    d.s.Publish(AppStates::MatchStats);
+    auto& a = d.s.Get<TeamDataDisplay>("Detail/TeamA");
+    auto& b = d.s.Get<TeamDataDisplay>("Detail/TeamB");
+    EXPECT_EQ(a.PageCount(), 2);
+    EXPECT_EQ(b.PageCount(), 1);
+    EXPECT_TRUE(d.s.Active("Detail/TeamA/Next"));
+    EXPECT_EQ(d.s.Text("Detail/TeamA/PlayersPage"), "1 / 2");
+    EXPECT_FALSE(d.s.Active("Detail/TeamB/Next")) << "fourteen fit one page";
+    EXPECT_FALSE(d.s.Active("Detail/TeamB/PlayersPage"));
+
+    d.Tap("Detail/TeamA/Next");
+    auto page = Cards(d, "TeamA");
+    EXPECT_EQ(page[0], "214 a player 14");
+    EXPECT_EQ(page[1], "215 a player 15");
+    EXPECT_EQ(page[2], "-");
+    EXPECT_EQ(d.s.Text("Detail/TeamA/PlayersPage"), "2 / 2");
+    d.Tap("Detail/TeamA/PlayerCard1");
+    EXPECT_EQ(d.big[0]->playerName->text, "a player 15");
+
+    // A live update keeps the page; showing the detail again starts at the first one.
+    d.locator->OnMatchDataUpdated(MakeMatch("m1", "Running", 16, 14));
+    EXPECT_EQ(Cards(d, "TeamA")[1], "215 a player 15");
+    d.Tap("Detail/TeamA/Previous");
+    EXPECT_EQ(Cards(d, "TeamA")[0], "200 a player 0");
+    d.Tap("Detail/TeamA/Next");
+    d.s.Publish(AppStates::MatchStats);
+    EXPECT_EQ(Cards(d, "TeamA")[0], "200 a player 0");
+    EXPECT_EQ(d.s.Text("Detail/TeamA/PlayersPage"), "1 / 2");
 }
 
 TEST(MatchDataDisplay, LeavingTheDetailHidesItAndItsErrorPanel) {

@@ -1,6 +1,8 @@
 // The small player cards and the enlarged cards they open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "matchui/DetailScene.h"
 
 using namespace statstest;
@@ -137,7 +139,7 @@ TEST(BigCardDisplay, ShowsTheTeamsBackgroundAndThePhotoOrTheDefaultAvatar) {
     EXPECT_EQ(DetailScene::Surface(d.Card("TeamB", 1), 1), nullptr);
 }
 
-TEST(BigCardsManager, AbsentBackgroundFlagsKeepThePreviousOnes) {
+TEST(BigCardsManager, TheBackgroundsAreTheSelectedMatchsEvenWhereItHasNone) {
     DetailScene d;
     auto first = MakeMatch("m1", "Running");
     first->team_a.bgflagtex = Solid({120, 0, 0, 255});
@@ -151,16 +153,16 @@ TEST(BigCardsManager, AbsentBackgroundFlagsKeepThePreviousOnes) {
     flagless->team_b.bgflagtex = Solid({0, 0, 60, 255});
     d.Select(flagless);
     d.s.Publish(AppStates::MatchStats);
-    EXPECT_EQ(d.big[0]->Bckgrnd, first->team_a.bgflagtex);
+    EXPECT_EQ(d.big[0]->Bckgrnd, nullptr);
     EXPECT_EQ(d.big[1]->Bckgrnd, flagless->team_b.bgflagtex);
     d.Tap("Detail/TeamA/PlayerCard0");
-    EXPECT_EQ(DetailScene::Surface(*d.big[0], 0), first->team_a.bgflagtex);
-    // The small cards of a team without a background flag keep theirs as well.
-    EXPECT_EQ(DetailScene::Surface(d.Card("TeamA", 0), 0), first->team_a.bgflagtex);
+    EXPECT_EQ(DetailScene::Surface(*d.big[0], 0), nullptr) << "not the previous match's flag";
+    // The small cards of a team without a background flag show none either.
+    EXPECT_EQ(DetailScene::Surface(d.Card("TeamA", 0), 0), nullptr);
     EXPECT_EQ(DetailScene::Surface(d.Card("TeamB", 0), 0), flagless->team_b.bgflagtex);
 }
 
-TEST(PlayerCard, ASmallCardKeepsItsBackgroundWhenTheNewOneIsAbsent) {
+TEST(PlayerCard, ASmallCardShowsNoBackgroundWhereItsTeamHasNone) {
     DetailScene d;
     auto match = ShowMatch(d);
     PlayerCard& card = d.Card("TeamA", 0);
@@ -168,9 +170,33 @@ TEST(PlayerCard, ASmallCardKeepsItsBackgroundWhenTheNewOneIsAbsent) {
     auto player = std::make_shared<PlayerStats>();
     player->player_name = "Substitute";
     card.SetPlayerData(player, nullptr);
-    EXPECT_EQ(DetailScene::Surface(card, 0), match->team_a.bgflagtex);
+    EXPECT_EQ(DetailScene::Surface(card, 0), nullptr);
     EXPECT_EQ(DetailScene::Surface(card, 2), d.avatar);
     EXPECT_EQ(card.PlayerName->text, "Substitute");
+}
+
+TEST(BigCardDisplay, AnOpenEnlargedCardShowsALiveUpdatesValuesAtOnce) {
+    DetailScene d;
+    auto shown = ShowMatch(d);
+    d.Tap("Detail/TeamB/PlayerCard4");
+    ASSERT_TRUE(d.Open(*d.big[1]));
+    const TexturePtr photo = shown->team_b.players_statistics[4]->player_texture;
+    auto refreshed = MakeMatch("m1", "Running");
+    std::reverse(refreshed->team_b.players_statistics.begin(),
+                 refreshed->team_b.players_statistics.end());
+    auto& player = *refreshed->team_b.players_statistics[9];  // the same player, listed elsewhere
+    ASSERT_EQ(player.player_name, "b player 4");
+    player.total_shots = "9";
+    player.no_of_yellow_cards = "";
+    d.locator->OnMatchDataUpdated(refreshed);
+    EXPECT_TRUE(d.Open(*d.big[1]));
+    EXPECT_EQ(d.big[1]->teamplayer, refreshed->team_b.players_statistics[9]);
+    EXPECT_EQ(d.big[1]->playerName->text, "b player 4");
+    EXPECT_EQ(d.big[1]->totalshots->text, "9");
+    EXPECT_EQ(d.big[1]->YC->text, "0");
+    EXPECT_EQ(DetailScene::Surface(*d.big[1], 2), photo);
+    EXPECT_EQ(d.big[1]->BigCardAnimator->TriggerCount("Play"), 0u) << "refilled, not replayed";
+    EXPECT_FALSE(d.Open(*d.big[0]));
 }
 
 TEST(PlayerCard, AfterALiveUpdateTheEnlargedCardShowsTheNewStatisticsAndTheOldPhoto) {

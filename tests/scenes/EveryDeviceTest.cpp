@@ -250,6 +250,10 @@ TEST_P(EveryDevice, TheStatisticsListDetailAndEnlargedCard) {
     ASSERT_TRUE(run.Active("Canvas/NotUpdated"));
     run.Look("the detail not updated");
     ASSERT_TRUE(backend.SetFaults({}));
+    run.Tap(std::string(kDetail) + "TeamBDisplay/NextPlayers");
+    ASSERT_TRUE(run.Active(std::string(kDetail) + "TeamBDisplay/PlayersPage"));
+    run.Look("the detail's second page of players");
+    run.Tap(std::string(kDetail) + "TeamBDisplay/PreviousPlayers");
     run.Tap(std::string(kDetail) + "TeamADisplay/PlayerCard0");
     ASSERT_TRUE(run.Active(std::string(kDetail) + "BigCardA/BigDisplay"));
     run.Look("the enlarged card");

@@ -234,3 +234,49 @@ TEST(StatsPicture, TheEnlargedCardCoversTheDetail) {
         }
     }
 }
+
+// A player's photo (128 x 160) keeps its shape on the card, and France's 2:1 background flag
+// fills the wider card cropped at its sides, not squeezed: its white band is wider on the card.
+TEST(StatsPicture, PhotosAndFlagsKeepTheirShapeOnTheCards) {
+    Screen screen;
+    ASSERT_TRUE(screen.started) << screen.error;
+    screen.Launch({{"CompId", "demo"}});
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchListing));
+    screen.Tap("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
+    ASSERT_TRUE(screen.WaitForShown(AppStates::MatchStats));
+    const ScreenRect card = screen.Rect(std::string(kDetail) + "/TeamADisplay/PlayerCard0");
+    const Texture& picture = screen.Draw();
+
+    // The photo's light background, along a row near its top and a column at its side.
+    const Rgba light{232, 232, 232, 255};
+    auto isLight = [&](float x, float y) {
+        const Rgba p = PixelAt(picture, x, y);
+        return std::abs(p.r - light.r) < 6 && std::abs(p.g - light.g) < 6 &&
+               std::abs(p.b - light.b) < 6;
+    };
+    const float row = card.y + card.height * 0.88f;
+    float left = -1, right = -1;
+    // (The shirt number's edges at the card's left are left out.)
+    for (float x = card.x + card.width * 0.25f; x < card.x + card.width * 0.75f; x += 1) {
+        if (isLight(x, row)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    ASSERT_GE(left, 0) << "no photo drawn";
+    // Drawn 62 % of the card high (as before), and now as wide as its shape makes that, not
+    // square; whole down to the jersey at its bottom (row 150 of 160).
+    const float high = card.height * 0.62f;
+    EXPECT_NEAR(right - left + 1, high * 128 / 160, 3);
+    const Rgba jersey =
+        PixelAt(picture, (left + right) / 2, card.y + card.height * 0.92f - high + high * 8 / 160);
+    EXPECT_TRUE(std::abs(jersey.r - 0) < 8 && std::abs(jersey.g - 85) < 8 &&
+                std::abs(jersey.b - 164) < 8)
+        << int(jersey.r) << "," << int(jersey.g) << "," << int(jersey.b);
+
+    // Cropped to the card's 250:160, the flag's middle band runs from 28.5 % to 71.5 % of the
+    // card's width (squeezed, from 33.3 %): at 31 % it is white.
+    const Rgba at = PixelAt(picture, card.x + card.width * 0.31f, card.y + card.height * 0.45f);
+    EXPECT_GT(at.b, 200) << "white, not blue";
+    EXPECT_GT(at.r, 200) << "white, not blue";
+}

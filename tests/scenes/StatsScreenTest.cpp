@@ -301,6 +301,32 @@ TEST(StatsScreen, ATapOnALiveMatchOpensItsDetailWithTotalsCardsAndPhotos) {
                 << Describe(background->GetPixel(256, 128));
         }
     }
+    // Sixteen players a team: the last two on the second page of its cards, with their photos.
+    for (const char* display : {"TeamADisplay", "TeamBDisplay"}) {
+        SCOPED_TRACE(display);
+        const std::string root = Join(kDetail, display);
+        EXPECT_EQ(screen.Text(root + "/PlayersPage"), "1 / 2");
+        screen.Touch(root + "/NextPlayers");
+        EXPECT_EQ(screen.Text(root + "/PlayersPage"), "2 / 2");
+        for (int i = 0; i < 14; ++i) {
+            const std::string card = root + "/PlayerCard" + std::to_string(i);
+            ASSERT_EQ(screen.Active(card), i < 2) << i;
+            if (i < 2) {
+                seenNames.push_back(screen.Text(card + "/PlayerName"));
+                ASSERT_TRUE(screen.Picture(card, 2));
+                EXPECT_NE(screen.Picture(card, 2)->Width(), 64) << "a photo, not the avatar";
+            }
+        }
+    }
+    EXPECT_EQ(screen.Text(Join(kDetail, "TeamBDisplay/PlayerCard1/PlayerName")), "Tobias Becker");
+    screen.Touch(Join(kDetail, "TeamBDisplay/PlayerCard1"));
+    EXPECT_EQ(screen.Text(Join(kDetail, "BigCardB/BigDisplay/playerName")), "Tobias Becker");
+    EXPECT_EQ(screen.Text(Join(kDetail, "BigCardB/BigDisplay/playerNumber")), "33");
+    screen.Touch(Join(kDetail, "BigCardB/BigDisplay/BigCardClose"));
+    for (const char* display : {"TeamADisplay", "TeamBDisplay"}) {
+        screen.Touch(Join(kDetail, display) + "/PreviousPlayers");
+    }
+    EXPECT_EQ(seenNames.size(), 32u);
     std::sort(seenNames.begin(), seenNames.end());
     EXPECT_EQ(std::unique(seenNames.begin(), seenNames.end()), seenNames.end());
     EXPECT_EQ(std::count(seenNames.begin(), seenNames.end(), ""), 0);

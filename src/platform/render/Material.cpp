@@ -6,8 +6,9 @@ glm::vec4 SurfaceArea::In(glm::vec2 size) const {
     if (!(side > 0)) {
         return {0, 0, size.x, size.y};
     }
-    const float across = std::min(size.x, size.y) * side;
-    return {(size.x - across) / 2, size.y * top - across, across, across};
+    const float high = std::min(size.x, size.y) * side;
+    const float wide = high * aspect;
+    return {(size.x - wide) / 2, size.y * top - high, wide, high};
 }
 
 void Material::SetTexture(const std::string& property, TexturePtr texture) {

@@ -43,11 +43,13 @@ private:
 using MaterialPtr = std::shared_ptr<Material>;
 
 // Where one material of a surface on a user-interface rectangle is drawn: the whole rectangle,
-// or a square `side` times the rectangle's smaller side across, centred left to right, its top
-// edge `top` of the height up from the bottom (a photo over a card's flag).
+// or `side` times the rectangle's smaller side high and `aspect` times that wide, centred left
+// to right, its top edge `top` of the height up from the bottom (a photo over a card's flag).
+// Either way the picture keeps its own shape, cropped to fill the area.
 struct SurfaceArea {
     float side = 0;  // 0: the whole rectangle
     float top = 1;
+    float aspect = 1;  // width / height
     // x, y, width and height in a rectangle of `size` (its own units, origin bottom left).
     glm::vec4 In(glm::vec2 size) const;
 };

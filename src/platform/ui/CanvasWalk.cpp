@@ -46,7 +46,8 @@ void Draw(const RenderedSurface& surface, glm::vec2 size, std::vector<CanvasPiec
         if (m && m->MainTexture()) {
             out.push_back({.texture = m->MainTexture().get(),
                            .area = surface.AreaOf(i).In(size),
-                           .colour = m->colour});
+                           .colour = m->colour,
+                           .cover = true});
         }
     }
 }

@@ -26,7 +26,8 @@ struct CanvasPiece {
     const TextLabel* label = nullptr;
     glm::vec4 area{0.0f};  // x, y, width, height in the rectangle's own units (origin bottom left)
     glm::vec4 colour{1.0f};
-    float fill = 1;  // the part of the picture shown, from its left (a partly filled image)
+    float fill = 1;      // the part of the picture shown, from its left (a partly filled image)
+    bool cover = false;  // the picture keeps its shape, cropped to fill the area
 };
 
 // Where an element takes touches.

@@ -223,6 +223,8 @@ TEST(SurfaceArea, ThePhotoSquareFollowsTheSmallerSide) {
         {{.side = 0.5f, .top = 1}, {100, 200}, {25, 150, 50, 50}},      // tall: by the width
         {{.side = 1, .top = 1}, {100, 100}, {0, 0, 100, 100}},          // the square fills it
         {{.side = 0.5f, .top = 0.25f}, {100, 100}, {25, -25, 50, 50}},  // may hang out below
+        // A portrait, 4 wide to 5 high: as high as the square, narrower, still centred.
+        {{.side = 0.5f, .top = 1, .aspect = 0.8f}, {200, 100}, {80, 50, 40, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.area.side << " " << c.area.top);

@@ -388,7 +388,7 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
             if (piece.label) {
                 DrawLabel(*piece.label, element.rect, place, {sx, sy}, target);
             } else {
-                DrawImage(piece.texture, place, piece.area, piece.colour, piece.fill);
+                DrawImage(piece.texture, place, piece.area, piece.colour, piece.fill, piece.cover);
             }
         }
     });
@@ -436,7 +436,8 @@ void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, cons
 }
 
 void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
-                                const glm::vec4& area, const glm::vec4& colour, float fill) {
+                                const glm::vec4& area, const glm::vec4& colour, float fill,
+                                bool cover) {
     if (!(area.z > 0) || !(area.w > 0) || fill <= 0 || colour.a <= 0) {
         return;
     }
@@ -457,6 +458,22 @@ void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
             return;
         }
         quad.uv = {0, 0, fill, 1};
+        if (cover && texture->Width() > 0 && texture->Height() > 0) {
+            // The middle of the picture in the place's shape: a wider one loses its sides, a
+            // taller one its top and bottom.
+            const float placeAspect = std::abs(area.z / area.w);
+            const float pictureAspect =
+                static_cast<float>(texture->Width()) / static_cast<float>(texture->Height());
+            if (pictureAspect > placeAspect) {
+                const float keep = placeAspect / pictureAspect;
+                quad.uv.x = (1 - keep) / 2;
+                quad.uv.z = quad.uv.x + keep * fill;
+            } else if (pictureAspect < placeAspect) {
+                const float keep = pictureAspect / placeAspect;
+                quad.uv.y = (1 - keep) / 2;
+                quad.uv.w = quad.uv.y + keep;
+            }
+        }
     }
     canvas.push_back(quad);
 }

@@ -110,9 +110,9 @@ private:
                    glm::vec2 toTarget, const GlTarget& target);
     // Adds the picture to the canvas's quads. `place` maps the element's own units (origin its
     // bottom-left corner) to the target's pixels (origin top left); `area` is the part of the
-    // element the picture covers.
+    // element the picture covers; with `cover` the picture keeps its shape, cropped to fill it.
     void DrawImage(const Texture* texture, const glm::mat3& place, const glm::vec4& area,
-                   const glm::vec4& colour, float fill);
+                   const glm::vec4& colour, float fill, bool cover = false);
     bool DrawInWindow(const Engine& engine);
     void ForgetUnused();
 
