@@ -123,4 +123,25 @@ TEST(TeamNamesPicture, NamesInEveryScriptAndOfAnyLengthStayWholeInsideTheirBoxes
         EXPECT_GT(ink.count, 300);
         EXPECT_EQ(ink.onEdges, 0);
     }
+
+    // The detail's header names the same two teams, whole inside their boxes.
+    stats.Tap("Canvas/DataMenues/RunningMatches/MatchMenuItem0");
+    ASSERT_TRUE(stats.WaitForShown(KLOAppStates::AppStates::MatchStats));
+    const Texture detail = stats.Draw();
+    const std::string totals = "Canvas/DataMenues/MatchDisplay/";
+    std::vector<TextLabel*> header = {stats.At(totals + "TATotals/TAName").Get<TextLabel>(),
+                                      stats.At(totals + "TBTotals/TBName").Get<TextLabel>()};
+    EXPECT_EQ(header[0]->text, kLongName);
+    EXPECT_EQ(header[1]->text, "النادي الأهلي");
+    for (TextLabel* label : header) {
+        label->text.clear();
+    }
+    system.renderer.DrawScreen(system.engine);
+    const Texture withoutHeader = ScreenPicture::Current();
+    for (TextLabel* label : header) {
+        SCOPED_TRACE(label->Object().Name());
+        const Ink ink = InkOf(detail, withoutHeader, *label->Object().Get<UiRect>());
+        EXPECT_GT(ink.count, 300);
+        EXPECT_EQ(ink.onEdges, 0);
+    }
 }
