@@ -240,6 +240,12 @@ TEST(StatsScreen, ATapOnALiveMatchOpensItsDetailWithTotalsCardsAndPhotos) {
     EXPECT_FALSE(screen.Active(Join(kRunning, "MatchMenuItem0")));
     EXPECT_TRUE(screen.Active(kBack));
 
+    // Which match this is.
+    EXPECT_EQ(screen.TextNamed(kDetail, "TAName"), "France");
+    EXPECT_EQ(screen.TextNamed(kDetail, "TBName"), "Germany");
+    EXPECT_EQ(screen.TextNamed(kDetail, "MatchStatus"), "Live");
+    EXPECT_EQ(screen.TextNamed(kDetail, "MatchVenue"), "Ginásio do Ibirapuera, São Paulo");
+
     // The totals as the backend sent them.
     const std::pair<const char*, const char*> totals[] = {
         {"TAScore", "27"},       {"TATotalShots", "47"},
@@ -423,6 +429,8 @@ TEST(StatsScreen, AFinishedMatchIsNeverRefreshed) {
     screen.Tap(Join(kFinished, "MatchMenuItem0"));
     ASSERT_TRUE(screen.WaitFor(AppStates::MatchStats, 60));
     EXPECT_EQ(screen.TextNamed(kDetail, "TAScore"), "31");
+    EXPECT_EQ(screen.TextNamed(kDetail, "TAName"), "Netherlands");
+    EXPECT_EQ(screen.TextNamed(kDetail, "MatchStatus"), "Finished");
     screen.system.StepSeconds(70);
     EXPECT_EQ(screen.Count("GET /demo/matches/1001 200"), 1u);
 }
