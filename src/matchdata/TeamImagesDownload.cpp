@@ -86,6 +86,7 @@ std::shared_ptr<HttpRequest> TeamImagesDownload::Fetch(const TexturePtr& field,
         Log::Info("no HTTP client for " + url);
         return nullptr;
     }
+    requested.insert(url);
     return http->Get(url);
 }
 
@@ -166,15 +167,20 @@ Routine TeamImagesDownload::LoadMissingFlags(KLOStatsData::MatchList list) {
             continue;
         }
         for (KLOStatsData::TeamStats* team : {&match->team_a, &match->team_b}) {
+            // Only flags never asked for: one that failed before is not tried again.
             bool fetched = false;
-            if (auto request = Fetch(team->flagtex, team->rounded_flag)) {
-                co_await request;
-                Store(request, team->flagtex);
-                fetched = true;
+            if (!requested.contains(team->rounded_flag)) {
+                if (auto request = Fetch(team->flagtex, team->rounded_flag)) {
+                    co_await request;
+                    Store(request, team->flagtex);
+                    fetched = true;
+                }
             }
-            if (auto request = Fetch(team->bgflagtex, team->background_flag)) {
-                co_await request;
-                Store(request, team->bgflagtex);
+            if (!requested.contains(team->background_flag)) {
+                if (auto request = Fetch(team->bgflagtex, team->background_flag)) {
+                    co_await request;
+                    Store(request, team->bgflagtex);
+                }
             }
             if (!fetched) {
                 continue;

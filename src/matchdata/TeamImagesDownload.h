@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "matchdata/MatchEvents.h"
@@ -65,4 +66,5 @@ private:
     void SetTeams(const KLOStatsData::MatchStatsPtr& match);
 
     RoutineHandle missingFlags;
+    std::unordered_set<std::string> requested;  // every picture URL asked for
 };

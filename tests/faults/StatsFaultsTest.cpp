@@ -262,6 +262,10 @@ TEST(StatsFaults, AFlagOfTheList) {
         EXPECT_TRUE(france->team_b.flagtex);
         ASSERT_TRUE(run.Match("1013"));
         EXPECT_TRUE(run.Match("1011")->team_b.flagtex);
+        // The list's refreshes do not ask for it again.
+        run.system.StepSeconds(31);
+        EXPECT_GT(run.Requests("/demo/matches?date="), 1u);
+        EXPECT_EQ(Seen(run), Sees::List);
         ExpectSentOnce(run.Requests("/flags/fra_round.png"), fault);
         if (france->team_a.flagtex) {
             EXPECT_EQ(france->team_a.flagtex->Width(), 128);
