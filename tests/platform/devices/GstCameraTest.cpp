@@ -145,6 +145,27 @@ TEST_F(GstCameraTest, AFileThatCannotBeDecodedIsLoggedOnceAndKeepsThePicture) {
     EXPECT_EQ(feed->Width(), CameraFeed::kPlaceholderSize);
 }
 
+// A file rewritten under a playing camera: at its end the camera starts it again and finds no
+// video any more, as a webcam that is pulled out stops.
+TEST_F(GstCameraTest, ACameraThatStopsSaysSoAndKeepsItsLastPicture) {
+    const std::string clip = MakeVideo(10);
+    auto feed = Open({CameraSource::Kind::File, clip}, 160, 120);
+    ASSERT_TRUE(feed);
+    Step(2 * 6);
+    ASSERT_EQ(feed->FrameCount(), 6u);
+    ASSERT_FALSE(feed->Failed());
+    const auto last = feed->GetTexture()->Pixels();
+    std::ofstream(clip, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+    Step(2 * 30);
+    EXPECT_TRUE(feed->Failed());
+    EXPECT_TRUE(LogHas("camera \"Front Camera\" stopped: "));
+    EXPECT_TRUE(LogHas("(--cameras front=SRC picks another source"));
+    EXPECT_EQ(feed->GetTexture()->Pixels().size(), last.size()) << "the last picture stays";
+    const std::uint64_t frames = feed->FrameCount();
+    Step(10);
+    EXPECT_EQ(feed->FrameCount(), frames) << "nothing more comes";
+}
+
 TEST_F(GstCameraTest, OnlyTheNamedSidesAreListed) {
     const CameraSource bars = CameraSource::Bars();
     struct Case {

@@ -286,6 +286,9 @@ struct Pipeline::Impl {
 
     std::vector<std::string> problems;
     double lastAgeMs = -1;
+    // A file played again from its start, and whether a picture came since.
+    bool restarted = false;
+    bool pictureSinceRestart = false;
 
     // The pipeline's running time now less the frame's time stamp.
     double Age(GstSample* sample) const {
@@ -568,10 +571,21 @@ bool Pipeline::TakeFrame(Texture& into, int waitMs) {
         if (GstSample* sample = gst_app_sink_try_pull_sample(sink, slice)) {
             const bool ok = impl->Copy(sample, into);
             impl->lastAgeMs = impl->Age(sample);
+            impl->pictureSinceRestart = true;
             gst_sample_unref(sample);
             return ok;
         }
+        impl->CollectProblems();
+        if (!impl->problems.empty()) {
+            return false;
+        }
         if (impl->source.kind == CameraSource::Kind::File && gst_app_sink_is_eos(sink)) {
+            // Played again and ended without a picture: the file holds no video any more, and
+            // starting it again would only end again.
+            if (impl->restarted && !impl->pictureSinceRestart) {
+                impl->problems.push_back("the video file has no picture any more");
+                return false;
+            }
             // A file stands in for a camera that never ends: play it again.
             if (!gst_element_seek_simple(
                     impl->pipeline, GST_FORMAT_TIME,
@@ -579,13 +593,10 @@ bool Pipeline::TakeFrame(Texture& into, int waitMs) {
                 impl->problems.push_back("the video file cannot be played again from its start");
                 return false;
             }
-            if (impl->live) {
-                return false;
-            }
-            continue;
+            impl->restarted = true;
+            impl->pictureSinceRestart = false;
         }
-        impl->CollectProblems();
-        if (impl->live || !impl->problems.empty() || g_get_monotonic_time() >= deadline) {
+        if (impl->live || g_get_monotonic_time() >= deadline) {
             return false;
         }
     }
