@@ -683,7 +683,7 @@ struct MatchPlan {
 };
 
 constexpr std::chrono::year_month_day kDay{std::chrono::year{2026}, std::chrono::December,
-                                          std::chrono::day{23}};
+                                           std::chrono::day{23}};
 constexpr const char* kIsoDay = "2026-12-23";
 
 std::string StatusText(Status s) {
