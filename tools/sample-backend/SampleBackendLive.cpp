@@ -6,41 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SeededPicks.h"
+
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 constexpr std::size_t kMaxDocumentBytes = 16u << 20;
-
-// splitmix64: small, fast and the same on every machine.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<unsigned>(n)); }
-    int Between(int low, int high) { return low + Below(high - low + 1); }
-
-private:
-    std::uint64_t state;
-};
-
-double ShotWeight(const std::string& position) {
-    if (position == "Goalkeeper") {
-        return 0.0;
-    }
-    if (position == "Left Back" || position == "Right Back") {
-        return 1.5;
-    }
-    if (position == "Centre Back") {
-        return 1.2;
-    }
-    return 1.0;
-}
 
 bool IsShot(LiveEventKind kind) {
     return kind == LiveEventKind::Miss || kind == LiveEventKind::Goal ||
@@ -53,30 +25,13 @@ struct PlayerState {
     int yellow = 0, twoMinutes = 0;
 };
 
-// Picks a player by weight among those `eligible` allows; -1 when there is none.
+// Picks a player by weight (or evenly) among those `eligible` allows; -1 when there is none.
 template <typename Eligible>
-int Pick(Random& random, const std::vector<PlayerState>& team, Eligible eligible, bool weighted) {
-    double total = 0;
-    for (const PlayerState& p : team) {
-        total += eligible(p) ? (weighted ? p.weight : 1.0) : 0.0;
-    }
-    if (total <= 0) {
-        return -1;
-    }
-    double at = static_cast<double>(random.Next() % 1000000) / 1000000.0 * total;
-    int last = -1;
-    for (std::size_t i = 0; i < team.size(); ++i) {
-        const double w = eligible(team[i]) ? (weighted ? team[i].weight : 1.0) : 0.0;
-        if (w <= 0) {
-            continue;
-        }
-        last = static_cast<int>(i);
-        at -= w;
-        if (at < 0) {
-            break;
-        }
-    }
-    return last;
+int Pick(SeededRandom& random, const std::vector<PlayerState>& team, Eligible eligible,
+         bool weighted) {
+    return PickByWeight(random, team.size(), [&](std::size_t i) {
+        return eligible(team[i]) ? (weighted ? team[i].weight : 1.0) : 0.0;
+    });
 }
 
 // "dd/MM/yyyy HH:mm:ss" (the time may lack its seconds) as seconds of the proleptic calendar.
@@ -198,7 +153,7 @@ void Apply(Json& match, const MatchTimeline& timeline, double matchSecond) {
 
 MatchTimeline MatchTimeline::Generate(std::uint64_t seed,
                                       const std::array<std::vector<std::string>, 2>& positions) {
-    Random random(seed);
+    SeededRandom random(seed);
     MatchTimeline timeline;
     std::array<std::vector<PlayerState>, 2> teams;
     for (std::size_t t = 0; t < 2; ++t) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "SeededPicks.h"
+
 namespace demo {
 
 namespace {
@@ -12,24 +14,6 @@ namespace {
 constexpr std::chrono::year_month_day kDay{std::chrono::year{2026}, std::chrono::December,
                                            std::chrono::day{23}};
 constexpr const char* kIsoDay = "2026-12-23";
-
-// A fixed pseudo-random sequence (SplitMix64), so every run writes the same files.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) {
-        return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n));
-    }
-
-private:
-    std::uint64_t state;
-};
 
 std::string StatusKey(Status s) {
     switch (s) {
@@ -84,21 +68,8 @@ constexpr const char* kPositions[16] = {"Goalkeeper",  "Goalkeeper", "Left Wing"
 constexpr int kNumberPool[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15,
                                17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 33, 77};
 
-double GoalWeight(const std::string& position) {
-    if (position == "Goalkeeper") {
-        return 0.0;
-    }
-    if (position == "Left Back" || position == "Right Back") {
-        return 1.5;
-    }
-    if (position == "Centre Back") {
-        return 1.2;
-    }
-    return 1.0;
-}
-
 TeamLine MakeTeam(const Team& team, int teamIndex, int playerCount, int goals, double played,
-                  Random& random) {
+                  SeededRandom& random) {
     TeamLine line{&team, {}, 0};
     std::vector<int> numbers = {1, 16};
     const int poolSize = static_cast<int>(std::size(kNumberPool));
@@ -120,18 +91,13 @@ TeamLine MakeTeam(const Team& team, int teamIndex, int playerCount, int goals, d
     if (played <= 0) {
         return line;
     }
-    double totalWeight = 0;
-    for (const PlayerLine& p : line.players) {
-        totalWeight += GoalWeight(p.position);
-    }
+    // Scorers as the live matches pick their shooters, drawn in coarser steps.
     for (int g = 0; g < goals; ++g) {
-        double pick = (random.Next() % 100000) / 100000.0 * totalWeight;
-        for (PlayerLine& p : line.players) {
-            pick -= GoalWeight(p.position);
-            if (pick < 0) {
-                ++p.goals;
-                break;
-            }
+        const int scorer = PickByWeight(
+            random, line.players.size(),
+            [&](std::size_t i) { return ShotWeight(line.players[i].position); }, 100000);
+        if (scorer >= 0) {
+            ++line.players[static_cast<std::size_t>(scorer)].goals;
         }
     }
     for (PlayerLine& p : line.players) {
@@ -235,7 +201,7 @@ Json MatchJson(const MatchPlan& plan, const std::vector<Team>& teams, int matchI
     const Team& home = Find(teams, plan.home);
     const Team& away = Find(teams, plan.away);
     auto indexOf = [&](const Team& t) { return static_cast<int>(&t - teams.data()); };
-    Random random(std::stoull(plan.id) * 7919u);
+    SeededRandom random(std::stoull(plan.id) * 7919u);
     const double played = plan.status == Status::NotStarted ? 0.0 : plan.played;
     const TeamLine a = MakeTeam(home, indexOf(home), 16, plan.homeScore, played, random);
     const TeamLine b =
