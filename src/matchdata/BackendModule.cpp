@@ -114,13 +114,11 @@ void BackendModule::CrossPlatformStart() {
         Publish(AppStates::LoadingScreen);
         return;
     }
-    auto* host = GetEngine().Get<HostBridge>();
-    AndroidActivity* activity = host ? host->CurrentActivity() : nullptr;
-    if (!activity) {
-        Log::Warning("no Android activity: the launch intent cannot be read");
+    AndroidIntent* found = LaunchIntent(GetEngine());
+    if (!found) {
         return;
     }
-    AndroidIntent& intent = activity->getIntent();
+    AndroidIntent& intent = *found;
     const bool a = intent.hasExtra("CompId");
     const bool b = intent.hasExtra("MatchId");
     if (intent.hasExtra("BaseUrl")) {

@@ -1,7 +1,6 @@
 #include "shell/SceneNavigator.h"
 
 #include "platform/devices/HostBridge.h"
-#include "platform/engine/Log.h"
 #include "shell/DatatAcrossScenes.h"
 
 SceneNavigator::SceneNavigator() {
@@ -19,16 +18,13 @@ void SceneNavigator::OnFirstFrame() {
     if (GetEngine().Platform() != RunPlatform::Android) {
         return;
     }
-    auto* host = GetEngine().Get<HostBridge>();
-    AndroidActivity* activity = host ? host->CurrentActivity() : nullptr;
-    if (!activity) {
-        Log::Warning("no Android activity: the launch intent cannot be read");
+    AndroidIntent* intent = LaunchIntent(GetEngine());
+    if (!intent) {
         return;
     }
-    AndroidIntent& intent = activity->getIntent();
-    hasExtras = intent.hasExtra("SceneName");
+    hasExtras = intent->hasExtra("SceneName");
     if (hasExtras) {
-        LuanchSceneWithName(intent.getStringExtra("SceneName"));
+        LuanchSceneWithName(intent->getStringExtra("SceneName"));
     }
 }
 

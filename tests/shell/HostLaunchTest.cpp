@@ -111,6 +111,28 @@ TEST_F(HostLaunchTest, WithoutAScreenNameOrOffAndroidTheFirstSceneStays) {
     }
 }
 
+// A host that reached the system without an activity: neither the navigator nor the statistics
+// client can read the launch intent; each says so and starts nothing.
+TEST_F(HostLaunchTest, OnAndroidWithoutAnActivityNothingStartsAndTheLogSaysWhy) {
+    const char* kNoActivity = "no Android activity: the launch intent cannot be read";
+    for (const char* scene : {"Launcher", "StatsScene"}) {
+        SCOPED_TRACE(scene);
+        System system(RunPlatform::Android);
+        system.engine.Provide<HostBridge>(nullptr);
+        system.host.extras["SceneName"] = "MatchStats";
+        system.host.extras["CompId"] = "42";
+        const std::size_t before = Log::Count(kNoActivity);
+        system.engine.Launch(scene);
+        system.Step(5);
+        EXPECT_EQ(system.engine.CurrentSceneName(), scene);
+        EXPECT_EQ(Log::Count(kNoActivity), before + 1);
+        EXPECT_TRUE(system.transport->StartedUrls().empty());
+        if (auto* navigator = system.engine.FindFirst<SceneNavigator>()) {
+            EXPECT_FALSE(navigator->hasExtras);
+        }
+    }
+}
+
 TEST_F(HostLaunchTest, OnIosTheHostsMessagesOpenTheStatisticsInListModeForItsCompetition) {
     System system(RunPlatform::IOS);
     system.engine.Launch("Launcher");

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class Engine;
+
 class AndroidIntent {
 public:
     virtual ~AndroidIntent() = default;
@@ -25,3 +27,7 @@ public:
     // The activity that launched the system; null where there is none (iOS, the editor).
     virtual AndroidActivity* CurrentActivity() = 0;
 };
+
+// The intent that launched the host's current activity; null, with a warning in the log, where
+// the engine has no bridge or the bridge no activity.
+AndroidIntent* LaunchIntent(const Engine& engine);
