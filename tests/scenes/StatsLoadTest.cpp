@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
@@ -403,7 +405,13 @@ TEST(StatsLoad, TheDemoDayLoadsOverHttp) {
     ASSERT_TRUE(system.StepUntil([] { return DataLocator::GetMatchListData() != nullptr; }, 600));
     auto list = DataLocator::GetMatchListData();
     ASSERT_TRUE(backend.WaitForAccessLog(1 + list->size(), std::chrono::seconds(5)));
-    auto log = backend.AccessLog();
+    // The flags' downloads start once the list is in and may already show in the log.
+    std::vector<std::string> log;
+    for (const std::string& line : backend.AccessLog()) {
+        if (line.rfind("GET /demo/", 0) == 0) {
+            log.push_back(line);
+        }
+    }
     ASSERT_EQ(log.size(), 1 + list->size());
     EXPECT_EQ(log[0], "GET /demo/matches?date=" + TodayLocal() + " 200");
     for (std::size_t i = 0; i < list->size(); ++i) {
