@@ -61,7 +61,7 @@ arm64_suite() {
   local sysroot="${KLO_ARM64_SYSROOT:-$PWD/build/arm64-sysroot}" status=0
   bash scripts/install-deps.sh arm64 && bash scripts/make-sysroot.sh "$sysroot" &&
     cmake --preset arm64 -DKLO_ARM64_SYSROOT="$sysroot" >/dev/null &&
-    cmake --build --preset arm64 -j "$(nproc)" || return 1
+    cmake --build --preset arm64 -j 4 || return 1
   bash scripts/qemu-binfmt.sh "$sysroot" ctest --preset arm64 || status=$?
   if [ "$status" = 125 ]; then
     echo "arm64: no binfmt_misc of our own here (it needs Linux 6.7 or later): the tests that" \
