@@ -86,6 +86,11 @@ struct Hosted {
                            : config.platform == KLO_PLATFORM_IOS   ? RunPlatform::IOS
                                                                    : RunPlatform::Editor);
         engine.SetScreenSize(config.screen_width, config.screen_height);
+        engine.SetSafeInsets({.left = config.safe_left,
+                              .top = config.safe_top,
+                              .right = config.safe_right,
+                              .bottom = config.safe_bottom});
+        engine.SetScreenDensity(config.density);
         engine.Provide<HostBridge>(&host);
         http.UseClock(&engine.GetClock());
         engine.Provide<HttpClient>(&http);
@@ -223,6 +228,10 @@ struct Hosted {
     bool launched = false;
     bool endTold = false;
     bool rendererTried = false;
+    // Which context draws, chosen by the first picture asked for.
+    enum class Gl { Undecided, Own, Host } gl = Gl::Undecided;
+    klo_gl_proc_fn glLoader = nullptr;
+    void* glLoaderUser = nullptr;
     std::string lastScene;
     klo_message_fn callback = nullptr;
     void* user = nullptr;
@@ -304,6 +313,16 @@ bool CheckServices(const klo_services& s) {
         return false;
     }
     return true;
+}
+
+// GL starts with the first picture asked for; without it there is no picture to give.
+void StartGl(Hosted& s, const char* call) {
+    if (!s.rendererTried) {
+        s.rendererTried = true;
+        if (!s.renderer.Start()) {
+            Log::Error(std::string(call) + ": no GL: " + s.renderer.StartError());
+        }
+    }
 }
 
 klo_result Launch(Hosted& system, const char* scene, const klo_extra* extras, std::size_t count) {
@@ -571,13 +590,10 @@ klo_result klo_read_frame(klo_system* system, uint8_t* rgba, size_t size) {
         if (!s.launched) {
             return KLO_ERROR_OUT_OF_ORDER;
         }
-        // GL starts with the first picture asked for; without it there is no picture to give.
-        if (!s.rendererTried) {
-            s.rendererTried = true;
-            if (!s.renderer.Start()) {
-                Log::Error("klo_read_frame: no GL: " + s.renderer.StartError());
-            }
+        if (s.gl == Hosted::Gl::Undecided) {
+            s.gl = Hosted::Gl::Own;
         }
+        StartGl(s, "klo_read_frame");
         if (!s.renderer.DrawScreen(s.engine)) {
             s.Report();
             return KLO_ERROR_UNAVAILABLE;
@@ -588,6 +604,40 @@ klo_result klo_read_frame(klo_system* system, uint8_t* rgba, size_t size) {
         }
         std::memcpy(rgba, picture.Pixels().data(), needed);
         s.Report();
+        return KLO_OK;
+    });
+}
+
+klo_result klo_draw_frame(klo_system* system, const klo_gl_target* target) {
+    if (!target || target->struct_size < sizeof(klo_gl_target) || !target->get_proc_address ||
+        target->x < 0 || target->y < 0 || target->width < 1 || target->height < 1 ||
+        target->width > kMaxScreenSide || target->height > kMaxScreenSide) {
+        return KLO_ERROR_INVALID_ARGUMENT;
+    }
+    return WithSystem(system, [&](Hosted& s) {
+        if (!s.launched || s.gl == Hosted::Gl::Own) {
+            return KLO_ERROR_OUT_OF_ORDER;
+        }
+        if (s.gl == Hosted::Gl::Undecided) {
+            s.gl = Hosted::Gl::Host;
+            s.glLoader = target->get_proc_address;
+            s.glLoaderUser = target->user;
+            s.renderer.UseHostContext(
+                [&s](const char* name) { return s.glLoader(s.glLoaderUser, name); });
+        }
+        StartGl(s, "klo_draw_frame");
+        const bool drawn = s.renderer.DrawScreenInto(s.engine, target->framebuffer, target->x,
+                                                     target->y, target->width, target->height);
+        s.Report();
+        return drawn ? KLO_OK : KLO_ERROR_UNAVAILABLE;
+    });
+}
+
+klo_result klo_release_gl(klo_system* system, int32_t context_lost) {
+    return WithSystem(system, [&](Hosted& s) {
+        s.renderer.ReleaseGl(context_lost != 0);
+        s.gl = Hosted::Gl::Undecided;
+        s.rendererTried = false;
         return KLO_OK;
     });
 }

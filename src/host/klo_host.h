@@ -12,6 +12,7 @@
  *   while (running) {                           once a frame, on the thread that created it
  *       klo_step(system);
  *       klo_read_frame(system, pixels, sizeof pixels);           RGBA, rows from the top
+ *       (or klo_draw_frame(system, &target): into the host's current GL context)
  *   }
  *   klo_destroy(system);
  *
@@ -34,7 +35,7 @@ extern "C" {
 
 /* The interface's version: a host compiled against another major version is refused. */
 #define KLO_HOST_API_VERSION_MAJOR 1
-#define KLO_HOST_API_VERSION_MINOR 0
+#define KLO_HOST_API_VERSION_MINOR 1
 #define KLO_HOST_API_VERSION ((KLO_HOST_API_VERSION_MAJOR << 16) | KLO_HOST_API_VERSION_MINOR)
 
 typedef enum klo_result {
@@ -238,9 +239,42 @@ klo_result klo_running(klo_system* system, int32_t* running);
 klo_result klo_frame_size(klo_system* system, int32_t* width, int32_t* height);
 klo_result klo_read_frame(klo_system* system, uint8_t* rgba, size_t size);
 
+/* Drawing into the host's own GL context (OpenGL ES 3.0 or later, or a desktop GL that takes
+ * ES 3.0 shaders), instead of klo's offscreen one: the screen fills the part `width` x `height`
+ * pixels from (x, y) (GL window coordinates, origin bottom left) of the host's framebuffer
+ * object (0: the context's default framebuffer), rows from the bottom as a display shows them,
+ * stretched to the part (keep the screen's aspect for an undistorted picture). The host's GL
+ * state (bindings, viewport, scissor, blending, depth, culling, pixel store, ...) is as it was
+ * after the call. GL's functions come from `get_proc_address` (eglGetProcAddress on Android).
+ *
+ * The first of klo_draw_frame and klo_read_frame (after the create or a klo_release_gl) decides
+ * which context the system draws with: after a klo_read_frame, klo_draw_frame is
+ * KLO_ERROR_OUT_OF_ORDER until a klo_release_gl. With the host's context, that context must be
+ * current during every klo_step (a photo is drawn inside a step), klo_read_frame (drawn in that
+ * context too), klo_draw_frame, klo_release_gl and klo_destroy. KLO_ERROR_UNAVAILABLE when no
+ * usable context was current (after a klo_release_gl the next draw tries again). */
+typedef void* (*klo_gl_proc_fn)(void* user, const char* name);
+typedef struct klo_gl_target {
+    uint32_t struct_size; /* sizeof(klo_gl_target) */
+    klo_gl_proc_fn get_proc_address;
+    void* user; /* get_proc_address's first argument */
+    uint32_t framebuffer;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+} klo_gl_target;
+klo_result klo_draw_frame(klo_system* system, const klo_gl_target* target);
+/* Gives the system's GL objects (pictures, glyph pages, buffers, programs) back; the next draw
+ * uploads them again. With the host's context current and `context_lost` 0 they are deleted;
+ * with `context_lost` 1 they are let go without any GL call, their context having ended (an
+ * Android app's EGL context lost while paused). */
+klo_result klo_release_gl(klo_system* system, int32_t context_lost);
+
 /* Pictures of a camera the system started (klo_camera_services.start): RGBA rows from the top,
  * `stride` bytes apart; `rotation` the degrees (0, 90, 180, 270) the picture must be turned
- * counter-clockwise to appear upright, `mirrored` 1 when it is upside down. Taken at once. */
+ * clockwise to appear upright (as Android's sensor orientation and iOS's video orientation
+ * count), `mirrored` 1 when it is upside down. Taken at once. */
 klo_result klo_push_camera_frame(klo_system* system, const char* device, const uint8_t* rgba,
                                  int32_t width, int32_t height, int32_t stride, int32_t rotation,
                                  int32_t mirrored);

@@ -18,7 +18,7 @@
 
 #include "host/klo_host.h"
 
-enum { kWidth = 540, kHeight = 960, kFrames = 300 };
+enum { kWidth = 540, kHeight = 960, kFrames = 300, kSafeTop = 70, kSafeBottom = 50 };
 
 static int failures = 0;
 
@@ -144,6 +144,12 @@ static klo_config Config(const char* work, const char* run, int platform) {
     return config;
 }
 
+static void* NoGlFunction(void* user, const char* name) {
+    (void)user;
+    (void)name;
+    return NULL;
+}
+
 static void* StepFromAnotherThread(void* handle) {
     static klo_result result;
     result = klo_step((klo_system*)handle);
@@ -191,6 +197,12 @@ static void CallsAreChecked(const char* work) {
     CHECK(second == NULL, "a second system was made");
     /* Before the launch. */
     unsigned char pixel[4];
+    klo_gl_target target;
+    memset(&target, 0, sizeof target);
+    target.struct_size = sizeof target;
+    target.get_proc_address = NoGlFunction;
+    target.width = kWidth;
+    target.height = kHeight;
     EXPECT_RESULT(klo_step(sys), KLO_ERROR_OUT_OF_ORDER);
     EXPECT_RESULT(klo_send_message(sys, "SceneNavigator", "SetCompId", "demo"),
                   KLO_ERROR_OUT_OF_ORDER);
@@ -201,6 +213,7 @@ static void CallsAreChecked(const char* work) {
     EXPECT_RESULT(klo_launch(sys, &broken, 1), KLO_ERROR_INVALID_ARGUMENT);
     EXPECT_RESULT(klo_launch(sys, NULL, 3), KLO_ERROR_INVALID_ARGUMENT);
     /* The iOS way: launched without extras, the host's messages reach the navigator. */
+    EXPECT_RESULT(klo_draw_frame(sys, &target), KLO_ERROR_OUT_OF_ORDER); /* not launched */
     EXPECT_RESULT(klo_launch(sys, NULL, 0), KLO_OK);
     EXPECT_RESULT(klo_launch(sys, NULL, 0), KLO_ERROR_OUT_OF_ORDER);
     EXPECT_RESULT(klo_step(sys), KLO_OK);
@@ -215,6 +228,13 @@ static void CallsAreChecked(const char* work) {
     EXPECT_RESULT(klo_push_camera_frame(sys, "Back Camera", pixel, 1, 1, 4, 0, 0),
                   KLO_ERROR_OUT_OF_ORDER); /* the desktop's cameras serve this one */
     EXPECT_RESULT(klo_gallery_picked(sys, "/tmp/x.png"), KLO_ERROR_OUT_OF_ORDER);
+    /* The host's GL context: checked before anything is drawn. */
+    EXPECT_RESULT(klo_draw_frame(sys, NULL), KLO_ERROR_INVALID_ARGUMENT);
+    EXPECT_RESULT(klo_draw_frame(made_up, &target), KLO_ERROR_BAD_HANDLE);
+    EXPECT_RESULT(klo_release_gl(made_up, 0), KLO_ERROR_BAD_HANDLE);
+    klo_gl_target bad_target = target;
+    bad_target.height = -5;
+    EXPECT_RESULT(klo_draw_frame(sys, &bad_target), KLO_ERROR_INVALID_ARGUMENT);
     /* Only the creating thread drives it. */
     pthread_t other;
     void* answer = NULL;
@@ -236,10 +256,14 @@ static void CallsAreChecked(const char* work) {
 }
 
 /* The statistics screen of the demo competition, frame for frame as the desktop host program
- * runs it; then the back key asks the app to quit. */
+ * runs it on a phone with a camera hole and a home bar (the safe area) at an iPhone's density;
+ * then the back key asks the app to quit. */
 static void StatisticsRun(const char* work, const char* klo, const char* url) {
     klo_config config = Config(work, "c", KLO_PLATFORM_ANDROID);
     config.base_url = url;
+    config.safe_top = kSafeTop;
+    config.safe_bottom = kSafeBottom;
+    config.density = 3.0f; /* as klo's --device iphone-notch */
     klo_system* sys = NULL;
     EXPECT_RESULT(klo_create(&config, NULL, &sys), KLO_OK);
     if (!sys) {
@@ -287,10 +311,12 @@ static void StatisticsRun(const char* work, const char* klo, const char* url) {
     snprintf(command, sizeof command,
              "'%s' --platform android --extra SceneName=MatchStats --extra CompId=demo "
              "--extra BaseUrl=%s --base-url %s --headless --virtual-time --frames %d "
-             "--fonts pinned --screen %dx%d --screenshots '%s/klo' --cache-dir '%s/klo-run/cache' "
+             "--fonts pinned --device iphone-notch --screen %dx%d --safe-area 0,%d,0,%d "
+             "--screenshots '%s/klo' --cache-dir '%s/klo-run/cache' "
              "--data-dir '%s/klo-run/data' --pictures-dir '%s/klo-run/pictures' "
              "> '%s/klo.out' 2>&1",
-             klo, url, url, kFrames, kWidth, kHeight, work, work, work, work, work);
+             klo, url, url, kFrames, kWidth, kHeight, kSafeTop, kSafeBottom, work, work, work, work,
+             work);
     const int status = system(command);
     CHECK(status == 0, "klo failed (%d): see %s/klo.out", status, work);
     snprintf(path, sizeof path, "%s/klo/end.png", work);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/Log.h"
 #include "platform/render/Backdrop.h"
 #include "platform/render/ScreenCapture.h"
 #include "platform/render/desktop/ScreenInWindow.h"
+#include "platform/render/desktop/gl/GlHostState.h"
 #include "platform/ui/CanvasWalk.h"
 #include "platform/ui/Ui.h"
 
@@ -37,6 +39,10 @@ DesktopRenderer::~DesktopRenderer() {
     if (device && device->Started()) {
         device->Start();  // current, so that the GL objects below can go
     }
+    std::optional<GlHostState> kept;
+    if (device && device->Started() && device->OnHostContext()) {
+        kept.emplace();
+    }
     draws.clear();
     nets.clear();
     solids.clear();
@@ -51,6 +57,7 @@ GlDevice& DesktopRenderer::Device() {
     if (!device) {
         GlDeviceOptions options;
         options.window = window;
+        options.hostLoader = hostLoader;
         device = std::make_unique<GlDevice>(options);
         quads = std::make_unique<GlQuadPass>(*device);
         meshes = std::make_unique<GlMeshPass>(*device);
@@ -62,6 +69,38 @@ void DesktopRenderer::ShowIn(SDL_Window* theWindow) {
     if (!device) {
         window = theWindow;
     }
+}
+
+void DesktopRenderer::UseHostContext(std::function<void*(const char*)> loader) {
+    if (!device) {
+        hostLoader = std::move(loader);
+    }
+}
+
+void DesktopRenderer::ReleaseGl(bool contextLost) {
+    hostLoader = nullptr;  // the next draw chooses its context again
+    if (pictureSource) {
+        ScreenPicture::ClearSource(this);
+        pictureSource = false;
+    }
+    if (!device) {
+        return;
+    }
+    const GlNamesLost lost(contextLost);
+    std::optional<GlHostState> kept;
+    if (!contextLost && device->Started() && device->OnHostContext()) {
+        kept.emplace();
+    }
+    draws.clear();
+    nets.clear();
+    solids.clear();
+    labels.clear();
+    pictures.clear();
+    targets.clear();
+    meshes.reset();
+    quads.reset();
+    kept.reset();
+    device.reset();
 }
 
 bool DesktopRenderer::Ready() const {
@@ -88,6 +127,10 @@ bool DesktopRenderer::DrawScreen(const Engine& engine) {
     if (screen.Empty() || !Start()) {
         return false;
     }
+    std::optional<GlHostState> kept;
+    if (device->OnHostContext()) {
+        kept.emplace();
+    }
     GlTarget& target = TargetOfSize(screen.Width(), screen.Height());
     if (!Draw(engine, Camera::Main(engine), target, true)) {
         return false;
@@ -100,19 +143,8 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
     if (!Start()) {
         return false;
     }
-    // Straight into the window at its own size: the screen picture is drawn only when someone
-    // asks for it (a screenshot, a shared photo), which spares every shown frame a second
-    // full-screen pass and a read-back.
-    if (!pictureSource) {
-        pictureSource = true;
-        ScreenPicture::SetSource(this, [this, guard = std::weak_ptr<bool>(alive)](Texture& into) {
-            if (const Engine* current = RunContext::Current().RunningEngine();
-                current && !guard.expired()) {
-                RenderCamera(*current, Camera::Main(*current), into, true);
-            }
-        });
-    }
-    ScreenPicture::MarkStale();
+    // Straight into the window at its own size.
+    DrawPictureOnDemand();
     GlTarget shown = GlTarget::Window(*device);
     const int screenWidth = engine.ScreenWidth(), screenHeight = engine.ScreenHeight();
     const ScreenInWindow fit(shown.Width(), shown.Height(), screenWidth, screenHeight);
@@ -147,10 +179,40 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine) {
     return true;
 }
 
+// Asked for (a screenshot, a shared photo), the picture is drawn then, which spares every shown
+// frame a second full-screen pass and a read-back.
+void DesktopRenderer::DrawPictureOnDemand() {
+    if (!pictureSource) {
+        pictureSource = true;
+        ScreenPicture::SetSource(this, [this, guard = std::weak_ptr<bool>(alive)](Texture& into) {
+            if (const Engine* current = RunContext::Current().RunningEngine();
+                current && !guard.expired()) {
+                RenderCamera(*current, Camera::Main(*current), into, true);
+            }
+        });
+    }
+    ScreenPicture::MarkStale();
+}
+
+bool DesktopRenderer::DrawScreenInto(const Engine& engine, unsigned framebuffer, int left,
+                                     int bottom, int width, int height) {
+    if (!OnHostContext() || !Start()) {
+        return false;
+    }
+    DrawPictureOnDemand();
+    const GlHostState kept;
+    GlTarget shown = GlTarget::Host(*device, framebuffer, left, bottom, width, height);
+    return Draw(engine, Camera::Main(engine), shown, true);
+}
+
 bool DesktopRenderer::RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
                                    bool withCanvas) {
     if (into.Empty() || !Start()) {
         return false;
+    }
+    std::optional<GlHostState> kept;
+    if (device->OnHostContext()) {
+        kept.emplace();
     }
     GlTarget& target = TargetOfSize(into.Width(), into.Height());
     if (!Draw(engine, camera, target, withCanvas)) {

@@ -12,6 +12,7 @@
 //   renderer.RenderCamera(engine, camera, target->Colour());   // on demand, e.g. for a photo
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -55,6 +56,21 @@ public:
     // SDL_WINDOW_OPENGL), every screen straight into it, fitted with its aspect kept between
     // black bars. Before the first draw only.
     void ShowIn(SDL_Window* window);
+    // Draws with the GL context the host has current whenever this renderer draws (inside a
+    // step, a picture read, DrawScreenInto and the renderer's end), its functions from
+    // `loader`, instead of a context of its own; the host's GL state is given back after each
+    // draw. Before the first draw only.
+    void UseHostContext(std::function<void*(const char*)> loader);
+    bool OnHostContext() const { return static_cast<bool>(hostLoader); }
+    // With the host's context: the screen into the part `width` x `height` pixels from (left,
+    // bottom) of the host's framebuffer (0: the context's default one), rows from the bottom
+    // as a display shows them, the screen stretched to the part. False without GL.
+    bool DrawScreenInto(const Engine& engine, unsigned framebuffer, int left, int bottom, int width,
+                        int height);
+    // Gives every GL object back (`contextLost`: lets them go without a GL call, their context
+    // having ended) and forgets the host's context: the next draw starts GL again, in a
+    // context of its own unless UseHostContext is called again.
+    void ReleaseGl(bool contextLost);
     // The fonts labels are drawn with: the pinned ones unless told (tests' pictures stay the
     // same wherever they run). Before the first draw.
     void UseFonts(FontSource source);
@@ -114,9 +130,13 @@ private:
     void DrawImage(const Texture* texture, const glm::mat3& place, const glm::vec4& area,
                    const glm::vec4& colour, float fill, bool cover = false);
     bool DrawInWindow(const Engine& engine);
+    // The screen picture is drawn only when someone asks for it (frames go straight to the
+    // display).
+    void DrawPictureOnDemand();
     void ForgetUnused();
 
     SDL_Window* window = nullptr;
+    std::function<void*(const char*)> hostLoader;
     std::unique_ptr<GlDevice> device;
     std::unique_ptr<GlQuadPass> quads;
     std::unique_ptr<GlMeshPass> meshes;

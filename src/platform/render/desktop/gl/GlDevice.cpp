@@ -13,6 +13,7 @@
 namespace {
 
 int liveContexts = 0;
+bool namesLost = false;
 
 std::string DriDirectory() {
     if (const char* path = std::getenv("LIBGL_DRIVERS_PATH"); path != nullptr && *path != 0) {
@@ -55,6 +56,18 @@ std::string Text(GLenum name) {
 }
 
 }  // namespace
+
+GlNamesLost::GlNamesLost(bool lost) : before(namesLost) {
+    namesLost = namesLost || lost;
+}
+
+GlNamesLost::~GlNamesLost() {
+    namesLost = before;
+}
+
+bool GlNamesLost::Now() {
+    return namesLost;
+}
 
 bool GlLibraryLoadable(std::string_view name) {
     const std::string file(name);
@@ -152,7 +165,32 @@ bool GlDevice::Fail(std::string reason) {
     return false;
 }
 
+// The host's context is current: only its functions are loaded, once.
+bool GlDevice::Adopt() {
+    auto load = [](void* user, const char* name) -> GLADapiproc {
+        return reinterpret_cast<GLADapiproc>(
+            (*static_cast<std::function<void*(const char*)>*>(user))(name));
+    };
+    if (gladLoadGLES2UserPtr(load, &options.hostLoader) == 0 || GLAD_GL_ES_VERSION_3_0 == 0) {
+        failed = true;
+        error = "the host's GL context offers no OpenGL ES 3.0 (is it current?)";
+        Log::Error(error);
+        return false;
+    }
+    renderer = Text(GL_RENDERER);
+    version = Text(GL_VERSION);
+    adopted = true;
+    Log::Info("GL: the host's context, " + version + " on " + renderer);
+    return true;
+}
+
 bool GlDevice::Start() {
+    if (adopted) {
+        return true;
+    }
+    if (options.hostLoader) {
+        return !failed && Adopt();
+    }
     if (context != nullptr) {
         if (SDL_GL_GetCurrentContext() != context) {
             SDL_GL_MakeCurrent(options.window != nullptr ? options.window : carrier, context);

@@ -39,6 +39,10 @@ struct GlDeviceOptions {
     // Mesa's llvmpipe whatever the machine's GPU, so that pictures do not depend on it. Unset:
     // llvmpipe headless, the display's GL in a window.
     std::optional<bool> software = std::nullopt;
+    // Draws with the context the host has made current (a phone's GLES surface) instead of a
+    // context of its own: GL's functions come from `hostLoader`; the host keeps its context
+    // current whenever this device draws, and nothing here makes it current or ends it.
+    std::function<void*(const char*)> hostLoader = nullptr;
 };
 
 class GlDevice {
@@ -51,7 +55,8 @@ public:
     // Starts the context if it is not running and makes it current; false (and Error()) when
     // no GL can be had. A failed start is not retried.
     bool Start();
-    bool Started() const { return context != nullptr; }
+    bool Started() const { return context != nullptr || adopted; }
+    bool OnHostContext() const { return static_cast<bool>(options.hostLoader); }
     const std::string& Error() const { return error; }
     // GL_RENDERER and GL_VERSION once started, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     const std::string& RendererName() const { return renderer; }
@@ -70,15 +75,31 @@ public:
 private:
     bool Fail(std::string reason);
     bool Software() const { return options.software.value_or(options.window == nullptr); }
+    bool Adopt();
 
     GlDeviceOptions options;
     SDL_Window* carrier = nullptr;  // the hidden window headless, owned
     SDL_GLContext context = nullptr;
+    bool adopted = false;  // drawing with the host's context
     bool videoStarted = false;
     bool failed = false;
     std::string error;
     std::string renderer;
     std::string version;
+};
+
+// While one lives, GL objects that go let their names go without a GL call: their context has
+// ended (a phone's app was paused), and a delete would reach whatever context is current now.
+class GlNamesLost {
+public:
+    explicit GlNamesLost(bool lost);
+    ~GlNamesLost();
+    GlNamesLost(const GlNamesLost&) = delete;
+    GlNamesLost& operator=(const GlNamesLost&) = delete;
+    static bool Now();
+
+private:
+    bool before;
 };
 
 // Whether a library (by file name) or a DRI driver (by full path) can be loaded here.

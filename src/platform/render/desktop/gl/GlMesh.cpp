@@ -189,7 +189,7 @@ GlMesh::GlMesh(GlDevice& device, const GlMeshData& data)
 }
 
 GlMesh::~GlMesh() {
-    if (vertexArray != 0) {
+    if (vertexArray != 0 && !GlNamesLost::Now()) {
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteBuffers(2, buffers);
     }
@@ -204,7 +204,7 @@ GlMesh::GlMesh(GlMesh&& other) noexcept
 
 GlMesh& GlMesh::operator=(GlMesh&& other) noexcept {
     if (this != &other) {
-        if (vertexArray != 0) {
+        if (vertexArray != 0 && !GlNamesLost::Now()) {
             glDeleteVertexArrays(1, &vertexArray);
             glDeleteBuffers(2, buffers);
         }

@@ -76,7 +76,7 @@ GlProgram::GlProgram(GlDevice& device, std::string_view vertexSource,
 }
 
 GlProgram::~GlProgram() {
-    if (name != 0) {
+    if (name != 0 && !GlNamesLost::Now()) {
         glDeleteProgram(name);
     }
 }
@@ -86,7 +86,7 @@ GlProgram::GlProgram(GlProgram&& other) noexcept
 
 GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
     if (this != &other) {
-        if (name != 0) {
+        if (name != 0 && !GlNamesLost::Now()) {
             glDeleteProgram(name);
         }
         name = std::exchange(other.name, 0);

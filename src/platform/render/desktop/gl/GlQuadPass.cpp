@@ -113,7 +113,7 @@ GlQuadPass::Program::Program(GlProgram compiled) : program(std::move(compiled)) 
 GlQuadPass::GlQuadPass(GlDevice& on) : device(on) {}
 
 GlQuadPass::~GlQuadPass() {
-    if (vertexArray != 0) {
+    if (vertexArray != 0 && !GlNamesLost::Now()) {
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteBuffers(1, &buffer);
         glDeleteVertexArrays(1, &pieceArray);

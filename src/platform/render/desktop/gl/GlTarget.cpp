@@ -54,11 +54,33 @@ GlTarget GlTarget::Part(int left, int bottom, int partWidth, int partHeight) con
     return target;
 }
 
+GlTarget GlTarget::Host(GlDevice& device, unsigned framebuffer, int left, int bottom, int partWidth,
+                        int partHeight) {
+    GlTarget target;
+    target.device = &device;
+    if (left < 0 || bottom < 0 || partWidth <= 0 || partHeight <= 0 || !device.Start()) {
+        return target;
+    }
+    target.framebuffer = framebuffer;
+    target.borrowed = true;
+    target.partLeft = left;
+    target.partBottom = bottom;
+    target.width = partWidth;
+    target.height = partHeight;
+    target.part = true;
+    target.valid = true;
+    return target;
+}
+
 GlTarget::~GlTarget() {
     Free();
 }
 
 void GlTarget::Free() {
+    if (borrowed || GlNamesLost::Now()) {
+        framebuffer = depth = 0;
+        return;
+    }
     if (framebuffer != 0) {
         glDeleteFramebuffers(1, &framebuffer);
         framebuffer = 0;
@@ -75,6 +97,7 @@ GlTarget::GlTarget(GlTarget&& other) noexcept
       partLeft(other.partLeft),
       partBottom(other.partBottom),
       part(other.part),
+      borrowed(std::exchange(other.borrowed, false)),
       colour(std::move(other.colour)),
       width(other.width),
       height(other.height),
@@ -89,6 +112,7 @@ GlTarget& GlTarget::operator=(GlTarget&& other) noexcept {
         partLeft = other.partLeft;
         partBottom = other.partBottom;
         part = other.part;
+        borrowed = std::exchange(other.borrowed, false);
         colour = std::move(other.colour);
         width = other.width;
         height = other.height;

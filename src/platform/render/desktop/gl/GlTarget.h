@@ -30,6 +30,11 @@ public:
     // The part of a window's buffer `width` x `height` pixels from (left, bottom) (GL's window
     // coordinates): drawing, clearing and reading stay inside it. An invalid target otherwise.
     GlTarget Part(int left, int bottom, int width, int height) const;
+    // The part of a framebuffer of the host's (0: its context's default one) `width` x
+    // `height` pixels from (left, bottom): its rows run from the bottom, as a window's do, and
+    // the framebuffer stays the host's.
+    static GlTarget Host(GlDevice& device, unsigned framebuffer, int left, int bottom, int width,
+                         int height);
 
     bool Valid() const { return valid; }
     int Width() const { return width; }
@@ -39,7 +44,7 @@ public:
     // Makes this the drawing destination with a viewport over all of it.
     void Bind() const;
     // Row 0 of the stored picture is the top row (a framebuffer), not the bottom (the window).
-    bool TopRowFirst() const { return framebuffer != 0; }
+    bool TopRowFirst() const { return framebuffer != 0 && !borrowed; }
     // Clears colour (straight alpha) and depth.
     void Clear(const glm::vec4& colour) const;
     // Clears depth only: what is drawn next lies over everything drawn so far.
@@ -57,6 +62,7 @@ private:
     int partLeft = 0;  // a window part's place in the window
     int partBottom = 0;
     bool part = false;
+    bool borrowed = false;  // the host's framebuffer
     GlTexture colour;
     int width = 0;
     int height = 0;

@@ -34,7 +34,7 @@ GlTexture::GlTexture(GlDevice& on, int w, int h) : width(w), height(h) {
 }
 
 GlTexture::~GlTexture() {
-    if (name != 0) {
+    if (name != 0 && !GlNamesLost::Now()) {
         glDeleteTextures(1, &name);
     }
 }
@@ -51,7 +51,7 @@ GlTexture::GlTexture(GlTexture&& other) noexcept
 
 GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
     if (this != &other) {
-        if (name != 0) {
+        if (name != 0 && !GlNamesLost::Now()) {
             glDeleteTextures(1, &name);
         }
         name = std::exchange(other.name, 0);
