@@ -12,7 +12,7 @@
 //     until the catalogue is loaded and the shown strip's pictures are decoded, against an idle
 //     frame of the loaded scene. Target: no frame longer than 50 ms.
 //
-//   klo_bench_catalogue [--repeats N] [--delay-ms D] [--filters N]
+//   klo_bench_catalogue [--repeats N] [--delay-ms D] [--cold-filters N] [--filters N]
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -198,6 +198,8 @@ Options ReadOptions(int argc, char** argv) {
             o.repeats = std::max(1, value);
         } else if (name == "--delay-ms") {
             o.delayMs = std::max(0, value);
+        } else if (name == "--cold-filters") {
+            o.coldFilters = std::max(3, value);
         } else if (name == "--filters") {
             o.warmFilters = std::max(3, value);
         } else {
@@ -207,16 +209,27 @@ Options ReadOptions(int argc, char** argv) {
     return o;
 }
 
-void ColdStarts(const Options& o) {
+// A generated catalogue of `filters` filters, served by the sample backend over loopback.
+struct CatalogueBackend {
     BenchFolder data;
-    WriteCatalogue(data.Path(), o.coldFilters);
-    SampleBackend::Options options;
-    options.dataDir = data.Path();
-    SampleBackend backend(options);
-    std::string error;
-    if (!backend.Start(&error)) {
-        BenchFail("sample backend: " + error);
+    std::unique_ptr<SampleBackend> backend;
+
+    explicit CatalogueBackend(int filters) {
+        WriteCatalogue(data.Path(), filters);
+        SampleBackend::Options options;
+        options.dataDir = data.Path();
+        backend = std::make_unique<SampleBackend>(options);
+        std::string error;
+        if (!backend->Start(&error)) {
+            BenchFail("sample backend: " + error);
+        }
     }
+};
+
+void ColdStarts(const Options& o) {
+    CatalogueBackend served(o.coldFilters);
+    SampleBackend& backend = *served.backend;
+    const BenchFolder& data = served.data;
     const std::vector<std::string> urls = FirstCategoryUrls(backend.BaseUrl(), o.coldFilters);
     std::printf(
         "1. cold start of %d filters until the first category is usable (%zu requests"
@@ -244,15 +257,9 @@ void ColdStarts(const Options& o) {
 }
 
 void WarmStart(const Options& o) {
-    BenchFolder data;
-    WriteCatalogue(data.Path(), o.warmFilters);
-    SampleBackend::Options options;
-    options.dataDir = data.Path();
-    SampleBackend backend(options);
-    std::string error;
-    if (!backend.Start(&error)) {
-        BenchFail("sample backend: " + error);
-    }
+    CatalogueBackend served(o.warmFilters);
+    SampleBackend& backend = *served.backend;
+    const BenchFolder& data = served.data;
     // The cold start that fills the cache writes a file per picture, each flushed to its device:
     // in memory where the system has such a folder, so that filling it does not take minutes.
     std::unique_ptr<BenchFolder> memory;

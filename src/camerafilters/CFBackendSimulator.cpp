@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "camerafilters/ImageCachingJob.h"
-#include "capture/Texture2Image.h"
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
 #include "platform/devices/Gallery.h"
@@ -95,6 +94,11 @@ void CFBackendSimulator::OnFirstFrame() {
     };
     cacheFiles =
         std::make_shared<FilterCacheFiles>(GetEngine().Get<KeyValueStore>(), CacheBytesLimit);
+    // A run ended in the middle of a cache write leaves its temporary file beside the cache
+    // files: cleared before this run's writer starts, which is then the only writer there.
+    RemoveStaleTemporaryFiles(
+        std::filesystem::path(AppFolders::TemporaryCacheFolder() + "x").parent_path());
+    cacheWriter = std::make_shared<FilterCacheWriter>();
     if (OutdatedNote) {
         OutdatedNote->SetActive(false);
     }
@@ -106,6 +110,12 @@ void CFBackendSimulator::OnFirstFrame() {
 void CFBackendSimulator::OnFrame() {
     ShowProgressOverLoadingPart();
     WantPictures();
+}
+
+void CFBackendSimulator::OnDestroy() {
+    // A write under way ends whole; writes not begun are dropped and their keys never set, so
+    // those pictures are downloaded again next time.
+    cacheWriter.reset();
 }
 
 std::int32_t CFBackendSimulator::CategoryCount() const {
@@ -318,6 +328,9 @@ bool CFBackendSimulator::IsCached(const std::string& id, const std::string& path
     if (path.empty()) {
         return false;
     }
+    if (cacheWriter && cacheWriter->Writes(path)) {
+        cacheWriter->Finish();  // a filter before this one has the same picture
+    }
     KeyValueStore* store = GetEngine().Get<KeyValueStore>();
     if (!store || !store->HasKey(id)) {
         return false;
@@ -370,6 +383,7 @@ Routine CFBackendSimulator::LoadFiltersFromBackend() {
                     }
                     co_await request;
                     NoteConnection(request);
+                    Settle();
                     usable = DownLoadImageTexture(request, f, true, FitSide(true, true),
                                                   FitSide(true, false));
                     if (!usable) {
@@ -393,15 +407,15 @@ Routine CFBackendSimulator::LoadFiltersFromBackend() {
                 }
                 co_await request;
                 NoteConnection(request);
-                if (!DownLoadImageTexture(request, f, false, FitSide(false, true),
-                                          FitSide(false, false))) {
-                    LeaveOut(f, c, "its overlay could not be had");
-                    AdvanceProgress();
-                }
+                Settle();
+                DecodeOverlay(request, f, c);
             }
         }
+        Settle();
         HandToScroller(c, list);
     }
+    // The pass ends with every downloaded picture's file complete and keyed.
+    cacheWriter->Finish();
     co_await WaitEndOfFrame{};
     filterPassRunning = false;
     filterPassDone = true;
@@ -433,6 +447,8 @@ Routine CFBackendSimulator::RefetchWhenShown() {
                                   FitSide(icon, false))) {
             pictures->GiveUp(filter, icon);
         }
+        // One picture now and then: its file is complete and keyed before the next is asked.
+        cacheWriter->Finish();
     }
 }
 
@@ -481,21 +497,77 @@ bool CFBackendSimulator::DownLoadImageTexture(const std::shared_ptr<HttpRequest>
     if (!isicon) {
         AdvanceProgress();
     }
-    ImageWebrequestSucceded(std::move(picture).Value(), filterobject, isicon);
+    ImageWebrequestSucceded(std::move(picture).Value(), filterobject, isicon, uwr->Text());
     return true;
 }
 
+void CFBackendSimulator::DecodeOverlay(const std::shared_ptr<HttpRequest>& request,
+                                       const FilterPtr& filter, std::int32_t category) {
+    if (Failed(request) || !request->IsDone()) {
+        Log::Info("filter image request failed: " + Why(request));
+        LeaveOut(filter, category, "its overlay could not be had");
+        AdvanceProgress();
+        return;
+    }
+    OverlayDecode decode;
+    decode.filter = filter;
+    decode.category = category;
+    decode.url = request->Url();
+    decode.bytes = std::make_shared<std::string>(request->Text());
+    decode.picture = std::async(
+        std::launch::async, [url = decode.url, bytes = decode.bytes, width = FitSide(false, true),
+                             height = FitSide(false, false)] {
+            return DecodeDownloadedPicture(url, *bytes, width, height);
+        });
+    decoding.push_back(std::move(decode));
+}
+
+// At each answer: the work begun during the request before it is finished by now on a real
+// network, so waiting for it costs nothing there; it is taken at the same point of the pass
+// however fast the answers come, and a complete file is keyed before the next write begins.
+void CFBackendSimulator::Settle() {
+    cacheWriter->Finish();
+    TakeDecodedOverlays();
+}
+
+void CFBackendSimulator::TakeDecodedOverlays() {
+    while (!decoding.empty()) {
+        OverlayDecode decode = std::move(decoding.front());
+        decoding.pop_front();
+        Result<TexturePtr> picture = decode.picture.get();
+        AdvanceProgress();
+        if (!picture.Ok()) {
+            Log::Info("filter image request failed: " + decode.url +
+                      ": picture not usable: " + picture.Error());
+            LeaveOut(decode.filter, decode.category, "its overlay could not be had");
+            continue;
+        }
+        ImageWebrequestSucceded(std::move(picture).Value(), decode.filter, false,
+                                std::move(*decode.bytes));
+    }
+}
+
 void CFBackendSimulator::ImageWebrequestSucceded(TexturePtr texture, const FilterPtr& filterobject,
-                                                 bool isicon) {
+                                                 bool isicon, std::string downloaded) {
     if (!filterobject || !texture) {
         return;
     }
     const std::string& path = isicon ? filterobject->CachedIconPath : filterobject->CachedImagePath;
     const std::string& id = isicon ? filterobject->icon_id : filterobject->overlay_image_id;
-    if (!path.empty()) {
-        Texture2Image::CacheTextureAsPngImage(texture, path, id);
-        cacheFiles->Note(id, path);
-        cacheFiles->Trim(path);
+    if (!path.empty() && cacheWriter && KeyValueStore::IsValidKey(id)) {
+        // The bytes as they came: decoding checked them, and a re-encoded PNG would cost more
+        // than the request. The key follows the complete file, on this thread.
+        cacheWriter->Write(path, std::move(downloaded), [this, path, id](const Status& written) {
+            KeyValueStore* store = GetEngine().Get<KeyValueStore>();
+            if (!written || !store) {
+                Log::Info("image not cached: " +
+                          (written ? "no key-value store for \"" + id + "\"" : written.message));
+                return;
+            }
+            store->SetInt(id, 1);
+            cacheFiles->Note(id, path);
+            cacheFiles->Trim(path);
+        });
     }
     // Held only as long as the picture memory's share allows; later it is read from its file.
     if (pictures) {

@@ -5,11 +5,17 @@
 //
 // Cache layout: the icon of a filter is the file <cache folder text>"icon"<icon_id>, its
 // overlay <cache folder text>"image"<overlay_image_id> (no separator: the files lie beside the
-// cache folder), each a PNG marked by the key-value entry <id> = 1. An id that could leave
-// that place or name something else (see IsCacheableImageId) is never used as a file name or
+// cache folder), each the picture's bytes as they were downloaded (a PNG or a JPEG, decoded
+// when shown), marked by the key-value entry <id> = 1 once the file is complete. An id that could
+// leave that place or name something else (see IsCacheableImageId) is never used as a file name or
 // key: its image is downloaded and shown every time, and not cached.
 //
 // What holds up when the catalogue is large or the network is not there:
+//  - a downloaded picture is decoded once, to know that it is usable, and its bytes are
+//    written as they came on a thread of their own (FilterCacheWriter); an overlay is decoded
+//    on a thread of its own too, while the next request is under way; both are taken when
+//    the next answer comes, and a category is handed to its strip once its overlays are all
+//    in; the requests themselves stay one after another, in the catalogue's order;
 //  - pictures stay files: only those about to be shown (the selected filter and its
 //    neighbours, the icons in the strip's window) are decoded, a few per frame, within a share
 //    of the picture memory (FilterPictures);
@@ -27,6 +33,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,6 +43,7 @@
 
 #include "camerafilters/CFProgressPanel.h"
 #include "camerafilters/FilterCacheFiles.h"
+#include "camerafilters/FilterCacheWriter.h"
 #include "camerafilters/FilterPictures.h"
 #include "camerafilters/KLOCameraFilterData.h"
 #include "camerafilters/ScrollSanp.h"
@@ -81,8 +89,10 @@ public:
     bool DownLoadImageTexture(const std::shared_ptr<HttpRequest>& uwr,
                               const KLOCameraFilterData::FilterPtr& filterobject, bool isicon,
                               int fitWidth, int fitHeight);
+    // `downloaded`: the picture's bytes as they came, for its cache file.
     void ImageWebrequestSucceded(TexturePtr texture,
-                                 const KLOCameraFilterData::FilterPtr& filterobject, bool isicon);
+                                 const KLOCameraFilterData::FilterPtr& filterobject, bool isicon,
+                                 std::string downloaded);
     void CategoryWebRequestFailed();
 
     // The catalogue's decoded pictures (null before the first frame).
@@ -97,6 +107,7 @@ public:
 protected:
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnDestroy() override;
 
 private:
     std::int32_t CategoryCount() const;
@@ -105,6 +116,14 @@ private:
     // The request for one picture, or null (with the reason logged) when none can be made.
     std::shared_ptr<HttpRequest> RequestPicture(const KLOCameraFilterData::Filter& filter,
                                                 bool icon);
+    // Decodes the overlay's bytes on a thread of its own; TakeDecodedOverlays takes the result.
+    void DecodeOverlay(const std::shared_ptr<HttpRequest>& request,
+                       const KLOCameraFilterData::FilterPtr& filter, std::int32_t category);
+    // Takes every decode begun (their filters cached and offered, or left out), waiting for
+    // those not finished.
+    void TakeDecodedOverlays();
+    // Finishes the cache writes and the decodes begun before the last answer came.
+    void Settle();
     // Taken from the refetch queue: a picture shown again whose file went.
     Routine RefetchWhenShown();
     void LeaveOut(const KLOCameraFilterData::FilterPtr& filter, std::int32_t category,
@@ -138,6 +157,16 @@ private:
     std::set<const KLOCameraFilterData::Filter*> leftOut;
     std::shared_ptr<FilterPictures> pictures;  // made anew before the first frame
     std::shared_ptr<FilterCacheFiles> cacheFiles;
+    // Shared, as the pictures are, so that the component stays copyable (scene clones).
+    std::shared_ptr<FilterCacheWriter> cacheWriter;
+    struct OverlayDecode {
+        KLOCameraFilterData::FilterPtr filter;
+        std::int32_t category = 0;
+        std::string url;
+        std::shared_ptr<std::string> bytes;
+        std::shared_future<platform::Result<TexturePtr>> picture;
+    };
+    std::deque<OverlayDecode> decoding;  // oldest first
     std::unordered_map<const KLOCameraFilterData::Filter*, Ref<FilterSnapButton>> buttons;
     // Pictures to download again when shown: their files went past the cache's limit or spoiled.
     std::deque<std::pair<KLOCameraFilterData::FilterPtr, bool>> refetch;

@@ -127,10 +127,13 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 
 }  // namespace
 
+// Each cache file holds the picture's bytes as they were downloaded, a JPEG as much as a PNG.
 TEST_F(CatalogueTest, AFirstPassDownloadsIconThenOverlayOfEachFilterAndCachesBoth) {
     Category(0, {"gold", "silver"});
     Category(1, {"blue"});
     Category(2, {"star"});
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(*PictureFor("silver_overlay"), 90);
+    transport->Respond(kBase + "overlays/silver.png", 200, std::string(jpeg.begin(), jpeg.end()));
     LoadCatalogue();
     ASSERT_TRUE(RunPass());
 
@@ -143,7 +146,9 @@ TEST_F(CatalogueTest, AFirstPassDownloadsIconThenOverlayOfEachFilterAndCachesBot
               {"image", name + "_overlay"}}) {
             auto bytes = ReadWholeFile(Cache() + prefix + id, 1 << 20);
             ASSERT_TRUE(bytes) << prefix + id;
-            EXPECT_EQ(*bytes, EncodePng(*PictureFor(id)));
+            const std::string served =
+                id == "silver_overlay" ? std::string(jpeg.begin(), jpeg.end()) : Png(id);
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), served);
             EXPECT_TRUE(store.HasKey(id));
         }
     }
