@@ -47,27 +47,41 @@ protected:
         transport->Respond(f.overlay, 200, Png(f.overlayId));
     }
 
-    // The scene: error panel, capture controller, overlay, three strips, the progress panel and
-    // the catalogue, whose fields `configure` may change.
+    struct BuiltCatalogue {
+        CFBackendSimulator& catalogue;
+        SceneObject& canvas;
+    };
+    // The scene: error panel, capture controller (with `capture`), overlay, three strips, the
+    // progress panel and the catalogue with its testing links.
+    BuiltCatalogue BuildCatalogue(SceneBuilder& scene, bool capture) {
+        AddErrorPanel(scene);
+        if (capture) {
+            scene.Object("CaptureController").Add<Cptureimage>();
+        }
+        SceneObject& canvas = AddCanvas(scene);
+        AddOverlay(canvas);
+        std::vector<Ref<ScrollSanp>> strips;
+        for (int id = 0; id < 3; ++id) {
+            strips.emplace_back(AddStrip(canvas, kKeys[id], id));
+        }
+        SceneObject& panel = canvas.Child("ProgressPanel");
+        auto& bar = panel.Child("ProgressBarImage").Add<ImageElement>();
+        panel.Add<CFProgressPanel>().ProgressBarImage = bar;
+        auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
+        for (int id = 0; id < 3; ++id) {
+            catalogue.TestingCategoriesLinks.push_back(CategoryUrl(id));
+        }
+        catalogue.CategoryScroller = strips;
+        return {catalogue, canvas};
+    }
+
+    // That scene with the live links as well, whose catalogue's fields `configure` may change.
     void LoadCatalogue(std::function<void(CFBackendSimulator&)> configure = {}) {
         LoadNext([this, configure](SceneBuilder& scene) {
-            AddErrorPanel(scene);
-            scene.Object("CaptureController").Add<Cptureimage>();
-            SceneObject& canvas = AddCanvas(scene);
-            AddOverlay(canvas);
-            std::vector<Ref<ScrollSanp>> strips;
+            CFBackendSimulator& catalogue = BuildCatalogue(scene, true).catalogue;
             for (int id = 0; id < 3; ++id) {
-                strips.emplace_back(AddStrip(canvas, kKeys[id], id));
-            }
-            SceneObject& panel = canvas.Child("ProgressPanel");
-            auto& bar = panel.Child("ProgressBarImage").Add<ImageElement>();
-            panel.Add<CFProgressPanel>().ProgressBarImage = bar;
-            auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
-            for (int id = 0; id < 3; ++id) {
-                catalogue.TestingCategoriesLinks.push_back(CategoryUrl(id));
                 catalogue.LiveCategoriesLinks.push_back(CategoryUrl(id));
             }
-            catalogue.CategoryScroller = strips;
             if (configure) {
                 configure(catalogue);
             }
@@ -418,23 +432,8 @@ TEST_F(CatalogueTest, ABrokenPictureCostsOnlyItsFilter) {
 TEST_F(CatalogueTest, OfflineTheKeptCatalogueIsShownWithItsNote) {
     auto load = [this] {
         LoadNext([this](SceneBuilder& scene) {
-            AddErrorPanel(scene);
-            SceneObject& canvas = AddCanvas(scene);
-            AddOverlay(canvas);
-            std::vector<Ref<ScrollSanp>> strips;
-            for (int id = 0; id < 3; ++id) {
-                strips.emplace_back(AddStrip(canvas, kKeys[id], id));
-            }
-            SceneObject& panel = canvas.Child("ProgressPanel");
-            panel.Add<CFProgressPanel>().ProgressBarImage =
-                panel.Child("ProgressBarImage").Add<ImageElement>();
-            SceneObject& note = canvas.Child("OutdatedNote");
-            auto& catalogue = scene.Object("CFBackendSimulator").Add<CFBackendSimulator>();
-            for (int id = 0; id < 3; ++id) {
-                catalogue.TestingCategoriesLinks.push_back(CategoryUrl(id));
-            }
-            catalogue.CategoryScroller = strips;
-            catalogue.OutdatedNote = note;
+            const BuiltCatalogue built = BuildCatalogue(scene, false);
+            built.catalogue.OutdatedNote = built.canvas.Child("OutdatedNote");
         });
     };
     struct Case {

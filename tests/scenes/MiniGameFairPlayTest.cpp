@@ -33,22 +33,23 @@ constexpr float kBar = 0.24f;
 constexpr float kBackNet = kLine + 0.13f;
 constexpr float kRadius = 0.19f * 0.12f / 2;  // the ball's
 
+// The goals the run's net counts from now on.
 struct Goals {
+    explicit Goals(MiniGameRun& run) {
+        GoalNet* net = run.engine().FindFirst<GoalNet>();
+        EXPECT_NE(net, nullptr);
+        if (net) {
+            net->GoalScored.Add([this, &run] {
+                ++count;
+                at.push_back(run.engine().Time().realTime);
+            });
+        }
+    }
+    Goals(const Goals&) = delete;
+    Goals& operator=(const Goals&) = delete;
     int count = 0;
     std::vector<double> at;  // run times
 };
-
-Goals& ListenForGoals(MiniGameRun& run, Goals& goals) {
-    GoalNet* net = run.engine().FindFirst<GoalNet>();
-    EXPECT_NE(net, nullptr);
-    if (net) {
-        net->GoalScored.Add([&goals, &run] {
-            ++goals.count;
-            goals.at.push_back(run.engine().Time().realTime);
-        });
-    }
-    return goals;
-}
 
 // The field placed straight ahead of the start pose, no game started: the keeper stands still
 // in the middle of his goal.
@@ -123,8 +124,7 @@ TEST(MiniGameFairPlay, AGoalIsTheWholeBallOverTheLineBetweenThePostsAndUnderTheB
         SCOPED_TRACE(c.name);
         MiniGameRun run;
         Place(run);
-        Goals goals;
-        ListenForGoals(run, goals);
+        Goals goals(run);
         const double start = run.engine().Time().realTime;
         std::vector<SceneObject*> balls;
         std::vector<double> crossed(c.balls.size(), -1);
@@ -162,8 +162,7 @@ TEST(MiniGameFairPlay, AGoalIsTheWholeBallOverTheLineBetweenThePostsAndUnderTheB
 TEST(MiniGameFairPlay, ACarriedBallNeverScores) {
     MiniGameRun run;
     Place(run);
-    Goals goals;
-    ListenForGoals(run, goals);
+    Goals goals(run);
     run.Tap("Canvas/StartButton");
     HandBall* ball = run.LoadedBall();
     ASSERT_NE(ball, nullptr);
@@ -223,8 +222,7 @@ TEST(MiniGameFairPlay, TheKeeperSavesMostShotsAtHimAndFewNearThePostsButNeverAll
     std::vector<std::vector<Rate>> table(std::size(strengths), std::vector<Rate>(aims.size()));
     MiniGameRun run;
     Place(run);
-    Goals goals;
-    ListenForGoals(run, goals);
+    Goals goals(run);
     for (std::size_t s = 0; s < std::size(strengths); ++s) {
         for (std::size_t a = 0; a < aims.size(); ++a) {
             for (int shot = 0; shot < kShots; ++shot) {
@@ -305,8 +303,7 @@ TEST(MiniGameFairPlay, AShotGoesWhereTheMiddleOfTheViewShowsAndTheBoardLeavesThe
         SCOPED_TRACE(c.name);
         MiniGameRun run;
         Place(run);
-        Goals goals;
-        ListenForGoals(run, goals);
+        Goals goals(run);
         // The board shows over the top of the screen, away from the goal where it stands after
         // placing, and where it stands centred.
         const ScreenRect board = run.Find("Canvas/IngameUI/GamePanel")->Get<UiRect>()->WorldRect();
