@@ -211,7 +211,7 @@ void TeamImagesDownload::OnSetMatchData(const MatchStatsPtr& match) {
         return;
     }
     if (teams[0]->bgflagtex) {
-        StartRoutine(LoadPlayersImages(match));
+        LoadPlayersImages(match);
     } else {
         downloadAll = true;
         StartRoutine(LoadMatchImages(match));
@@ -247,26 +247,8 @@ Routine TeamImagesDownload::LoadMatchImages(MatchStatsPtr match) {
         co_await WaitSeconds{1};
     }
     MatchImagesLoaded();
-    for (std::size_t k = 0; k < 2; ++k) {
-        // A copy: the list may be replaced while the routine waits.
-        const auto players = teams[k]->players_statistics;
-        for (std::size_t n = 0; n < players.size(); ++n) {
-            const auto& player = players[n];
-            if (player) {
-                if (auto request = Fetch(player->player_texture, player->player_img_hq)) {
-                    co_await request;
-                    Store(request, player->player_texture);
-                }
-            }
-            Progress(
-                Percent(static_cast<std::int64_t>(k) * playersA + static_cast<std::int64_t>(n) + 5,
-                        total),
-                "getting players ready");
-            co_await WaitSeconds{0.5};
-        }
-    }
-    playersLoaded = true;
-    doneLoadingPlayersData.Invoke();
+    // Its first step at once: the photos follow the flags in the same frame.
+    StartRoutine(LoadPlayerPhotos(playersA, 5, total, true));
 }
 
 void TeamImagesDownload::MatchImagesLoaded() {
@@ -280,12 +262,17 @@ void TeamImagesDownload::MatchImagesLoaded() {
     doneLoadingPlayersData.Invoke();
 }
 
-Routine TeamImagesDownload::LoadPlayersImages(MatchStatsPtr match) {
+void TeamImagesDownload::LoadPlayersImages(const MatchStatsPtr& match) {
     SetTeams(match);
     loadingPlayersData.Invoke();
     const auto playersA = static_cast<std::int64_t>(teams[0]->players_statistics.size());
-    const std::int64_t total = 2 * playersA;
+    StartRoutine(LoadPlayerPhotos(playersA, 1, 2 * playersA, false));
+}
+
+Routine TeamImagesDownload::LoadPlayerPhotos(std::int64_t playersA, std::int64_t ahead,
+                                             std::int64_t total, bool pauseEach) {
     for (std::size_t k = 0; k < 2; ++k) {
+        // A copy: the list may be replaced while the routine waits.
         const auto players = teams[k]->players_statistics;
         for (std::size_t n = 0; n < players.size(); ++n) {
             const auto& player = players[n];
@@ -295,13 +282,18 @@ Routine TeamImagesDownload::LoadPlayersImages(MatchStatsPtr match) {
                     Store(request, player->player_texture);
                 }
             }
-            Progress(
-                Percent(static_cast<std::int64_t>(k) * playersA + static_cast<std::int64_t>(n) + 1,
-                        total),
-                "getting players ready");
+            Progress(Percent(static_cast<std::int64_t>(k) * playersA +
+                                 static_cast<std::int64_t>(n) + ahead,
+                             total),
+                     "getting players ready");
+            if (pauseEach) {
+                co_await WaitSeconds{0.5};
+            }
         }
     }
-    co_await WaitSeconds{0.5};
+    if (!pauseEach) {
+        co_await WaitSeconds{0.5};
+    }
     playersLoaded = true;
     doneLoadingPlayersData.Invoke();
 }

@@ -56,7 +56,13 @@ private:
     Routine LoadTeamsFlags(KLOStatsData::MatchList list);
     Routine LoadMissingFlags(KLOStatsData::MatchList list);
     Routine LoadMatchImages(KLOStatsData::MatchStatsPtr match);
-    Routine LoadPlayersImages(KLOStatsData::MatchStatsPtr match);
+    // The photos only (the flags are in): loading shows from the start.
+    void LoadPlayersImages(const KLOStatsData::MatchStatsPtr& match);
+    // Every player's photo the records do not hold yet, team A's first, each followed by the
+    // progress (its place + `ahead`, counting `playersA` a team, of `total`) and, with
+    // `pauseEach`, half a second; without, half a second after the last.
+    Routine LoadPlayerPhotos(std::int64_t playersA, std::int64_t ahead, std::int64_t total,
+                             bool pauseEach);
     // Fetches url into `field` unless it already holds a picture or the URL is empty. Returns
     // the request to wait for, or null when there is nothing to fetch.
     std::shared_ptr<class HttpRequest> Fetch(const TexturePtr& field, const std::string& url);
