@@ -188,20 +188,26 @@ bool BackendModule::HasMatchesToDisplay(const std::vector<MatchStatsPtr>& matche
 }
 
 Routine BackendModule::GetTodaysMatchesList(std::string requrl) {
-    auto request = Send(requrl);
+    return Load(std::move(requrl), "listing", &BackendModule::MatchlistRequestFaild,
+                &BackendModule::MatchListRequestSuccess);
+}
+
+Routine BackendModule::Load(std::string url, const char* what, void (BackendModule::*unreachable)(),
+                            void (BackendModule::*read)(const std::string&, const std::string&)) {
+    auto request = Send(url);
     if (request) {
         co_await request;
     }
     if (!request || request->Outcome() == HttpOutcome::ConnectionError) {
-        Log::Info("listing request failed: " + (request ? request->Error() : requrl));
-        MatchlistRequestFaild();
+        Log::Info(std::string(what) + " request failed: " + (request ? request->Error() : url));
+        (this->*unreachable)();
         co_return;
     }
     if (request->Outcome() == HttpOutcome::Refused) {
-        ReportRefused(requrl, "listing", request->Error());
+        ReportRefused(url, what, request->Error());
         co_return;
     }
-    MatchListRequestSuccess(requrl, request->Text());
+    (this->*read)(url, request->Text());
 }
 
 void BackendModule::MatchlistRequestFaild() {
@@ -256,15 +262,9 @@ std::shared_ptr<HttpRequest> BackendModule::Send(const std::string& url) {
     return http->Get(url);
 }
 
-bool BackendModule::ReportConnectionError(const std::shared_ptr<HttpRequest>& request,
-                                          const std::string& url, const char* what) {
-    if (request && request->Outcome() != HttpOutcome::ConnectionError) {
-        return false;
-    }
-    Log::Info(std::string(what) + " failed: " + (request ? request->Error() : url));
+void BackendModule::DetailsUnreachable() {
     NoInternetCOnnection.Invoke();
     Publish(AppStates::None);
-    return true;
 }
 
 MatchStatsPtr BackendModule::ReadDetails(const std::string& body) {
@@ -277,21 +277,15 @@ MatchStatsPtr BackendModule::ReadDetails(const std::string& body) {
 }
 
 Routine BackendModule::GetMatchData(std::string requtl) {
-    auto request = Send(requtl);
-    if (request) {
-        co_await request;
-    }
-    if (ReportConnectionError(request, requtl, "details request")) {
-        co_return;
-    }
-    if (request->Outcome() == HttpOutcome::Refused) {
-        ReportRefused(requtl, "details", request->Error());
-        co_return;
-    }
-    const MatchStatsPtr result = ReadDetails(request->Text());
+    return Load(std::move(requtl), "details", &BackendModule::DetailsUnreachable,
+                &BackendModule::MatchDataReceived);
+}
+
+void BackendModule::MatchDataReceived(const std::string& url, const std::string& body) {
+    const MatchStatsPtr result = ReadDetails(body);
     if (!result) {
-        ReportUnreadable(requtl, "details");
-        co_return;
+        ReportUnreadable(url, "details");
+        return;
     }
     if (MatchList && !MatchList->empty()) {
         if (idx >= 0 && static_cast<std::size_t>(idx) < MatchList->size()) {
@@ -303,14 +297,14 @@ Routine BackendModule::GetMatchData(std::string requtl) {
             loadingManager->UpdateProgress(progress, "Loading matches");
         }
         GetNextMatch.Invoke(idx + 1);
-        co_return;
+        return;
     }
     if (result->match_status == "Not started") {
         Publish(AppStates::None);
         if (MatchNotStarted) {
             MatchNotStarted->SetActive(true);
         }
-        co_return;
+        return;
     }
     MatchDetailsLoaded.Invoke(result);
 }

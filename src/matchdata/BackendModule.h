@@ -82,9 +82,14 @@ private:
     std::shared_ptr<HttpRequest> Send(const std::string& url);
     // The match of a details response, its date read; null when the body holds no match.
     static KLOStatsData::MatchStatsPtr ReadDetails(const std::string& body);
-    // A connection error (or no request at all) fires NoInternetCOnnection and publishes None.
-    bool ReportConnectionError(const std::shared_ptr<HttpRequest>& request, const std::string& url,
-                               const char* what);
+    // One request of the first load, the listing or a match's details, sent and waited for: a
+    // connection error (or no request at all) is logged as "<what> request failed" and takes
+    // `unreachable`, a refused answer is reported, and any other answer's body goes to `read`.
+    Routine Load(std::string url, const char* what, void (BackendModule::*unreachable)(),
+                 void (BackendModule::*read)(const std::string& url, const std::string& body));
+    void MatchDataReceived(const std::string& url, const std::string& body);
+    // A match's details could not be fetched: NoInternetCOnnection, and the state None.
+    void DetailsUnreachable();
     void Publish(KLOAppStates::AppStates state);
     void AppendLog(const std::string& text);
     void ReportUnreadable(const std::string& url, const char* what);
