@@ -264,4 +264,53 @@ TEST_F(CamFilterFraming, TheLiveScreenAndThePhotoShowOneCropOfTheCamerasPicture)
     }
 }
 
+// The overlay of a selfie: over the mirrored camera picture it stays readable, where the
+// preview shows it, in the photo too. The overlay holds a mark in its upper left part.
+TEST_F(CamFilterFraming, ASelfiesOverlayIsWhereThePreviewShowedItAndReadable) {
+    const Rgba kMark{255, 0, 255, 255};
+    auto overlay = std::make_shared<Texture>(64, 64, Rgba{0, 0, 0, 0});
+    for (int y = 10; y < 22; ++y) {
+        for (int x = 10; x < 22; ++x) {
+            overlay->SetPixel(x, y, kMark);  // rows from the top
+        }
+    }
+    const std::string file = Picture("still.png", 640, 480);
+    CameraChoice choice;
+    std::string error;
+    ASSERT_TRUE(ParseCameraChoice("front=\"" + file + "\"", choice, error)) << error;
+    for (const RunPlatform platform : {RunPlatform::Android, RunPlatform::IOS}) {
+        SCOPED_TRACE(RunPlatformName(platform));
+        std::vector<std::string> notes;
+        system = std::make_unique<DesktopSystem>(true);
+        system->cameras.SetCameras(
+            ChooseCameras(choice, true, notes, CamerasOf(DefaultPresetFor(platform))));
+        system->engine.SetPlatform(platform);
+        system->Launch("CamFilter");
+        system->Step();
+        ASSERT_TRUE(
+            system->StepUntil([this] { return !At("Canvas/ProgressPanel").ActiveSelf(); }, 600));
+        system->StepFrames(60);
+        // The strips are put aside, so that none chooses its own overlay again.
+        At("Canvas/CategoryScroller").SetActive(false);
+        auto* image = At("Canvas/FilterOverlay").Get<RawImageElement>();
+        image->texture = overlay;
+        image->colour = Colour{1, 1, 1, 1};
+        system->StepFrames(2);
+        const ScreenProbe live(system->engine);
+        ASSERT_TRUE(live.Ready());
+        ASSERT_TRUE(system->engine.SendMessage("VolumeButtonHandler", "VolumeChanged", ""));
+        system->StepFrames(2);
+        TexturePtr photo = system->engine.FindFirst<Cptureimage>()->review;
+        ASSERT_TRUE(photo);
+        const ScreenRect all{0, 0, 1080, 1920};
+        const ScreenRect seen = live.BoxOf(kMark, all, 30);
+        // 10 to 22 of 64 from the left and from the top (its edges blend into the picture).
+        EXPECT_TRUE(Close(seen.Centre(), {270, 1440}, 3)) << "upper left, not mirrored";
+        EXPECT_NEAR(seen.width, 202.5f, 20);
+        EXPECT_NEAR(seen.height, 360, 30);
+        EXPECT_TRUE(RectNear(ScreenProbe(photo).BoxOf(kMark, all, 30), seen, 3));
+        system.reset();
+    }
+}
+
 }  // namespace
