@@ -350,7 +350,7 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     std::string device;
     std::string devices =
         "the phone to be (list: print every one): its screen size, safe area, "
-        "density and platform; --screen, --safe-area and --platform override";
+        "density, platform and cameras; --screen, --safe-area and --platform override";
     for (const DevicePreset& preset : DevicePresets()) {
         devices += "; " + std::string(preset.name);
     }
