@@ -69,7 +69,8 @@ public:
     // The current picture's size: the placeholder until the first frame.
     int Width() const { return texture->Width(); }
     int Height() const { return texture->Height(); }
-    // Degrees the picture must be turned (counter-clockwise) to appear upright.
+    // Degrees the picture must be turned clockwise to appear upright (as an Android sensor's
+    // orientation counts them); the camera view turns it by the negative angle.
     int RotationAngle() const { return rotationAngle; }
     bool VerticallyMirrored() const { return verticallyMirrored; }
 
