@@ -29,8 +29,8 @@ DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport>
     engine.Provide<SoundClips>(&soundClips);
     mixer.Install(engine);
     engine.SetDrawCallback([this] {
-        if (drawEveryFrame) {
-            renderer.DrawScreen(engine);
+        if (drawFrames) {
+            renderer.ShowScreen(engine);
         }
     });
     // Finished transfers are picked up at the start of a frame; their routines resume in it.

@@ -74,9 +74,10 @@ public:
     // Sound: the committed clips, mixed on the run's clock (the host adds the outputs).
     SoundClips soundClips;
     Mixer mixer;
-    // Draw the screen's picture at the end of every frame (a window or screenshots need it;
-    // tests that only look at the scene's state leave it off).
-    bool drawEveryFrame = false;
+    // Draw the screen at the end of every frame that shows something new (a window needs it;
+    // tests that only look at the scene's state leave it off). An unchanged frame is not
+    // drawn again: the engine steps, the picture stays.
+    bool drawFrames = false;
 
 private:
     // A scripted transport decides itself when requests finish; only the network is waited for.

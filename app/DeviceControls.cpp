@@ -42,7 +42,9 @@ void DeviceControls::Step(ArSimulation& ar, double seconds) {
 }
 
 std::string DeviceControls::Announcement(const Engine& engine) {
-    if (announced || !engine.FindFirst<ArSession>()) {
+    // Asked every frame: the simulation's own count, not a search of the scenes.
+    const ArSimulation* ar = ArSimulation::Of(engine);
+    if (announced || !ar || !ar->SessionRunning()) {
         return {};
     }
     announced = true;

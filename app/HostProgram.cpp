@@ -568,7 +568,7 @@ int RunHost(const HostOptions& options) {
     Window window;
     if (!options.headless && !options.virtualTime) {
         if (window.Open(options.screenWidth, options.screenHeight, "klo")) {
-            system.drawEveryFrame = true;
+            system.drawFrames = true;
             system.renderer.ShowIn(window.Handle());
         } else {
             Log::Warning("no display (" + window.Error() + "): running headless");
@@ -600,7 +600,7 @@ int RunHost(const HostOptions& options) {
         // The cameras report as the phone's do.
         const DevicePreset* phone = FindDevicePreset(options.device);
         system.cameras.SetCameras(
-            ChooseCameras(options.cameras, !system.drawEveryFrame, notes,
+            ChooseCameras(options.cameras, !system.drawFrames, notes,
                           CamerasOf(phone ? *phone : DefaultPresetFor(options.platform))));
         system.cameras.realTimeFeeds = !options.virtualTime;
         for (const auto& note : notes) {
@@ -612,7 +612,7 @@ int RunHost(const HostOptions& options) {
     const bool scriptShoots =
         std::any_of(script.commands.begin(), script.commands.end(),
                     [](const ScriptCommand& c) { return c.action == ScriptAction::Screenshot; });
-    if ((system.drawEveryFrame || screenshots || scriptShoots) && !system.renderer.Start()) {
+    if ((system.drawFrames || screenshots || scriptShoots) && !system.renderer.Start()) {
         // The renderer logged the reason with what to install, and the console showed it.
         if (system.renderer.StartError().empty()) {
             std::cerr << "OpenGL could not be started\n";
@@ -694,6 +694,9 @@ int RunHost(const HostOptions& options) {
             break;
         }
         system.renderer.OutlineSafeArea(window.ShowsSafeArea());
+        if (window.TakeExposed()) {
+            system.renderer.Redraw();
+        }
         system.Step();
         ++frames;
         console.Report();

@@ -42,6 +42,13 @@ public:
     SDL_Window* Handle() const { return window; }
     // Whether the user asked (O) to see the safe area's outline.
     bool ShowsSafeArea() const { return showSafeArea; }
+    // Whether the window lost what it showed (exposed, resized, restored) since the last call:
+    // the next frame must be drawn whole even if nothing in it changed.
+    bool TakeExposed() {
+        const bool was = exposed;
+        exposed = false;
+        return was;
+    }
 
 private:
     bool ToScreen(int wx, int wy, float& x, float& y) const;
@@ -51,6 +58,7 @@ private:
     int screenHeight = 0;
     bool mouseDown = false;
     bool showSafeArea = false;
+    bool exposed = true;
     bool pinching = false;
     bool turning = false;  // the right button held
     DeviceControls device;

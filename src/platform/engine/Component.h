@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -132,6 +133,18 @@ private:
     std::vector<std::pair<std::string, Operation>> operations;
     std::vector<ReferenceHolder*> references;
 };
+
+// The component as a T, or null. Lookups ask this of every component, every frame, and most
+// are of other types: for a final T an exact type check answers that far sooner than a
+// dynamic_cast, which walks the class hierarchy comparing names.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_final_v<T>) {
+        return component && typeid(*component) == typeid(T) ? static_cast<T*>(component) : nullptr;
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 // Constructs a component so that the reference holders in it enrol with it.
 template <class T, class... A>

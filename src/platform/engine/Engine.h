@@ -125,10 +125,9 @@ public:
     template <class T, class Which>
     T* FindFirst(Which&& which) const {
         for (auto& c : components) {
-            if (IsActive(*c)) {
-                if (auto* t = dynamic_cast<T*>(c.get()); t && which(*t)) {
-                    return t;
-                }
+            // The type first: it rules out most components at the cost of one comparison.
+            if (auto* t = ComponentAs<T>(c.get()); t && IsActive(*c) && which(*t)) {
+                return t;
             }
         }
         return nullptr;
@@ -147,7 +146,7 @@ public:
             if (c->IsDestroyed() || !c->HasObject() || (!includeInactive && !IsActive(*c))) {
                 continue;
             }
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = ComponentAs<T>(c.get())) {
                 out.push_back(t);
             }
         }

@@ -118,7 +118,7 @@ public:
     template <class T>
     T* Get() const {
         for (auto& c : components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) {
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) {
                 return t;
             }
         }
@@ -128,7 +128,7 @@ public:
     std::vector<T*> GetAll() const {
         std::vector<T*> out;
         for (auto& c : components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) {
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyed()) {
                 out.push_back(t);
             }
         }

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 using platform::Status;
@@ -227,9 +228,15 @@ TransferResult CurlTransport::Conclude(Transfer& transfer, CURLcode code) {
     const SteadyTime now = std::chrono::steady_clock::now();
     const std::chrono::duration<double> elapsed = now - transfer.started;
     const std::chrono::duration<double> silent = now - transfer.lastReceived;
-    const bool tooSlow = code == CURLE_OPERATION_TIMEDOUT && !connectTimedOut &&
-                         transfer.lowSpeedSeconds > 0 &&
-                         (!transfer.timeoutSeconds || elapsed.count() < *transfer.timeoutSeconds);
+    // libcurl says which ("Operation too slow" or "Operation timed out"); without its words the
+    // clock decides, libcurl's and ours starting together when the transfer does.
+    const std::string_view said(transfer.errorText);
+    const bool saysTooSlow = said.starts_with("Operation too slow");
+    const bool saysTimedOut = said.starts_with("Operation timed out");
+    const bool tooSlow =
+        code == CURLE_OPERATION_TIMEDOUT && !connectTimedOut && transfer.lowSpeedSeconds > 0 &&
+        (saysTooSlow || (!saysTimedOut &&
+                         (!transfer.timeoutSeconds || elapsed.count() < *transfer.timeoutSeconds)));
     Status::Kind kind = Status::Kind::ConnectionError;
     std::string error;
     if (connectTimedOut) {

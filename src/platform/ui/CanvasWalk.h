@@ -55,7 +55,8 @@ void WalkCanvas(const Engine& engine, std::vector<SceneObject*>& roots, Visit&& 
     engine.Roots(roots);
     for (SceneObject* root : roots) {
         WalkTree(*root, [&](SceneObject& object) {
-            if (!object.ActiveInHierarchy()) {
+            // Reached through active parents only: its own flags decide.
+            if (!object.ActiveSelf() || object.IsDestroyed()) {
                 return WalkStep::Over;
             }
             if (const UiRect* rect = object.Get<UiRect>(); rect && rect->IsActiveAndEnabled()) {

@@ -114,7 +114,32 @@ glm::vec2 UiRect::LocalSize() const {
     return SizeIn(parentSize);
 }
 
+std::uint64_t UiLayoutHeldStill::pass = 0;
+
+UiLayoutHeldStill::UiLayoutHeldStill() : outer(pass) {
+    static std::uint64_t passes = 0;
+    if (outer == 0) {
+        pass = ++passes;
+    }
+}
+
+UiLayoutHeldStill::~UiLayoutHeldStill() {
+    pass = outer;
+}
+
 glm::mat3 UiRect::ScreenMatrix() const {
+    const std::uint64_t pass = UiLayoutHeldStill::pass;
+    if (pass == 0) {
+        return WorkOutScreenMatrix();
+    }
+    if (heldPass != pass) {
+        heldMatrix = WorkOutScreenMatrix();
+        heldPass = pass;
+    }
+    return heldMatrix;
+}
+
+glm::mat3 UiRect::WorkOutScreenMatrix() const {
     glm::mat3 parent;
     glm::vec2 parentSize;
     ParentFrame(parent, parentSize);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -98,6 +99,7 @@ public:
     float WorldRotationDegrees() const;
 
 private:
+    friend class UiLayoutHeldStill;
     // The frame this rectangle is laid out in: its matrix and its size in its own units (the
     // parent's safe part when insideSafeArea).
     void ParentFrame(glm::mat3& matrix, glm::vec2& parentSize) const;
@@ -105,6 +107,26 @@ private:
     glm::vec2 SizeIn(glm::vec2 parentSize) const {
         return size + (anchorHigh - anchorLow) * parentSize;
     }
+    glm::mat3 WorkOutScreenMatrix() const;
+    // The matrix as worked out during the current held-still pass (see UiLayoutHeldStill).
+    mutable glm::mat3 heldMatrix{1.0f};
+    mutable std::uint64_t heldPass = 0;
+};
+
+// While one lives, the layout holds still (nothing moves a rectangle: a renderer's walk over
+// the canvas), so that each rectangle's screen matrix is worked out once and reused by its
+// descendants instead of again from the screen down for every one of them.
+class UiLayoutHeldStill {
+public:
+    UiLayoutHeldStill();
+    ~UiLayoutHeldStill();
+    UiLayoutHeldStill(const UiLayoutHeldStill&) = delete;
+    UiLayoutHeldStill& operator=(const UiLayoutHeldStill&) = delete;
+
+private:
+    friend class UiRect;
+    static std::uint64_t pass;  // 0: the layout may change at any time
+    std::uint64_t outer;
 };
 
 class TextLabel final : public Component {

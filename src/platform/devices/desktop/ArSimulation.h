@@ -75,6 +75,8 @@ public:
     ArSessionState State() const override { return state; }
     std::shared_ptr<ArAvailabilityCheck> CheckAvailability() override;
     void SessionEnabled(bool enabled) override;
+    // Whether an AR session component is active (the AR view shows).
+    bool SessionRunning() const { return enabledSessions > 0; }
 
     // The floor, once tracking has seen enough movement.
     bool FloorFound() const override { return floorFound; }

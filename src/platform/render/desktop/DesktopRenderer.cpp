@@ -43,7 +43,6 @@ DesktopRenderer::~DesktopRenderer() {
     if (device && device->Started() && device->OnHostContext()) {
         kept.emplace();
     }
-    draws.clear();
     nets.clear();
     solids.clear();
     labels.clear();
@@ -121,7 +120,7 @@ std::string DesktopRenderer::StartError() const {
 
 bool DesktopRenderer::DrawScreen(const Engine& engine) {
     if (window) {
-        return DrawInWindow(engine);
+        return DrawInWindow(engine, false);
     }
     Texture& screen = ScreenPicture::Current();
     if (screen.Empty() || !Start()) {
@@ -139,44 +138,82 @@ bool DesktopRenderer::DrawScreen(const Engine& engine) {
     return true;
 }
 
-bool DesktopRenderer::DrawInWindow(const Engine& engine) {
+bool DesktopRenderer::ShowScreen(const Engine& engine) {
+    if (window) {
+        return DrawInWindow(engine, true);
+    }
+    Texture& screen = ScreenPicture::Current();
+    if (screen.Empty() || !Start()) {
+        return false;
+    }
+    GlTarget& target = TargetOfSize(screen.Width(), screen.Height());
+    if (!target.Valid()) {
+        return false;
+    }
+    Gather(engine, Camera::Main(engine), target, true);
+    if (!redraw && shown.Same(gathered)) {
+        return false;
+    }
+    Render(target);
+    target.Read(screen);
+    shown.Keep(gathered);
+    redraw = false;
+    ++framesShown;
+    return true;
+}
+
+bool DesktopRenderer::DrawInWindow(const Engine& engine, bool onlyWhenChanged) {
     if (!Start()) {
         return false;
     }
     // Straight into the window at its own size.
-    DrawPictureOnDemand();
-    GlTarget shown = GlTarget::Window(*device);
-    const int screenWidth = engine.ScreenWidth(), screenHeight = engine.ScreenHeight();
-    const ScreenInWindow fit(shown.Width(), shown.Height(), screenWidth, screenHeight);
-    if (!shown.Valid() || fit.Empty()) {
+    GlTarget whole = GlTarget::Window(*device);
+    const ScreenInWindow fit(whole.Width(), whole.Height(), engine.ScreenWidth(),
+                             engine.ScreenHeight());
+    if (!whole.Valid() || fit.Empty()) {
         return true;  // a window with no room (minimised): nothing to show
     }
+    GlTarget phone = whole.Part(fit.Left(), fit.Bottom(), fit.Width(), fit.Height());
+    Gather(engine, Camera::Main(engine), phone, true);
+    gathered.outline = outlineSafeArea;
+    gathered.insets = engine.SafeInsets();
+    gathered.windowWidth = whole.Width();
+    gathered.windowHeight = whole.Height();
+    if (onlyWhenChanged && !redraw && shown.Same(gathered)) {
+        return true;  // the window still shows exactly this
+    }
+    DrawPictureOnDemand();
     // The drawing clears its own part; the rest of the window, if any, is the black bars.
     if (fit.Letterboxed()) {
-        shown.Clear({0, 0, 0, 1});
+        whole.Clear({0, 0, 0, 1});
     }
-    GlTarget phone = shown.Part(fit.Left(), fit.Bottom(), fit.Width(), fit.Height());
-    if (!Draw(engine, Camera::Main(engine), phone, true)) {
-        return false;
-    }
+    Render(phone);
     if (outlineSafeArea) {
-        const ScreenInsets& in = engine.SafeInsets();
-        const float sx = static_cast<float>(fit.Width()) / screenWidth;
-        const float sy = static_cast<float>(fit.Height()) / screenHeight;
-        const glm::vec2 low{in.left * sx, in.top * sy};
-        const glm::vec2 high{(screenWidth - in.right) * sx, (screenHeight - in.bottom) * sy};
-        const float t = 3;
-        const glm::vec4 colour{1.0f, 0.2f, 0.6f, 0.9f};
-        const GlQuad edges[] = {
-            {.transform = GlQuad::Rect(low, {high.x - low.x, t}), .colour = colour},
-            {.transform = GlQuad::Rect({low.x, high.y - t}, {high.x - low.x, t}), .colour = colour},
-            {.transform = GlQuad::Rect(low, {t, high.y - low.y}), .colour = colour},
-            {.transform = GlQuad::Rect({high.x - t, low.y}, {t, high.y - low.y}), .colour = colour},
-        };
-        quads->DrawList(phone, edges);
+        OutlineSafeArea(engine, phone);
     }
     device->Present();
+    shown.Keep(gathered);
+    redraw = false;
+    ++framesShown;
     return true;
+}
+
+void DesktopRenderer::OutlineSafeArea(const Engine& engine, GlTarget& phone) {
+    const ScreenInsets& in = engine.SafeInsets();
+    const int screenWidth = engine.ScreenWidth(), screenHeight = engine.ScreenHeight();
+    const float sx = static_cast<float>(phone.Width()) / screenWidth;
+    const float sy = static_cast<float>(phone.Height()) / screenHeight;
+    const glm::vec2 low{in.left * sx, in.top * sy};
+    const glm::vec2 high{(screenWidth - in.right) * sx, (screenHeight - in.bottom) * sy};
+    const float t = 3;
+    const glm::vec4 colour{1.0f, 0.2f, 0.6f, 0.9f};
+    const GlQuad edges[] = {
+        {.transform = GlQuad::Rect(low, {high.x - low.x, t}), .colour = colour},
+        {.transform = GlQuad::Rect({low.x, high.y - t}, {high.x - low.x, t}), .colour = colour},
+        {.transform = GlQuad::Rect(low, {t, high.y - low.y}), .colour = colour},
+        {.transform = GlQuad::Rect({high.x - t, low.y}, {t, high.y - low.y}), .colour = colour},
+    };
+    quads->DrawList(phone, edges);
 }
 
 // Asked for (a screenshot, a shared photo), the picture is drawn then, which spares every shown
@@ -201,8 +238,8 @@ bool DesktopRenderer::DrawScreenInto(const Engine& engine, unsigned framebuffer,
     }
     DrawPictureOnDemand();
     const GlHostState kept;
-    GlTarget shown = GlTarget::Host(*device, framebuffer, left, bottom, width, height);
-    return Draw(engine, Camera::Main(engine), shown, true);
+    GlTarget host = GlTarget::Host(*device, framebuffer, left, bottom, width, height);
+    return Draw(engine, Camera::Main(engine), host, true);
 }
 
 bool DesktopRenderer::RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
@@ -240,16 +277,118 @@ bool DesktopRenderer::Draw(const Engine& engine, const Camera* camera, GlTarget&
     if (!target.Valid()) {
         return false;
     }
+    Gather(engine, camera, target, withCanvas);
+    Render(target);
+    return true;
+}
+
+void DesktopRenderer::Gather(const Engine& engine, const Camera* camera, const GlTarget& target,
+                             bool withCanvas) {
     ++frame;
-    target.Clear({0, 0, 0, 1});
+    gathered.width = target.Width();
+    gathered.height = target.Height();
+    gathered.windowWidth = gathered.windowHeight = 0;
+    gathered.outline = false;
+    gathered.insets = {};
+    gathered.world = camera != nullptr;
+    gathered.behind.clear();
+    gathered.draws.clear();
+    gathered.canvas.clear();
+    gathered.revisions.clear();
     if (camera) {
-        DrawWorld(engine, *camera, target);
+        DrawWorld(engine, *camera);
     }
     if (withCanvas) {
         DrawCanvas(engine, target);
     }
     ForgetUnused();
-    return true;
+}
+
+void DesktopRenderer::Render(GlTarget& target) {
+    target.Clear({0, 0, 0, 1});
+    if (gathered.world) {
+        GlLight light;
+        light.direction = {0.35f, -1.0f, 0.6f};
+        light.colour = glm::vec3(0.8f);
+        light.ambient = glm::vec3(0.35f);
+        // What the device's camera sees first; the content then lies over it wherever it is.
+        if (!gathered.behind.empty()) {
+            meshes->Draw(target, gathered.view, light, gathered.behind);
+            target.ClearDepth();
+        }
+        if (!gathered.draws.empty()) {
+            meshes->Draw(target, gathered.view, light, gathered.draws);
+        }
+    }
+    if (!gathered.canvas.empty()) {
+        quads->DrawList(target, gathered.canvas);
+    }
+}
+
+namespace {
+
+bool SameDraw(const GlMeshDraw& a, const GlMeshDraw& b) {
+    return a.mesh == b.mesh && a.model == b.model && a.colour == b.colour &&
+           a.texture == b.texture && a.lit == b.lit && a.transparent == b.transparent;
+}
+
+bool SameQuad(const GlQuad& a, const GlQuad& b) {
+    return a.transform == b.transform && a.texture == b.texture && a.uv == b.uv &&
+           a.colour == b.colour && a.fill == b.fill && a.fillAmount == b.fillAmount &&
+           a.blend == b.blend && a.pieces.size() == b.pieces.size();
+}
+
+bool SamePiece(const GlPiece& a, const GlPiece& b) {
+    return a.place == b.place && a.uv == b.uv;
+}
+
+bool SameCamera(const GlCamera& a, const GlCamera& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.fieldOfView == b.fieldOfView &&
+           a.nearPlane == b.nearPlane && a.farPlane == b.farPlane && a.aspect == b.aspect;
+}
+
+}  // namespace
+
+bool DesktopRenderer::Content::Same(const Content& now) const {
+    if (width != now.width || height != now.height || windowWidth != now.windowWidth ||
+        windowHeight != now.windowHeight || outline != now.outline ||
+        (outline && !(insets == now.insets)) || world != now.world ||
+        (world && !SameCamera(view, now.view)) || revisions != now.revisions ||
+        !std::equal(behind.begin(), behind.end(), now.behind.begin(), now.behind.end(), SameDraw) ||
+        !std::equal(draws.begin(), draws.end(), now.draws.begin(), now.draws.end(), SameDraw) ||
+        !std::equal(canvas.begin(), canvas.end(), now.canvas.begin(), now.canvas.end(), SameQuad)) {
+        return false;
+    }
+    // Glyph pieces by value: a label placed anew may reuse its cache's storage.
+    std::size_t at = 0;
+    for (const GlQuad& quad : now.canvas) {
+        if (at + quad.pieces.size() > pieces.size() ||
+            !std::equal(quad.pieces.begin(), quad.pieces.end(), pieces.begin() + at, SamePiece)) {
+            return false;
+        }
+        at += quad.pieces.size();
+    }
+    return at == pieces.size();
+}
+
+void DesktopRenderer::Content::Keep(const Content& now) {
+    width = now.width;
+    height = now.height;
+    windowWidth = now.windowWidth;
+    windowHeight = now.windowHeight;
+    outline = now.outline;
+    insets = now.insets;
+    world = now.world;
+    view = now.view;
+    behind = now.behind;
+    draws = now.draws;
+    canvas = now.canvas;
+    revisions = now.revisions;
+    pieces.clear();
+    // The kept quads' own spans are never read again, only their lengths.
+    for (const GlQuad& quad : canvas) {
+        pieces.insert(pieces.end(), quad.pieces.begin(), quad.pieces.end());
+    }
 }
 
 void DesktopRenderer::ForgetUnused() {
@@ -266,6 +405,7 @@ const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipm
         return nullptr;
     }
     const std::uint64_t revision = picture->Revision();
+    gathered.revisions.push_back(revision);
     auto [it, added] = pictures.try_emplace(picture);
     CachedTexture& cached = it->second;
     cached.lastUsed = frame;
@@ -370,21 +510,16 @@ const GlMesh* DesktopRenderer::MeshForShape(RenderedSurface::Shape shape) {
     return &it->second;
 }
 
-void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target) {
+void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera) {
     const SceneObject& eye = camera.Object();
-    GlCamera view;
+    GlCamera& view = gathered.view;
+    view = {};
     view.position = eye.WorldPosition();
     view.rotation = eye.WorldRotation();
     view.fieldOfView = camera.fieldOfView;
     view.nearPlane = camera.nearPlane;
     view.farPlane = camera.farPlane;
-    GlLight light;
-    light.direction = {0.35f, -1.0f, 0.6f};
-    light.colour = glm::vec3(0.8f);
-    light.ambient = glm::vec3(0.35f);
 
-    // What the device's camera sees first; the content then lies over it wherever it is.
-    draws.clear();
     if (Backdrop* backdrop = engine.Get<Backdrop>()) {
         for (const BackdropPiece& piece : backdrop->Behind(camera)) {
             GlMeshDraw draw;
@@ -393,13 +528,8 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
             draw.colour = piece.colour;
             draw.texture = Upload(piece.texture);
             draw.lit = piece.lit;
-            draws.push_back(draw);
+            gathered.behind.push_back(draw);
         }
-    }
-    if (!draws.empty()) {
-        meshes->Draw(target, view, light, draws);
-        target.ClearDepth();
-        draws.clear();
     }
     engine.FindAll(surfaces, false);
     for (auto* surface : surfaces) {
@@ -417,20 +547,17 @@ void DesktopRenderer::DrawWorld(const Engine& engine, const Camera& camera, GlTa
         const bool picture = surface->shape == RenderedSurface::Shape::Quad;
         draw.lit = !picture;
         draw.transparent = picture && draw.texture != nullptr;
-        draws.push_back(draw);
+        gathered.draws.push_back(draw);
     }
-    if (draws.empty()) {
-        return;
-    }
-    meshes->Draw(target, view, light, draws);
 }
 
 // ---- the canvas: depth first, later objects on top ----
 
-void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
+void DesktopRenderer::DrawCanvas(const Engine& engine, const GlTarget& target) {
     // Gathered first, so that what a later opaque panel hides is never rasterised.
-    canvas.clear();
+    std::vector<GlQuad>& canvas = gathered.canvas;
     glyphQuads.clear();
+    const UiLayoutHeldStill still;
     text->Trim();
     // The canvas is laid out for the engine's screen; a picture of another size scales it.
     const float sx = static_cast<float>(target.Width()) / engine.ScreenWidth();
@@ -461,7 +588,6 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, GlTarget& target) {
             quad.colour.a = 0;
         }
     }
-    quads->DrawList(target, canvas);
 }
 
 void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, const glm::mat3& place,
@@ -492,8 +618,8 @@ void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, cons
         // Colour glyphs (emoji) keep their own colours; only the alpha applies.
         quad.colour = on.colour ? glm::vec4{1, 1, 1, label.colour.a} : Vec(label.colour);
         quad.pieces = on.pieces;
-        glyphQuads.emplace_back(canvas.size(), on.page);
-        canvas.push_back(quad);
+        glyphQuads.emplace_back(gathered.canvas.size(), on.page);
+        gathered.canvas.push_back(quad);
     }
 }
 
@@ -537,5 +663,5 @@ void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
             }
         }
     }
-    canvas.push_back(quad);
+    gathered.canvas.push_back(quad);
 }

@@ -49,6 +49,15 @@ public:
     bool Ready() const override;
     // False when there was nothing to draw with (no GL).
     bool DrawScreen(const Engine& engine) override;
+    // The frame loop's drawing: as DrawScreen, but only when the screen would show something
+    // that the last picture shown this way did not (a text, colour or alpha, a picture or its
+    // pixels, a place, the 3D view, the window's size), or after Redraw(). An unchanged
+    // screen costs the walk over its elements and nothing else. True when it drew.
+    bool ShowScreen(const Engine& engine);
+    // The next ShowScreen draws whatever it finds: the window lost its contents (exposed).
+    void Redraw() { redraw = true; }
+    // Screens drawn and shown by ShowScreen (in a window: presented).
+    long Shown() const { return framesShown; }
     bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
                       bool withCanvas = true) override;
 
@@ -108,8 +117,34 @@ private:
         long lastUsed = 0;
     };
 
+    // What a drawing consists of, gathered before anything is drawn: the 3D view and its
+    // meshes, the canvas's quads, and the revision of every picture they use.
+    struct Content {
+        int width = 0;  // of the target
+        int height = 0;
+        int windowWidth = 0;  // with the bars beside the target, in a window
+        int windowHeight = 0;
+        bool outline = false;
+        ScreenInsets insets;
+        bool world = false;
+        GlCamera view;
+        std::vector<GlMeshDraw> behind;  // the device camera's picture, before the depth is cleared
+        std::vector<GlMeshDraw> draws;
+        std::vector<GlQuad> canvas;
+        std::vector<GlPiece> pieces;  // the canvas quads' pieces, one after another
+        std::vector<std::uint64_t> revisions;
+        // Whether `now` (just gathered) would draw the same as this, pixel for pixel.
+        bool Same(const Content& now) const;
+        // Becomes `now`, keeping the pieces, which point into labels' caches, by value.
+        void Keep(const Content& now);
+    };
+
     GlDevice& Device();
     bool Draw(const Engine& engine, const Camera* camera, GlTarget& target, bool withCanvas);
+    // Fills `gathered` with what drawing the screen into `target` would draw.
+    void Gather(const Engine& engine, const Camera* camera, const GlTarget& target,
+                bool withCanvas);
+    void Render(GlTarget& target);
     GlTarget& TargetOfSize(int width, int height);
     // A glyph page changes as glyphs are added: it is uploaded without mipmaps, in place.
     const GlTexture* Upload(const Texture* picture,
@@ -118,8 +153,8 @@ private:
                                   const TextStyle& style);
     const GlMesh* MeshFor(const RenderedSurface& surface);
     const GlMesh* MeshForShape(RenderedSurface::Shape shape);  // one of the solids
-    void DrawWorld(const Engine& engine, const Camera& camera, GlTarget& target);
-    void DrawCanvas(const Engine& engine, GlTarget& target);
+    void DrawWorld(const Engine& engine, const Camera& camera);
+    void DrawCanvas(const Engine& engine, const GlTarget& target);
     // Adds a label's glyphs to the canvas's quads: upright in the screen box its rectangle
     // covers, `toTarget` scaling the screen's pixels to the target's.
     void DrawLabel(const TextLabel& label, const UiRect& rect, const glm::mat3& place,
@@ -129,7 +164,8 @@ private:
     // element the picture covers; with `cover` the picture keeps its shape, cropped to fill it.
     void DrawImage(const Texture* texture, const glm::mat3& place, const glm::vec4& area,
                    const glm::vec4& colour, float fill, bool cover = false);
-    bool DrawInWindow(const Engine& engine);
+    bool DrawInWindow(const Engine& engine, bool onlyWhenChanged);
+    void OutlineSafeArea(const Engine& engine, GlTarget& phone);
     // The screen picture is drawn only when someone asks for it (frames go straight to the
     // display).
     void DrawPictureOnDemand();
@@ -145,9 +181,12 @@ private:
     std::unordered_map<const TextLabel*, CachedText> labels;
     std::map<int, GlMesh> solids;                // by shape
     std::map<std::pair<int, int>, GlMesh> nets;  // by columns and rows
-    std::vector<GlMeshDraw> draws;
-    // Kept between frames, so that drawing a screen allocates nothing.
-    std::vector<GlQuad> canvas;  // this frame's canvas, in drawing order
+    // Kept between frames, so that drawing a screen allocates nothing: what is drawn now (the
+    // canvas in drawing order) and what ShowScreen showed last.
+    Content gathered;
+    Content shown;
+    bool redraw = true;
+    long framesShown = 0;
     // Canvas quads of glyphs and their pages, uploaded once the canvas is gathered: a page
     // that gains glyphs from several labels in a frame is uploaded once.
     std::vector<std::pair<std::size_t, const Texture*>> glyphQuads;
