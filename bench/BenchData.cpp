@@ -82,3 +82,46 @@ void WriteCompetition(const std::filesystem::path& dir, const std::string& comp,
         WriteFile(dir / comp / "matches" / (id + ".json"), DetailsDocument(id, "{{base}}"));
     }
 }
+
+namespace {
+
+const char* const kKeys[] = {"trophy", "t_shirts", "super_star"};
+const char* const kEmblems[] = {"trophy_gold", "shirt_blue", "star_gold"};
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+void WriteCatalogue(const std::filesystem::path& dir, int filters) {
+    for (int c = 0; c < 3; ++c) {
+        const std::filesystem::path demo = std::filesystem::path(KLO_FIXTURE_DIR) / "filters";
+        const std::string icon = ReadBytes(demo / "icons" / (std::string(kEmblems[c]) + ".png"));
+        const std::string overlay =
+            ReadBytes(demo / "overlays" / (std::string(kEmblems[c]) + ".png"));
+        if (icon.empty() || overlay.empty()) {
+            BenchFail("the demo pictures are missing");
+        }
+        std::string list;
+        for (int i = c; i < filters; i += 3) {
+            const std::string id = std::string(kKeys[c]) + std::to_string(i);
+            WriteBytes(dir / "filters/icons" / (id + ".png"), icon);
+            WriteBytes(dir / "filters/overlays" / (id + ".png"), overlay);
+            list += std::string(list.empty() ? "" : ",") + R"({"icon":"{{base}}filters/icons/)" +
+                    id + R"(.png","overlay_image":"{{base}}filters/overlays/)" + id +
+                    R"(.png","icon_id":")" + id + R"(_icon","overlay_image_id":")" + id +
+                    R"(_overlay"})";
+        }
+        WriteBytes(dir / "filters" / (std::string(kKeys[c]) + ".json"),
+                   R"({"status":200,"message":"success","result":{")" + std::string(kKeys[c]) +
+                       R"(":[)" + list + "]}}");
+    }
+}
+

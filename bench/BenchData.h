@@ -20,4 +20,9 @@ std::vector<std::string> ListingIds(int count);
 // document per match in <dir>/<comp>/matches/.
 void WriteCompetition(const std::filesystem::path& dir, const std::string& comp, int count);
 
+// A filter catalogue for the sample backend: `filters` filters over the three categories (ids
+// "trophy0", "t_shirts1", ...), each with its own files, copies of the demo's pictures (128 x 128
+// icons, 540 x 960 overlays).
+void WriteCatalogue(const std::filesystem::path& dir, int filters);
+
 std::string ReadFixture(const std::filesystem::path& relative);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchData.h"
 #include "BenchSupport.h"
 #include "SampleBackend.h"
 #include "app/DesktopSystem.h"
@@ -41,9 +42,6 @@ using WallClock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kKeys[] = {"trophy", "t_shirts", "super_star"};
-const char* const kEmblems[] = {"trophy_gold", "shirt_blue", "star_gold"};
-
 double Ms(WallClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -51,43 +49,6 @@ double Ms(WallClock::duration d) {
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A catalogue of `filters` filters over the three categories, each filter with its own files
-// (copies of the demo's pictures: 128 x 128 icons, 540 x 960 overlays).
-void WriteCatalogue(const fs::path& dir, int filters) {
-    for (int c = 0; c < 3; ++c) {
-        const fs::path demo = fs::path(KLO_FIXTURE_DIR) / "filters";
-        const std::string icon = ReadBytes(demo / "icons" / (std::string(kEmblems[c]) + ".png"));
-        const std::string overlay =
-            ReadBytes(demo / "overlays" / (std::string(kEmblems[c]) + ".png"));
-        if (icon.empty() || overlay.empty()) {
-            BenchFail("the demo pictures are missing");
-        }
-        std::string list;
-        for (int i = c; i < filters; i += 3) {
-            const std::string id = std::string(kKeys[c]) + std::to_string(i);
-            WriteBytes(dir / "filters/icons" / (id + ".png"), icon);
-            WriteBytes(dir / "filters/overlays" / (id + ".png"), overlay);
-            list += std::string(list.empty() ? "" : ",") + R"({"icon":"{{base}}filters/icons/)" +
-                    id + R"(.png","overlay_image":"{{base}}filters/overlays/)" + id +
-                    R"(.png","icon_id":")" + id + R"(_icon","overlay_image_id":")" + id +
-                    R"(_overlay"})";
-        }
-        WriteBytes(dir / "filters" / (std::string(kKeys[c]) + ".json"),
-                   R"({"status":200,"message":"success","result":{")" + std::string(kKeys[c]) +
-                       R"(":[)" + list + "]}}");
-    }
 }
 
 std::vector<std::string> FirstCategoryUrls(const std::string& base, int filters) {

@@ -6,8 +6,9 @@
 // Figures: wall time from the launch to the complete list (or for the 101 requests), frames
 // spent per request from the listing request to the complete list (the design allows one),
 // requests the backend answered and connections opened. The libcurl loop sends the requests our
-// client sends (it accepts every encoding libcurl decodes, so the sample backend answers in
-// brotli); its uncompressed variant shows what that compression costs on the server side.
+// client sends (the same headers; the sample backend serves JSON uncompressed). Virtual time
+// waits for each answer before the frame, so this shows the frames the load logic spends, not
+// what the real clock costs: bench/RequestBench.cpp measures that.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -135,7 +136,6 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 enum class Loop {
     Same,         // the requests our client sends: any encoding libcurl decodes, our user agent
     SameAndRead,  // the same, and each body read into the records as the scene does
-    Identity,     // libcurl's defaults: no Accept-Encoding, so the server does not compress
 };
 
 void CurlLoop(benchmark::State& state, Loop loop) {
@@ -150,10 +150,8 @@ void CurlLoop(benchmark::State& state, Loop loop) {
         std::string body;
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        if (loop != Loop::Identity) {
-            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-            curl_easy_setopt(easy, CURLOPT_USERAGENT, "klo/1.0");
-        }
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, "klo/1.0");
         long opened = 0;
         for (const std::string& url : urls) {
             body.clear();
@@ -202,18 +200,12 @@ int main(int argc, char** argv) {
                       [](benchmark::State& s) { CurlLoop(s, Loop::SameAndRead); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    RegisterBenchmark("load/day100/curl_easy_loop_uncompressed",
-                      [](benchmark::State& s) { CurlLoop(s, Loop::Identity); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
     const int status =
         RunBenchmarks(argc, argv,
                       {{"day of 100: scene load / plain libcurl loop", "load/day100/stats_scene",
                         "load/day100/curl_easy_loop"},
                        {"day of 100: scene load / libcurl loop + reading",
-                        "load/day100/stats_scene", "load/day100/curl_easy_loop_and_read"},
-                       {"day of 100: libcurl loop / the same uncompressed",
-                        "load/day100/curl_easy_loop", "load/day100/curl_easy_loop_uncompressed"}});
+                        "load/day100/stats_scene", "load/day100/curl_easy_loop_and_read"}});
     TheBackend().server->Stop();
     return status;
 }
