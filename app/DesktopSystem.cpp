@@ -29,7 +29,9 @@ DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport>
     engine.Provide<SoundClips>(&soundClips);
     mixer.Install(engine);
     engine.SetDrawCallback([this] {
-        if (drawFrames) {
+        if (drawFrames && drawEveryFrame) {
+            renderer.DrawScreen(engine);
+        } else if (drawFrames) {
             renderer.ShowScreen(engine);
         }
     });

@@ -78,6 +78,8 @@ public:
     // tests that only look at the scene's state leave it off). An unchanged frame is not
     // drawn again: the engine steps, the picture stays.
     bool drawFrames = false;
+    // ... and every frame drawn again even when nothing changed (for measuring).
+    bool drawEveryFrame = false;
 
 private:
     // A scripted transport decides itself when requests finish; only the network is waited for.

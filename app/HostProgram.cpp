@@ -338,6 +338,9 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
                    "virtual time")
         ->type_name("FILE");
     app.add_flag("--mute", options.mute, "silence all sound (the speakers and --audio-out)");
+    app.add_flag("--draw-every-frame", options.drawEveryFrame,
+                 "in a window, draw and present every frame even when nothing in it changed "
+                 "(to measure what drawing only on change saves)");
     std::string fonts = "system";
     app.add_option("--fonts", fonts,
                    "the fonts labels are drawn with: system (found through the system's "
@@ -569,6 +572,7 @@ int RunHost(const HostOptions& options) {
     if (!options.headless && !options.virtualTime) {
         if (window.Open(options.screenWidth, options.screenHeight, "klo")) {
             system.drawFrames = true;
+            system.drawEveryFrame = options.drawEveryFrame;
             system.renderer.ShowIn(window.Handle());
         } else {
             Log::Warning("no display (" + window.Error() + "): running headless");

@@ -63,6 +63,9 @@ struct HostOptions {
     bool mute = false;
     // Labels drawn with the pinned fonts (reproducible pictures) instead of the system's.
     bool pinnedFonts = false;
+    // In a window, every frame drawn and presented whether or not it changed (for measuring what
+    // drawing on change saves).
+    bool drawEveryFrame = false;
 };
 
 // The exit code of every usage error: a bad option, script or scene name. A run that fails

@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${KLO_BENCH_BUILD_DIR:-build/bench}"
 bash scripts/install-deps.sh bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLO_BUILD_BENCH=ON \
+# -O2 as the arm64 build: g++ 12 at -O3 sees a false overlap in a std::string copy (-Wrestrict).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DKLO_BUILD_BENCH=ON \
   -DKLO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc)" --target klo_bench_json klo_bench_png klo_bench_load \
   klo_bench_frame klo_bench_camera klo_bench_sound klo_bench_gl klo_bench_draw klo_bench_catalogue klo_bench_requests klo \
