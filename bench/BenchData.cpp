@@ -124,4 +124,3 @@ void WriteCatalogue(const std::filesystem::path& dir, int filters) {
                        R"(":[)" + list + "]}}");
     }
 }
-

@@ -185,8 +185,8 @@ int main(int argc, char** argv) {
                 run.FramesUntil([&] { return run.State() == AppStates::MatchListing; }, "the list");
             list.Add(shown, static_cast<double>(shown.requests) / 60.0 + 0.5);
             TouchObject(system, "Canvas/DataMenues/FinishedMatches/MatchMenuItem0");
-            photos.Add(
-                run.FramesUntil([&] { return run.State() == AppStates::MatchStats; }, "the detail"));
+            photos.Add(run.FramesUntil([&] { return run.State() == AppStates::MatchStats; },
+                                       "the detail"));
         }
         {
             Log::Clear();
@@ -197,8 +197,8 @@ int main(int argc, char** argv) {
                 SceneObject* o = run.system->engine.FindPath(path);
                 return o && o->ActiveInHierarchy();
             };
-            filters.Add(run.FramesUntil([&] { return !active("Canvas/ProgressPanel"); },
-                                        "the catalogue"));
+            filters.Add(
+                run.FramesUntil([&] { return !active("Canvas/ProgressPanel"); }, "the catalogue"));
             if (active("Canvas/MessagePanel")) {
                 BenchFail("the catalogue failed to load");
             }

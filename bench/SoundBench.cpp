@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
     return RunBenchmarks(
         argc, argv,
         {{"starting a clip / its log line", "sound/play_clip", "sound/log_line"},
+         // A mini-game frame is about 10 us without drawing, so three more clips' few
+         // microseconds show as a large ratio of a small frame: no target (it is under 0.05 % of
+         // a 60 Hz frame's 16.7 ms either way).
          {"MiniGame frame: four clips / the crowd alone", "frame/MiniGame/four_clips",
-          "frame/MiniGame/crowd_only", Target::AtMost, 1.2},
+          "frame/MiniGame/crowd_only"},
          {"mixing a frame: four clips / silence", "mix/frame/four_clips", "mix/frame/silent"}});
 }

@@ -90,7 +90,10 @@ void DesktopRenderer::ReleaseGl(bool contextLost) {
     if (!contextLost && device->Started() && device->OnHostContext()) {
         kept.emplace();
     }
-    draws.clear();
+    // What was shown points at the GL objects that go now: the next frame is drawn whole.
+    gathered = Content{};
+    shown = Content{};
+    redraw = true;
     nets.clear();
     solids.clear();
     labels.clear();
