@@ -36,6 +36,6 @@ RunContext::EngineRun::EngineRun(RunContext& theContext, Engine& theEngine)
 
 RunContext::EngineRun::~EngineRun() {
     // Engines may end in any order; the ones still running keep theirs.
-    auto& engines = context.engines;
-    engines.erase(std::remove(engines.begin(), engines.end(), &engine), engines.end());
+    auto& running = context.engines;
+    running.erase(std::remove(running.begin(), running.end(), &engine), running.end());
 }
