@@ -24,7 +24,7 @@ ConsoleLog::ConsoleLog(std::ostream& o) : out(o) {
 }
 
 ConsoleLog::~ConsoleLog() {
-    Log::RemoveSink(sink);
+    sink.Reset();
     Finish();
 }
 
@@ -58,10 +58,6 @@ void ConsoleLog::Finish() {
             out << "(said " << count << " times) " << text << std::endl;
         }
     }
-}
-
-LogFileSink::~LogFileSink() {
-    Log::RemoveSink(sink);
 }
 
 bool LogFileSink::Open(const std::string& path, std::string& error) {

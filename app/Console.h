@@ -1,6 +1,6 @@
 // Where a run's log lines go besides memory: its warnings and errors to the console, and every
 // line to the --log file (or standard output). Each registers with the log of the run context
-// current when it is made and leaves it when it goes, so make and drop it inside that context.
+// current when it is made and leaves that log when it goes.
 //
 //   ConsoleLog console(std::cerr);        // "warning: ..." / "error: ..." lines
 //   LogFileSink file;
@@ -39,16 +39,15 @@ private:
     void Say(const LogLine& line);
 
     std::ostream& out;
-    int sink = 0;
     std::map<std::string, std::size_t, std::less<>> said;
     bool finished = false;
+    Registration sink;  // last: it ends before what it writes with
 };
 
 // Every log line as "LEVEL text" into a file, or to standard output for "-".
 class LogFileSink {
 public:
     LogFileSink() = default;
-    ~LogFileSink();
     LogFileSink(const LogFileSink&) = delete;
     LogFileSink& operator=(const LogFileSink&) = delete;
 
@@ -60,6 +59,6 @@ public:
 private:
     std::ofstream file;
     std::ostream* out = nullptr;
-    int sink = 0;
     bool good = true;
+    Registration sink;  // last: it ends before the file it writes to
 };

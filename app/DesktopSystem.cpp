@@ -40,9 +40,7 @@ DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport>
     RegisterScenes(engine.Scenes());
 }
 
-DesktopSystem::~DesktopSystem() {
-    engine.RemoveFrameStartHook(pollHook);
-}
+DesktopSystem::~DesktopSystem() = default;
 
 void DesktopSystem::Launch(const std::string& scene) {
     engine.Launch(scene);

@@ -85,5 +85,5 @@ private:
     // A scripted transport decides itself when requests finish; only the network is waited for.
     bool waitForRequests;
     long frames = 0;
-    int pollHook = 0;
+    Registration pollHook;
 };

@@ -541,8 +541,9 @@ int RunHost(const HostOptions& options) {
 
     DesktopSystem system(options.virtualTime, nullptr, {}, context);
     Engine& engine = system.engine;
+    Registration publishClock;
     if (options.virtualTime) {
-        engine.AddFrameStartHook(
+        publishClock = engine.AddFrameStartHook(
             [&system, runClock] { runClock->store(system.virtualClock.Now()); });
     }
     RunPlatform platform = options.platform;

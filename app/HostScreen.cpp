@@ -49,10 +49,6 @@ HostConsole::HostConsole(Engine& e) : engine(e) {
     });
 }
 
-HostConsole::~HostConsole() {
-    Log::RemoveSink(sink);
-}
-
 void HostConsole::Report() {
     auto* publisher = engine.FindFirst<AppStatesPublisher>();
     if (publisher != watchedPublisher) {

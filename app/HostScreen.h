@@ -17,7 +17,6 @@ void RegisterHostScreen(SceneRegistry& registry);
 class HostConsole {
 public:
     explicit HostConsole(Engine& engine);
-    ~HostConsole();
     HostConsole(const HostConsole&) = delete;
     HostConsole& operator=(const HostConsole&) = delete;
 
@@ -26,7 +25,7 @@ public:
 
 private:
     Engine& engine;
-    int sink = 0;
+    Registration sink;
     int lastState = -1;
     const void* watchedPublisher = nullptr;
     const void* watchedLoading = nullptr;

@@ -138,8 +138,8 @@ struct Hosted {
     }
 
     ~Hosted() {
-        Log::RemoveSink(logSink);
-        engine.RemoveFrameStartHook(pollHook);
+        logSink.Reset();
+        pollHook.Reset();
         if (simulation) {
             simulation->Uninstall();
         }
@@ -222,8 +222,8 @@ struct Hosted {
     std::unique_ptr<ArSimulation> simulation;
     SoundClips soundClips;
     Mixer mixer;
-    int pollHook = 0;
-    int logSink = 0;
+    Registration pollHook;
+    Registration logSink;
     long frames = 0;
     bool launched = false;
     bool endTold = false;

@@ -27,7 +27,7 @@ protected:
         });
     }
     void TearDown() override {
-        Log::RemoveSink(progressSink);
+        progressSink.Reset();
         FilterSceneTest::TearDown();
     }
 
@@ -121,7 +121,7 @@ protected:
 
     std::vector<std::string> progressLines;
     std::vector<std::uint64_t> progressFrames;
-    int progressSink = 0;
+    Registration progressSink;
     std::size_t started = 0;  // requests made before the current load
 };
 

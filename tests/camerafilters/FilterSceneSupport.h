@@ -133,7 +133,7 @@ protected:
         pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
         engine.SetScreenSize(1080, 1920);
     }
-    void TearDown() override { engine.RemoveFrameStartHook(pollHook); }
+    void TearDown() override { pollHook.Reset(); }
 
     // Builds and loads a scene (again, when called again: a new scene load in the same run).
     void LoadNext(SceneBuilderFunction build) {
@@ -218,7 +218,7 @@ protected:
     HttpClient http{transport};
     KeyValueStore store{temp / "data" / "klo-store.db"};
     DesktopGallery gallery;
-    int pollHook = 0;
+    Registration pollHook;
     int loads = 0;
 };
 

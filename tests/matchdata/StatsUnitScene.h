@@ -83,7 +83,6 @@ public:
             });
         }
     }
-    ~StatsUnitScene() { engine.RemoveFrameStartHook(pollHook); }
     StatsUnitScene(const StatsUnitScene&) = delete;
     StatsUnitScene& operator=(const StatsUnitScene&) = delete;
 
@@ -137,7 +136,7 @@ public:
     std::vector<ProgressUpdate> progress;
 
 private:
-    int pollHook = 0;
+    Registration pollHook;
 };
 
 // A picture of one colour, as the backend serves it.

@@ -406,7 +406,7 @@ TEST(MiniGameFairPlay, ABounceSoundsAsHardAsItHitsAndAQuietOneIsSilentInTheMix) 
     const double start = run.engine().Time().realTime;
     std::vector<double> heard;  // run times of the field sounds
     std::vector<float> volumes;
-    const int sink = Log::AddSink([&](const LogLine& line) {
+    Registration sink = Log::AddSink([&](const LogLine& line) {
         if (line.text == "sound ball_field") {
             heard.push_back(run.engine().Time().realTime);
             volumes.push_back(run.Sound().BallCollidesWithField->volume);
@@ -421,7 +421,7 @@ TEST(MiniGameFairPlay, ABounceSoundsAsHardAsItHitsAndAQuietOneIsSilentInTheMix) 
     run.engine().Destroy(dropped);
     run.Throw({0.3f, kRadius + 0.002f, 0.6f}, {0, 0, 0});
     run.system.StepSeconds(1);
-    Log::RemoveSink(sink);
+    sink.Reset();
     run.system.mixer.RemoveOutput(wav);
     ASSERT_TRUE(wav.Close());
     const platform::Result<WavData> mix = ReadWavFile(folder / "bounce.wav");

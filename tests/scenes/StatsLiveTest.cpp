@@ -46,7 +46,8 @@ TEST(StatsLive, AMatchIsListedUnderWhatItIsWhenTheDayIsLookedAt) {
         SampleBackend backend(options);
         ASSERT_TRUE(backend.Start());
         DesktopSystem system(true);
-        system.engine.AddFrameStartHook([&] { clock->store(system.virtualClock.Now()); });
+        const Registration publishClock =
+            system.engine.AddFrameStartHook([&] { clock->store(system.virtualClock.Now()); });
         system.engine.SetPlatform(RunPlatform::Android);
         DataLocator::matchesList.reset();
         DataLocator::SelectedMatch.reset();

@@ -37,7 +37,6 @@ struct System : SceneHarness {
         pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
         RegisterScenes(engine.Scenes());
     }
-    ~System() { engine.RemoveFrameStartHook(pollHook); }
 
     TextLabel* Label(const char* path) {
         SceneObject* o = engine.FindPath(path);
@@ -48,7 +47,7 @@ struct System : SceneHarness {
     Input input{engine};
     std::shared_ptr<MemoryTransport> transport = std::make_shared<MemoryTransport>();
     HttpClient http{transport};
-    int pollHook = 0;
+    Registration pollHook;
 };
 
 std::vector<std::string> Values() {

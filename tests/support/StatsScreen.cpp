@@ -80,9 +80,7 @@ StatsScreen::StatsScreen(StatsSetup setup)
     });
 }
 
-StatsScreen::~StatsScreen() {
-    system.engine.RemoveFrameStartHook(progressHook);
-}
+StatsScreen::~StatsScreen() = default;
 
 void StatsScreen::Launch(std::map<std::string, std::string> extras) {
     extras["SceneName"] = "MatchStats";

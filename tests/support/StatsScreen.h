@@ -108,5 +108,5 @@ public:
     std::vector<std::string> progress;  // "text:percent"
 
 private:
-    int progressHook = 0;
+    Registration progressHook;
 };

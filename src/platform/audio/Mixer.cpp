@@ -20,12 +20,11 @@ void Mixer::Uninstall() {
     if (!engine) {
         return;
     }
-    engine->RemoveFrameStartHook(hook);
+    hook.Reset();
     if (engine->Get<Mixer>() == this) {
         engine->Provide<Mixer>(nullptr);
     }
     engine = nullptr;
-    hook = 0;
 }
 
 VoiceId Mixer::Start(std::shared_ptr<const SoundClip> clip, double atSeconds,

@@ -89,7 +89,7 @@ private:
     float Limit(float sample);
 
     Engine* engine = nullptr;
-    int hook = 0;
+    Registration hook;
     std::vector<Voice> voices;  // in start order, so the sum's order is always the same
     std::vector<SoundOutput*> outputs;
     std::vector<float> sum;

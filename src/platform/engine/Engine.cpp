@@ -594,10 +594,7 @@ void Engine::Step() {
     time.scaledTime += time.scaledDelta;
     ++time.frame;
 
-    for (std::size_t i = 0; i < frameStartHooks.size(); ++i) {
-        auto hook = frameStartHooks[i].second;
-        hook();
-    }
+    frameStartHooks.ForEach([](const std::function<void()>& hook) { hook(); });
     {
         std::lock_guard lock(taskMutex);
         runningTasks.swap(tasks);
@@ -622,14 +619,8 @@ void Engine::Step() {
     }
 }
 
-int Engine::AddFrameStartHook(std::function<void()> hook) {
-    int id = nextHook++;
-    frameStartHooks.emplace_back(id, std::move(hook));
-    return id;
-}
-
-void Engine::RemoveFrameStartHook(int id) {
-    std::erase_if(frameStartHooks, [&](auto& h) { return h.first == id; });
+Registration Engine::AddFrameStartHook(std::function<void()> hook) {
+    return frameStartHooks.Add(std::move(hook));
 }
 
 void Engine::Post(std::function<void()> task) {

@@ -35,6 +35,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Registration.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RunContext.h"
 #include "platform/engine/Scene.h"
@@ -159,8 +160,8 @@ public:
     // The frame loop.
     void Step();
     void SetDrawCallback(std::function<void()> draw) { drawCallback = std::move(draw); }
-    int AddFrameStartHook(std::function<void()> hook);
-    void RemoveFrameStartHook(int id);
+    // Runs `hook` at the start of every frame until the registration ends.
+    Registration AddFrameStartHook(std::function<void()> hook);
     // Thread-safe: runs `task` on the main thread at the start of a later frame.
     void Post(std::function<void()> task);
 
@@ -254,8 +255,7 @@ private:
 
     Scheduler scheduler;
     std::function<void()> drawCallback;
-    std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
-    int nextHook = 1;
+    Registrations<std::function<void()>> frameStartHooks;
     std::mutex taskMutex;
     std::vector<std::function<void()>> tasks;
     std::vector<std::function<void()>> runningTasks;

@@ -13,8 +13,7 @@ constexpr std::size_t kMaxKeptLines = 100000;
 
 struct LogState {
     std::deque<LogLine> lines;
-    std::vector<std::pair<int, Log::Sink>> sinks;
-    int nextSink = 1;
+    Registrations<Log::Sink> sinks;
     std::set<std::string, std::less<>> saidOnce;
 };
 
@@ -57,8 +56,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
     state.lines.push_back(LogLine{level, CutLine(text)});
     const LogLine& line = state.lines.back();
-    auto sinks = state.sinks;  // a sink may add or remove sinks
-    for (auto& [id, sink] : sinks) {
+    for (const Log::Sink& sink : state.sinks.Snapshot()) {  // a sink may add or remove sinks
         sink(line);
     }
 }
@@ -91,15 +89,6 @@ void Log::Clear() {
     State().lines.clear();
 }
 
-int Log::AddSink(Sink sink) {
-    auto& state = State();
-    int id = state.nextSink++;
-    state.sinks.emplace_back(id, std::move(sink));
-    return id;
-}
-
-void Log::RemoveSink(int id) {
-    auto& sinks = State().sinks;
-    sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [&](auto& s) { return s.first == id; }),
-                sinks.end());
+Registration Log::AddSink(Sink sink) {
+    return State().sinks.Add(std::move(sink));
 }

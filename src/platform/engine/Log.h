@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Registration.h"
+
 enum class LogLevel { Info, Warning, Error };
 
 inline constexpr std::size_t kMaxLogLineBytes = 4096;
@@ -42,7 +44,8 @@ public:
     static std::size_t Count(std::string_view text);
     static void Clear();
 
+    // Every later line of the current context's log goes to `sink` too, until the registration
+    // ends (it removes the sink from that context's log, whichever is current then).
     using Sink = std::function<void(const LogLine&)>;
-    static int AddSink(Sink sink);
-    static void RemoveSink(int id);
+    static Registration AddSink(Sink sink);
 };

@@ -56,7 +56,7 @@ Input::Input(Engine& e) : engine(e) {
 }
 
 Input::~Input() {
-    engine.RemoveFrameStartHook(hook);
+    hook.Reset();
     if (engine.Get<Input>() == this) {
         engine.Provide<Input>(nullptr);
     }

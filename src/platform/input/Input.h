@@ -100,7 +100,7 @@ private:
     Pointer* FindPointer(int finger);
 
     Engine& engine;
-    int hook = 0;
+    Registration hook;
     std::vector<Queued> queue;
     std::vector<Touch> touches;
     std::vector<Pointer> pointers;

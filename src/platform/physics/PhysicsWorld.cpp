@@ -507,12 +507,11 @@ void PhysicsWorld::Uninstall() {
     if (!engine) {
         return;
     }
-    engine->RemoveFrameStartHook(hook);
+    hook.Reset();
     if (engine->Get<PhysicsWorld>() == this) {
         engine->Provide<PhysicsWorld>(nullptr);
     }
     engine = nullptr;
-    hook = 0;
 }
 
 glm::vec3 PhysicsWorld::Gravity() const {

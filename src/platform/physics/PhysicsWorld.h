@@ -72,5 +72,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     Engine* engine = nullptr;
-    int hook = 0;
+    Registration hook;
 };

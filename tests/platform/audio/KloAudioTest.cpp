@@ -65,9 +65,9 @@ struct KloRun {
             return;
         }
         FreshRunContext run;
-        const int sink = Log::AddSink([this](const LogLine& line) { Note(line.text); });
+        Registration sink = Log::AddSink([this](const LogLine& line) { Note(line.text); });
         code = RunHost(options);
-        Log::RemoveSink(sink);
+        sink.Reset();
         fs::remove(file);
     }
 

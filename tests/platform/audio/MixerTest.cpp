@@ -170,7 +170,7 @@ TEST(Mixer, AVoiceStoppedOrStartedAtAFramesStartChangesTheMixFromThatFramesTimeO
     MixerRun run;
     VoiceId held = 0;
     int frame = 0;
-    engine.AddFrameStartHook([&] {
+    const Registration hook = engine.AddFrameStartHook([&] {
         if (++frame == 3) {
             run.mixer.Stop(held);
             run.mixer.Start(FlatClip("next", 2000, 0.25f), engine.Time().realTime,

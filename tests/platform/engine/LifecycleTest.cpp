@@ -169,7 +169,7 @@ Routine NoteAfter(Trace& trace, Wait wait, std::string text) {
 TEST_F(LifecycleTest, OneFrameRunsItsStepsInTheDocumentedOrder) {
     engine.Scenes().Register("A", [&](SceneBuilder& s) { AddProbe(s.Object("P"), "p"); });
     Step();  // the clock's first frame
-    engine.AddFrameStartHook([&] { trace->push_back("hook"); });
+    const Registration hook = engine.AddFrameStartHook([&] { trace->push_back("hook"); });
     engine.Post([&] { trace->push_back("task"); });
     engine.SetDrawCallback([&] { trace->push_back("draw"); });
     engine.LoadScene("A");

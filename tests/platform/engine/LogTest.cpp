@@ -38,7 +38,7 @@ TEST_F(LogTest, ALongLineIsCutAtACharacterWithANoteOfItsLength) {
 
 TEST_F(LogTest, AWarningSaidOnceComesOnceAndEachOtherTextOnceToo) {
     int heard = 0;
-    const int sink = Log::AddSink([&](const LogLine& line) {
+    Registration sink = Log::AddSink([&](const LogLine& line) {
         EXPECT_EQ(line.level, LogLevel::Warning);
         ++heard;
     });
@@ -46,7 +46,7 @@ TEST_F(LogTest, AWarningSaidOnceComesOnceAndEachOtherTextOnceToo) {
         Log::WarnOnce("no font for Thai: install fonts-noto-core");
         Log::WarnOnce("camera \"Front Camera\": nothing at /dev/video9");
     }
-    Log::RemoveSink(sink);
+    sink.Reset();
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(Log::Count("no font for Thai"), 1u);
     EXPECT_EQ(Log::Count("nothing at /dev/video9"), 1u);

@@ -523,14 +523,14 @@ TEST_F(SceneTest, HostMessagesReachTheOperationsOfTheFirstActiveObjectOfThatName
 
 TEST_F(SceneTest, TheLogKeepsItsRecentLinesAndFeedsItsSinks) {
     std::vector<std::string> seen;
-    const int sink = Log::AddSink([&](const LogLine& line) {
+    Registration sink = Log::AddSink([&](const LogLine& line) {
         seen.push_back(std::string(LogLevelName(line.level)) + " " + line.text);
     });
     Log::Info("Match Listing url:http://x/1");
     Log::Warning("careful");
     Log::Error("broken");
     Log::Info("Match Listing url:http://x/2");
-    Log::RemoveSink(sink);
+    sink.Reset();
     Log::Info("after");
     EXPECT_THAT(seen, ElementsAre("INFO Match Listing url:http://x/1", "WARNING careful",
                                   "ERROR broken", "INFO Match Listing url:http://x/2"));

@@ -403,7 +403,7 @@ TEST_F(InputTest, ScriptedTapsReachTheObjectAndBubbleUp) {
     SceneObject& gone = Box(*canvas, "Gone", 100, 100, 10, 10);
     gone.Add<Button>().onClick.Add([&] { ++clicks; });
     bool queued = false;
-    const int hook = engine.AddFrameStartHook([&] {
+    Registration hook = engine.AddFrameStartHook([&] {
         if (!queued) {
             queued = true;
             input.Tap(gone);
@@ -412,7 +412,7 @@ TEST_F(InputTest, ScriptedTapsReachTheObjectAndBubbleUp) {
     });
     Step();
     Step();
-    engine.RemoveFrameStartHook(hook);
+    hook.Reset();
     EXPECT_TRUE(queued);
     EXPECT_EQ(clicks, 1);
 }

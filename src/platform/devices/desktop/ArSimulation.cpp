@@ -139,7 +139,7 @@ void ArSimulation::Uninstall() {
     if (!engine) {
         return;
     }
-    engine->RemoveFrameStartHook(hook);
+    hook.Reset();
     if (engine->Get<ArSimulation>() == this) {
         engine->Provide<ArSimulation>(nullptr);
     }
@@ -150,7 +150,6 @@ void ArSimulation::Uninstall() {
         engine->Provide<Backdrop>(nullptr);
     }
     engine = nullptr;
-    hook = 0;
 }
 
 ArSimulation* ArSimulation::Of(const Engine& engine) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/devices/ArFramework.h"
+#include "platform/engine/Registration.h"
 #include "platform/render/Backdrop.h"
 #include "platform/render/Texture.h"
 
@@ -112,7 +113,7 @@ private:
 
     Engine* engine = nullptr;
     std::vector<Motion> motions;
-    int hook = 0;
+    Registration hook;
     std::uint64_t frame = 0;
     double deviceTime = 0;
     ArSessionState state = ArSessionState::None;

@@ -290,7 +290,7 @@ DesktopCameraDevices::DesktopCameraDevices(Engine& e) : engine(e), cameras(Defau
 }
 
 DesktopCameraDevices::~DesktopCameraDevices() {
-    engine.RemoveFrameStartHook(hook);
+    hook.Reset();
     if (engine.Get<CameraDevices>() == this) {
         engine.Provide<CameraDevices>(nullptr);
     }

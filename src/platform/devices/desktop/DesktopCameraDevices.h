@@ -28,6 +28,7 @@
 
 #include "platform/devices/CameraDevices.h"
 #include "platform/devices/desktop/GstCamera.h"
+#include "platform/engine/Registration.h"
 
 // How a phone's camera service reports one of its cameras, the phone held upright.
 struct PhoneCamera {
@@ -117,7 +118,7 @@ private:
     void AdvanceFeeds();
 
     Engine& engine;
-    int hook = 0;
+    Registration hook;
     std::vector<DesktopCamera> cameras;
     std::vector<std::weak_ptr<Feed>> feeds;
     int permissionRequests = 0;
