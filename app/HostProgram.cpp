@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "SampleBackend.h"
@@ -442,58 +443,130 @@ std::optional<int> ParseHostOptions(int argc, char** argv, HostOptions& options)
     return std::nullopt;
 }
 
-int RunHost(const HostOptions& options) {
-    if (options.screenWidth < 1 || options.screenWidth > kMaxScreenSide ||
-        options.screenHeight < 1 || options.screenHeight > kMaxScreenSide) {
-        std::cerr << "the screen size " << options.screenWidth << "x" << options.screenHeight
-                  << " is not from 1 to " << kMaxScreenSide << " pixels a side\n";
-        return kUsageError;
-    }
-    if (options.demo && !options.headless && !options.virtualTime && options.scriptFile.empty()) {
-        std::string why;
-        if (!Window::DisplayAvailable(why)) {
-            return RunTour(options, why);
-        }
-    }
-    // The whole script is checked before anything runs: a tester learns of a typo at once,
-    // not minutes into a run.
-    ScriptParse script;
-    if (!options.scriptFile.empty()) {
-        script = LoadScript(options.scriptFile);
-        if (script.Ok()) {
-            // Every scene of the system asks for portrait: a landscape screen is turned upright.
-            script.error =
-                CheckScriptFitsScreen(script.commands, options.scriptFile,
-                                      std::min(options.screenWidth, options.screenHeight),
-                                      std::max(options.screenWidth, options.screenHeight));
-        }
-        if (!script.Ok()) {
-            std::cerr << script.error << "\n";
-            return kUsageError;
-        }
-    }
+namespace {
 
-    // A script's screenshots and dumps, and the end screenshot, go into one folder: one that
-    // cannot be used fails the run before it starts, not at its first picture.
-    const OutputFolder outputs(options.screenshotsDir.empty() ? "." : options.screenshotsDir);
+// One run of the program in its phases: SetUp makes what the run needs in the order it needs
+// it (or says why the run cannot start), Loop launches the scene and steps frames until the
+// run ends, TearDown writes what the run leaves behind. The members are in the order SetUp
+// makes them, so each goes after everything that uses it.
+class HostRun {
+public:
+    explicit HostRun(const HostOptions& theOptions)
+        : options(theOptions),
+          outputs(options.screenshotsDir.empty() ? "." : options.screenshotsDir) {}
+
+    // An exit code when the run cannot start.
+    std::optional<int> SetUp();
+    // The run's exit code so far.
+    int Loop();
+    int TearDown(int code);
+
+private:
+    std::optional<int> LoadTheScript();
+    std::optional<int> StartLogs();
+    std::optional<int> StartBackend();
+    void MakeSystem();
+    void PlaceCaches();
+    std::optional<int> StartRendering();
+    std::optional<int> CheckScene();
+    void PlayScript();
+    Status WriteScreenshot(const std::string& file);
+    // One turn of the loop after its frame; false when the run ends.
+    bool AfterFrame(long frames, int& code);
+
+    const HostOptions& options;
+    ScriptParse script;
+    // A script's screenshots and dumps, and the end screenshot, go into one folder.
+    const OutputFolder outputs;
+    std::shared_ptr<RunContext> context;
+    std::optional<RunContext::Use> contextInUse;
+    std::optional<ConsoleLog> consoleLog;
+    LogFileSink logFile;
+    std::shared_ptr<std::atomic<double>> runClock = std::make_shared<std::atomic<double>>(0.0);
+    std::optional<SampleBackend> backend;
+    std::string baseUrl;
+    std::optional<DesktopSystem> system;
+    Registration publishClock;
+    std::vector<HostMessage> messages;
+    Window window;
+    HostAudio audio;
+    std::optional<HostConsole> console;
+    std::optional<ScriptPlayer> player;
+    std::optional<double> scriptEnd;
+    std::string previousScene;
+    bool turnedUpright = false;
+    void (*previousInt)(int) = SIG_DFL;
+    void (*previousTerm)(int) = SIG_DFL;
+};
+
+std::optional<int> HostRun::SetUp() {
+    if (auto failed = LoadTheScript()) {
+        return failed;
+    }
+    // A folder that cannot be used fails the run before it starts, not at its first picture.
     if (!options.screenshotsDir.empty()) {
         if (const Status ready = outputs.Prepare(); !ready) {
             std::cerr << "--screenshots: " << ready.message << "\n";
             return 1;
         }
     }
+    if (auto failed = StartLogs()) {
+        return failed;
+    }
+    // The folders of the run, before any service opens them.
+    // The cache's file names extend the folder's own name, so the folder sits inside DIR.
+    AppFolders::SetTemporaryCacheFolder(options.cacheDir.empty() ? std::string()
+                                                                 : options.cacheDir + "/cache");
+    AppFolders::SetDataFolder(options.dataDir);
+    AppFolders::SetPicturesFolder(options.picturesDir);
+    if (auto failed = StartBackend()) {
+        return failed;
+    }
+    MakeSystem();
+    PlaceCaches();
+    if (auto failed = StartRendering()) {
+        return failed;
+    }
+    if (!audio.Start(system->mixer, {options.audioOut, options.mute, !options.virtualTime})) {
+        return 1;
+    }
+    console.emplace(system->engine);
+    if (auto failed = CheckScene()) {
+        return failed;
+    }
+    PlayScript();
+    return std::nullopt;
+}
 
-    // The run's settings go into the context the engine will run in (the caller's, when one is
-    // in use); it is current from here on so that the log file also holds what the embedded
-    // backend says while it starts.
-    auto context = RunContext::InUse()
-                       ? std::shared_ptr<RunContext>(std::shared_ptr<void>(), RunContext::InUse())
-                       : std::make_shared<RunContext>();
-    RunContext::Use contextInUse(*context);
+// The whole script is checked before anything runs: a tester learns of a typo at once, not
+// minutes into a run.
+std::optional<int> HostRun::LoadTheScript() {
+    if (options.scriptFile.empty()) {
+        return std::nullopt;
+    }
+    script = LoadScript(options.scriptFile);
+    if (script.Ok()) {
+        // Every scene of the system asks for portrait: a landscape screen is turned upright.
+        script.error = CheckScriptFitsScreen(script.commands, options.scriptFile,
+                                             std::min(options.screenWidth, options.screenHeight),
+                                             std::max(options.screenWidth, options.screenHeight));
+    }
+    if (!script.Ok()) {
+        std::cerr << script.error << "\n";
+        return kUsageError;
+    }
+    return std::nullopt;
+}
 
-    // Warnings and errors on the console; every line in the log file.
-    ConsoleLog consoleLog(std::cerr);
-    LogFileSink logFile;
+// The run's settings go into the context the engine will run in (the caller's, when one is in
+// use); it is current from here on so that the log file also holds what the embedded backend
+// says while it starts. Warnings and errors go on the console; every line into the log file.
+std::optional<int> HostRun::StartLogs() {
+    context = RunContext::InUse()
+                  ? std::shared_ptr<RunContext>(std::shared_ptr<void>(), RunContext::InUse())
+                  : std::make_shared<RunContext>();
+    contextInUse.emplace(*context);
+    consoleLog.emplace(std::cerr);
     if (!options.logFile.empty()) {
         std::string error;
         if (!logFile.Open(options.logFile, error)) {
@@ -501,18 +574,12 @@ int RunHost(const HostOptions& options) {
             return 1;
         }
     }
+    return std::nullopt;
+}
 
-    // The folders of the run, before any service opens them.
-    // The cache's file names extend the folder's own name, so the folder sits inside DIR.
-    AppFolders::SetTemporaryCacheFolder(options.cacheDir.empty() ? std::string()
-                                                                 : options.cacheDir + "/cache");
-    AppFolders::SetDataFolder(options.dataDir);
-    AppFolders::SetPicturesFolder(options.picturesDir);
-
-    // Without --base-url the embedded sample backend serves the run.
-    auto runClock = std::make_shared<std::atomic<double>>(0.0);
-    std::optional<SampleBackend> backend;
-    std::string baseUrl = options.baseUrl;
+// Without --base-url the embedded sample backend serves the run.
+std::optional<int> HostRun::StartBackend() {
+    baseUrl = options.baseUrl;
     if (baseUrl.empty()) {
         SampleBackendOptions backendOptions;
         if (!options.sampleData.empty()) {
@@ -538,17 +605,20 @@ int RunHost(const HostOptions& options) {
         std::cerr << "--base-url " << baseUrl << ": expected an http or https URL\n";
         return kUsageError;
     }
+    return std::nullopt;
+}
 
-    DesktopSystem system(options.virtualTime, nullptr, {}, context);
-    Engine& engine = system.engine;
-    Registration publishClock;
+// The system on the run's clock, launched as the options (or the demo) say.
+void HostRun::MakeSystem() {
+    system.emplace(options.virtualTime, nullptr, HttpSettings{}, context);
+    Engine& engine = system->engine;
     if (options.virtualTime) {
-        publishClock = engine.AddFrameStartHook(
-            [&system, runClock] { runClock->store(system.virtualClock.Now()); });
+        publishClock =
+            engine.AddFrameStartHook([this] { runClock->store(system->virtualClock.Now()); });
     }
     RunPlatform platform = options.platform;
     auto extras = options.extras;
-    auto messages = options.messages;
+    messages = options.messages;
     if (options.demo && platform == RunPlatform::IOS) {
         // An iPhone or iPad from --device: launched as an iOS host launches, by messages.
         messages = {{"SceneNavigator", "SetCompId", "demo"},
@@ -563,22 +633,26 @@ int RunHost(const HostOptions& options) {
     engine.SetSafeInsets(options.safeArea);
     engine.SetScreenDensity(options.density);
     for (auto& [key, value] : extras) {
-        system.host.extras[key] = value;
+        system->host.extras[key] = value;
     }
     RegisterHostScreen(engine.Scenes());
 
-    system.renderer.UseFonts(options.pinnedFonts ? FontSource::Pinned : FontSource::System);
+    system->renderer.UseFonts(options.pinnedFonts ? FontSource::Pinned : FontSource::System);
     // A window where there is a display; otherwise the same run headless.
-    Window window;
     if (!options.headless && !options.virtualTime) {
         if (window.Open(options.screenWidth, options.screenHeight, "klo")) {
-            system.drawFrames = true;
-            system.drawEveryFrame = options.drawEveryFrame;
-            system.renderer.ShowIn(window.Handle());
+            system->drawFrames = true;
+            system->drawEveryFrame = options.drawEveryFrame;
+            system->renderer.ShowIn(window.Handle());
         } else {
             Log::Warning("no display (" + window.Error() + "): running headless");
         }
     }
+}
+
+// Mesa's shaders and GStreamer's registry go where the run may write, and the cameras are
+// chosen.
+void HostRun::PlaceCaches() {
     {
         // Mesa keeps the shaders it compiles with the run's other caches, not in the home
         // folder whatever the run's folders are.
@@ -593,89 +667,95 @@ int RunHost(const HostOptions& options) {
         std::filesystem::create_directories(shaders, ignored);
         setenv("MESA_SHADER_CACHE_DIR", shaders.c_str(), 1);
     }
-    {
-        // GStreamer keeps its plug-in registry where the run may write.
-        std::error_code ignored;
-        const std::filesystem::path registry =
-            (options.cacheDir.empty() ? std::filesystem::temp_directory_path(ignored)
-                                      : std::filesystem::path(options.cacheDir)) /
-            "klo-gstreamer-registry.bin";
-        gstcamera::SetRegistryFile(registry.string());
-        std::vector<std::string> notes;
-        // The cameras report as the phone's do.
-        const DevicePreset* phone = FindDevicePreset(options.device);
-        system.cameras.SetCameras(
-            ChooseCameras(options.cameras, !system.drawFrames, notes,
-                          CamerasOf(phone ? *phone : DefaultPresetFor(options.platform))));
-        system.cameras.realTimeFeeds = !options.virtualTime;
-        for (const auto& note : notes) {
-            std::cout << note << std::endl;
-        }
+    // GStreamer keeps its plug-in registry where the run may write.
+    std::error_code ignored;
+    const std::filesystem::path registry =
+        (options.cacheDir.empty() ? std::filesystem::temp_directory_path(ignored)
+                                  : std::filesystem::path(options.cacheDir)) /
+        "klo-gstreamer-registry.bin";
+    gstcamera::SetRegistryFile(registry.string());
+    std::vector<std::string> notes;
+    // The cameras report as the phone's do.
+    const DevicePreset* phone = FindDevicePreset(options.device);
+    system->cameras.SetCameras(
+        ChooseCameras(options.cameras, !system->drawFrames, notes,
+                      CamerasOf(phone ? *phone : DefaultPresetFor(options.platform))));
+    system->cameras.realTimeFeeds = !options.virtualTime;
+    for (const auto& note : notes) {
+        std::cout << note << std::endl;
     }
-    const bool screenshots = !options.screenshotsDir.empty();
-    // Only a run that draws starts GL; without one it ends here and says what to install.
+}
+
+// Only a run that draws starts GL; without one it ends here and says what to install.
+std::optional<int> HostRun::StartRendering() {
     const bool scriptShoots =
         std::any_of(script.commands.begin(), script.commands.end(),
                     [](const ScriptCommand& c) { return c.action == ScriptAction::Screenshot; });
-    if ((system.drawFrames || screenshots || scriptShoots) && !system.renderer.Start()) {
+    if ((system->drawFrames || !options.screenshotsDir.empty() || scriptShoots) &&
+        !system->renderer.Start()) {
         // The renderer logged the reason with what to install, and the console showed it.
-        if (system.renderer.StartError().empty()) {
+        if (system->renderer.StartError().empty()) {
             std::cerr << "OpenGL could not be started\n";
         }
         return 1;
     }
-    auto writeScreenshot = [&](const std::string& file) {
-        const std::string shown = (outputs.Path() / file).string();
-        if (!system.renderer.DrawScreen(engine)) {
-            return Status::Failure(Status::Kind::Unavailable,
-                                   "cannot write " + shown + ": the screen could not be drawn");
+    return std::nullopt;
+}
+
+std::optional<int> HostRun::CheckScene() {
+    Engine& engine = system->engine;
+    if (engine.Scenes().Has(options.scene)) {
+        return std::nullopt;
+    }
+    std::cerr << "--scene " << options.scene << ": no such scene; the scenes are";
+    const char* separator = " ";
+    for (const std::string& name : engine.Scenes().Names()) {
+        if (name != kHostScreen) {
+            std::cerr << separator << name;
+            separator = ", ";
         }
-        Status written = outputs.Write(file, EncodePng(ScreenPicture::Current()));
-        if (written) {
-            std::cout << "screenshot " << shown << std::endl;
-        }
-        return written;
+    }
+    std::cerr << "\n";
+    return kUsageError;
+}
+
+void HostRun::PlayScript() {
+    if (options.scriptFile.empty()) {
+        return;
+    }
+    Engine& engine = system->engine;
+    player.emplace(std::move(script.commands), options.scriptFile, engine, system->input);
+    player->dump = [&engine, this](const std::string& file) {
+        return outputs.Write(file, DumpScenes(engine));
     };
-    HostAudio audio;
-    if (!audio.Start(system.mixer, {options.audioOut, options.mute, !options.virtualTime})) {
-        return 1;
+    player->screenshot = [this](const std::string& file) { return WriteScreenshot(file); };
+    if (!options.frames && !options.seconds) {
+        scriptEnd = player->EndTime();
     }
-    HostConsole console(engine);
-    if (!engine.Scenes().Has(options.scene)) {
-        std::cerr << "--scene " << options.scene << ": no such scene; the scenes are";
-        const char* separator = " ";
-        for (const std::string& name : engine.Scenes().Names()) {
-            if (name != kHostScreen) {
-                std::cerr << separator << name;
-                separator = ", ";
-            }
-        }
-        std::cerr << "\n";
-        return kUsageError;
-    }
+}
 
-    std::optional<ScriptPlayer> player;
-    std::optional<double> scriptEnd;
-    if (!options.scriptFile.empty()) {
-        player.emplace(std::move(script.commands), options.scriptFile, engine, system.input);
-        player->dump = [&engine, &outputs](const std::string& file) {
-            return outputs.Write(file, DumpScenes(engine));
-        };
-        player->screenshot = writeScreenshot;
-        if (!options.frames && !options.seconds) {
-            scriptEnd = player->EndTime();
-        }
+Status HostRun::WriteScreenshot(const std::string& file) {
+    const std::string shown = (outputs.Path() / file).string();
+    if (!system->renderer.DrawScreen(system->engine)) {
+        return Status::Failure(Status::Kind::Unavailable,
+                               "cannot write " + shown + ": the screen could not be drawn");
     }
+    Status written = outputs.Write(file, EncodePng(ScreenPicture::Current()));
+    if (written) {
+        std::cout << "screenshot " << shown << std::endl;
+    }
+    return written;
+}
 
+int HostRun::Loop() {
+    Engine& engine = system->engine;
     interrupted = false;
-    auto previousInt = std::signal(SIGINT, OnSignal);
-    auto previousTerm = std::signal(SIGTERM, OnSignal);
+    previousInt = std::signal(SIGINT, OnSignal);
+    previousTerm = std::signal(SIGTERM, OnSignal);
 
-    system.Launch(options.scene);
+    system->Launch(options.scene);
     int code = 0;
     long frames = 0;
-    std::string previousScene;
-    bool turnedUpright = false;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!interrupted) {
         if (options.frames && frames >= *options.frames) {
@@ -693,60 +773,70 @@ int RunHost(const HostOptions& options) {
             nextFrame += std::chrono::microseconds(1000000 / fps);
             // Not a sleep: the requests in flight take their answers as they arrive, so that
             // a request costs the frame that asked and no more.
-            system.http.WaitUntil(nextFrame);
+            system->http.WaitUntil(nextFrame);
         }
-        if (window.IsOpen() && !window.Pump(engine, system.input)) {
+        if (window.IsOpen() && !window.Pump(engine, system->input)) {
             break;
         }
-        system.renderer.OutlineSafeArea(window.ShowsSafeArea());
+        system->renderer.OutlineSafeArea(window.ShowsSafeArea());
         if (window.TakeExposed()) {
-            system.renderer.Redraw();
+            system->renderer.Redraw();
         }
-        system.Step();
+        system->Step();
         ++frames;
-        console.Report();
-        if (!turnedUpright && engine.Orientation() == ScreenOrientation::Portrait &&
-            options.screenWidth > options.screenHeight &&
-            engine.ScreenWidth() < engine.ScreenHeight()) {
-            // As a phone held upright: the window keeps showing it so, between bars.
-            turnedUpright = true;
-            std::cout << "the scene asks for portrait: the " << options.screenWidth << "x"
-                      << options.screenHeight << " screen is turned upright to "
-                      << engine.ScreenWidth() << "x" << engine.ScreenHeight() << std::endl;
-        }
-        // The host's messages follow every launch: the first, and each from the host screen.
-        const bool relaunched =
-            previousScene == kHostScreen && engine.CurrentSceneName() != kHostScreen;
-        previousScene = engine.CurrentSceneName();
-        if (frames == 1 || relaunched) {
-            for (auto& m : messages) {
-                engine.SendMessage(m.object, m.operation, m.text);
-            }
-        }
-        // Between frames: what the script queues now is taken at the start of the next frame.
-        if (player) {
-            const auto state = player->RunDue();
-            if (state == ScriptPlayer::State::Failed) {
-                std::cerr << player->Error() << "\n";
-                code = 1;
-                break;
-            }
-            if (state == ScriptPlayer::State::Quit) {
-                break;
-            }
-        }
-        if (engine.Unloaded() && window.IsOpen() && engine.Platform() == RunPlatform::IOS) {
-            // Control is back with the host: its screen can launch the system again.
-            std::cout << "the system unloaded; the host screen can launch it again" << std::endl;
-            engine.Launch(kHostScreen);
-            continue;
-        }
-        if (engine.QuitRequested() || engine.Unloaded()) {
+        if (!AfterFrame(frames, code)) {
             break;
         }
     }
-    if (screenshots) {
-        if (const Status written = writeScreenshot("end.png"); !written) {
+    return code;
+}
+
+bool HostRun::AfterFrame(long frames, int& code) {
+    Engine& engine = system->engine;
+    console->Report();
+    if (!turnedUpright && engine.Orientation() == ScreenOrientation::Portrait &&
+        options.screenWidth > options.screenHeight &&
+        engine.ScreenWidth() < engine.ScreenHeight()) {
+        // As a phone held upright: the window keeps showing it so, between bars.
+        turnedUpright = true;
+        std::cout << "the scene asks for portrait: the " << options.screenWidth << "x"
+                  << options.screenHeight << " screen is turned upright to " << engine.ScreenWidth()
+                  << "x" << engine.ScreenHeight() << std::endl;
+    }
+    // The host's messages follow every launch: the first, and each from the host screen.
+    const bool relaunched =
+        previousScene == kHostScreen && engine.CurrentSceneName() != kHostScreen;
+    previousScene = engine.CurrentSceneName();
+    if (frames == 1 || relaunched) {
+        for (auto& m : messages) {
+            engine.SendMessage(m.object, m.operation, m.text);
+        }
+    }
+    // Between frames: what the script queues now is taken at the start of the next frame.
+    if (player) {
+        const auto state = player->RunDue();
+        if (state == ScriptPlayer::State::Failed) {
+            std::cerr << player->Error() << "\n";
+            code = 1;
+            return false;
+        }
+        if (state == ScriptPlayer::State::Quit) {
+            return false;
+        }
+    }
+    if (engine.Unloaded() && window.IsOpen() && engine.Platform() == RunPlatform::IOS) {
+        // Control is back with the host: its screen can launch the system again.
+        std::cout << "the system unloaded; the host screen can launch it again" << std::endl;
+        engine.Launch(kHostScreen);
+        return true;
+    }
+    return !engine.QuitRequested() && !engine.Unloaded();
+}
+
+int HostRun::TearDown(int code) {
+    Engine& engine = system->engine;
+    if (!options.screenshotsDir.empty()) {
+        if (const Status written = WriteScreenshot("end.png"); !written) {
             std::cerr << "--screenshots: " << written.message << "\n";
             code = 1;
         }
@@ -773,4 +863,26 @@ int RunHost(const HostOptions& options) {
         code = 1;
     }
     return code;
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+    if (options.screenWidth < 1 || options.screenWidth > kMaxScreenSide ||
+        options.screenHeight < 1 || options.screenHeight > kMaxScreenSide) {
+        std::cerr << "the screen size " << options.screenWidth << "x" << options.screenHeight
+                  << " is not from 1 to " << kMaxScreenSide << " pixels a side\n";
+        return kUsageError;
+    }
+    if (options.demo && !options.headless && !options.virtualTime && options.scriptFile.empty()) {
+        std::string why;
+        if (!Window::DisplayAvailable(why)) {
+            return RunTour(options, why);
+        }
+    }
+    HostRun run(options);
+    if (const std::optional<int> failed = run.SetUp()) {
+        return *failed;
+    }
+    return run.TearDown(run.Loop());
 }
