@@ -82,6 +82,7 @@ constexpr const char* kDone = "Canvas/DataMenues/FinishedMatches";
 struct LiveDay {
     std::shared_ptr<std::atomic<double>> clock = std::make_shared<std::atomic<double>>(0.0);
     StatsScreen screen{StatsSetup::Serving(Options(clock))};
+    Registration publishClock;
 
     static SampleBackend::Options Options(const std::shared_ptr<std::atomic<double>>& clock) {
         SampleBackend::Options options;
@@ -90,7 +91,7 @@ struct LiveDay {
         return options;
     }
     LiveDay() {
-        screen.engine().AddFrameStartHook(
+        publishClock = screen.engine().AddFrameStartHook(
             [this] { clock->store(screen.system.virtualClock.Now()); });
     }
     // Every entry of a list, page by page, each as "team A score-score status".
@@ -142,7 +143,7 @@ TEST(StatsLive, TheListShownOverTheDaysEndFollowsEveryMatchWithinOneRefresh) {
     // Never the loading screen again, nor any other state, while the list refreshes.
     bool loadingShown = false;
     bool leftTheList = false;
-    day.screen.engine().AddFrameStartHook([&] {
+    const Registration watch = day.screen.engine().AddFrameStartHook([&] {
         loadingShown = loadingShown || day.screen.Active("Canvas/LoadingScreen");
         auto* publisher = day.screen.engine().FindFirst<AppStatesPublisher>();
         leftTheList = leftTheList || !publisher ||
