@@ -28,7 +28,15 @@ format() {
 }
 
 suite() {  # the ctest suite of a preset
-  bash scripts/build.sh "$1" && ctest --preset "$1"
+  bash scripts/build.sh "$1" || return 1
+  local log="build/$1/ctest-output.log"
+  ctest --preset "$1" --output-log "$log" && return 0
+  # LeakSanitizer's stop-the-world tracer now and then crashes as a test program exits, after
+  # its tests passed ("Tracer caught signal 11"). Only then are the failed tests run once more;
+  # any other failure stands, and one that fails again stands too.
+  [[ "$1" == asan ]] && grep -q "LeakSanitizer has encountered a fatal error" "$log" || return 1
+  echo "LeakSanitizer's tracer crashed at a test program's exit: the failed tests once more"
+  ctest --preset "$1" --rerun-failed
 }
 
 # The demo as a user starts it (the statistics screen against the embedded sample backend), then
