@@ -165,12 +165,9 @@ TEST(HostServices, TheCameraScreenShowsThePicturesTheHostPushesUpright) {
         Phone phone;
         const klo_camera_services cameras = Cameras(phone);
         klo_services services{};
-        services.struct_size = sizeof services;
         services.camera = &cameras;
-        const klo_config config = HostConfig(folder);
         HostedSystem system;
-        ASSERT_EQ(klo_create(&config, &services, &system.handle), KLO_OK);
-        ASSERT_EQ(klo_launch_scene(system.handle, "CamFilter", nullptr, 0), KLO_OK);
+        ASSERT_EQ(system.Launch(folder, services, "CamFilter"), KLO_OK);
         ASSERT_EQ(system.Steps(10), KLO_OK);
         TapAt(system, "Canvas/FrontCamtgl");  // from the front camera to the back one
         ASSERT_EQ(phone.started, (std::vector<std::string>{"Front Camera", "Back Camera"}));
@@ -225,12 +222,9 @@ TEST(HostServices, AShareGoesToTheHostsShareSheet) {
     Phone phone;
     const klo_share_services share = Share(phone);
     klo_services services{};
-    services.struct_size = sizeof services;
     services.share = &share;
-    const klo_config config = HostConfig(folder);
     HostedSystem system;
-    ASSERT_EQ(klo_create(&config, &services, &system.handle), KLO_OK);
-    ASSERT_EQ(klo_launch_scene(system.handle, "CamFilter", nullptr, 0), KLO_OK);
+    ASSERT_EQ(system.Launch(folder, services, "CamFilter"), KLO_OK);
     ASSERT_EQ(system.Steps(3), KLO_OK);
     const std::string file = (folder.path / "photo.png").string();
     ASSERT_EQ(klo_send_message(system.handle, "NativeSharingTest", "ShareImage", file.c_str()),
@@ -247,12 +241,9 @@ TEST(HostServices, TheMiniGameRunsTheHostsArSession) {
     Phone phone;
     const klo_ar_services ar = Ar(phone);
     klo_services services{};
-    services.struct_size = sizeof services;
     services.ar = &ar;
-    const klo_config config = HostConfig(folder);
     HostedSystem system;
-    ASSERT_EQ(klo_create(&config, &services, &system.handle), KLO_OK);
-    ASSERT_EQ(klo_launch_scene(system.handle, "MiniGame", nullptr, 0), KLO_OK);
+    ASSERT_EQ(system.Launch(folder, services, "MiniGame"), KLO_OK);
     ASSERT_EQ(system.Steps(30), KLO_OK);
     ASSERT_FALSE(phone.sessions.empty()) << "no AR session was asked for";
     EXPECT_EQ(phone.sessions.front(), 1);
@@ -287,12 +278,9 @@ TEST(HostServices, WithoutArSupportNoSessionIsAskedFor) {
     phone.availability = KLO_AR_UNSUPPORTED;
     const klo_ar_services ar = Ar(phone);
     klo_services services{};
-    services.struct_size = sizeof services;
     services.ar = &ar;
-    const klo_config config = HostConfig(folder);
     HostedSystem system;
-    ASSERT_EQ(klo_create(&config, &services, &system.handle), KLO_OK);
-    ASSERT_EQ(klo_launch_scene(system.handle, "MiniGame", nullptr, 0), KLO_OK);
+    ASSERT_EQ(system.Launch(folder, services, "MiniGame"), KLO_OK);
     ASSERT_EQ(system.Steps(30), KLO_OK);
     EXPECT_TRUE(phone.sessions.empty() || phone.sessions.back() == 0);
 }
@@ -338,12 +326,9 @@ TEST(HostServices, ASavedPhotoGoesToTheHostsGalleryOrTheDesktopsWithoutATable) {
         Saved saved;
         const klo_gallery_services gallery = Gallery(saved);
         klo_services services{};
-        services.struct_size = sizeof services;
         services.gallery = hostTable ? &gallery : nullptr;
-        const klo_config config = HostConfig(folder);
         HostedSystem system;
-        ASSERT_EQ(klo_create(&config, &services, &system.handle), KLO_OK);
-        ASSERT_EQ(klo_launch_scene(system.handle, "CamFilter", nullptr, 0), KLO_OK);
+        ASSERT_EQ(system.Launch(folder, services, "CamFilter"), KLO_OK);
         ASSERT_EQ(system.Steps(30), KLO_OK);
         ASSERT_EQ(klo_send_message(system.handle, "VolumeButtonHandler", "VolumeChanged", "1"),
                   KLO_OK);
@@ -358,8 +343,8 @@ TEST(HostServices, ASavedPhotoGoesToTheHostsGalleryOrTheDesktopsWithoutATable) {
             EXPECT_TRUE(saved.file.ends_with(".jpg")) << saved.file;
             auto photo = DecodeImage(saved.bytes);
             ASSERT_TRUE(photo.Ok()) << photo.Error();
-            EXPECT_EQ((*photo)->Width(), config.screen_width);
-            EXPECT_EQ((*photo)->Height(), config.screen_height);
+            EXPECT_EQ((*photo)->Width(), HostConfig(folder).screen_width);
+            EXPECT_EQ((*photo)->Height(), HostConfig(folder).screen_height);
             EXPECT_FALSE(Active("Canvas/ImageReview/SavingPopUp")) << "saved before the answer";
             const std::string where = (folder.path / "gallery" / saved.file).string();
             EXPECT_EQ(klo_gallery_saved(system.handle, where.c_str(), nullptr), KLO_OK);

@@ -42,6 +42,13 @@ struct HostedSystem {
             klo_destroy(&handle);
         }
     }
+    // Creates the system in `folder`'s run with `services` and launches `scene`.
+    klo_result Launch(const TempFolder& folder, klo_services services, const char* scene) {
+        services.struct_size = sizeof services;
+        const klo_config config = HostConfig(folder);
+        const klo_result created = klo_create(&config, &services, &handle);
+        return created != KLO_OK ? created : klo_launch_scene(handle, scene, nullptr, 0);
+    }
     klo_result Steps(int count) {
         klo_result result = KLO_OK;
         for (int i = 0; i < count && result == KLO_OK; ++i) {
