@@ -109,8 +109,10 @@ protected:
     virtual void OnCreate() {}
     virtual void OnActivate() {}
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
+    // Not overridden, these tell the engine so, and it leaves the component out of those steps
+    // from then on: an idle frame passes over only the components with work in them.
+    virtual void OnFrame() { stepsWithoutWork |= kNoFrameWork; }
+    virtual void OnLateFrame() { stepsWithoutWork |= kNoLateFrameWork; }
     virtual void OnDeactivate() {}
     virtual void OnDestroy() {}
 
@@ -130,6 +132,9 @@ private:
     bool activated = false;
     bool started = false;
     bool destroyed = false;
+    static constexpr std::uint8_t kNoFrameWork = 1;
+    static constexpr std::uint8_t kNoLateFrameWork = 2;
+    std::uint8_t stepsWithoutWork = 0;
     std::vector<std::pair<std::string, Operation>> operations;
     std::vector<ReferenceHolder*> references;
 };

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -172,7 +173,7 @@ void Engine::AttachComponent(SceneObject& object, const std::shared_ptr<Componen
     component->sequence = nextSequence++;
     object.components.push_back(component);
     components.push_back(component);
-    orderDirty = true;
+    ComponentsChanged();
     if (!building && object.ActiveInHierarchy()) {
         Activate(*component);
     }
@@ -300,7 +301,7 @@ SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent) {
             added.push_back(c);
         }
     });
-    orderDirty = true;
+    ComponentsChanged();
     for (auto& c : added) {
         for (auto* holder : c->references) {
             holder->RemapTargets(map);
@@ -409,7 +410,7 @@ void Engine::DestroyRoots(Scene& scene) {
         scene.roots.clear();
     }
     std::erase_if(components, [](const std::shared_ptr<Component>& c) { return c->destroyed; });
-    orderDirty = true;
+    ComponentsChanged();
 }
 
 // The end of a component: deactivated, its routines stopped, destroyed. Without `notify` it
@@ -503,11 +504,17 @@ SceneObject* Engine::FindActiveObject(std::string_view name) const {
 
 // ---- the frame loop ----
 
+std::size_t Engine::NextLookupSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 void Engine::RebuildOrder() {
     if (!orderDirty) {
         return;
     }
     orderDirty = false;
+    phasesDirty = true;
     ordered.clear();
     for (auto& c : components) {
         if (!c->destroyed) {
@@ -534,6 +541,7 @@ void Engine::RunStartupPass() {
             Component& c = *round[i];
             if (c.activated && !c.started && !c.destroyed) {
                 c.started = true;
+                phasesDirty = true;
                 c.OnFirstFrame();
             }
         }
@@ -541,18 +549,57 @@ void Engine::RunStartupPass() {
     startupRound.clear();
 }
 
-void Engine::RunPhase(void (Component::*phase)()) {
-    RebuildOrder();
-    const std::size_t count = ordered.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component& c = *ordered[i];
-        if (c.activated && c.started && !c.destroyed) {
-            (c.*phase)();
+void Engine::RebuildPhases() {
+    phasesDirty = false;
+    framePhase.clear();
+    lateFramePhase.clear();
+    for (auto& c : ordered) {
+        if (!c->started || c->destroyed) {
+            continue;
+        }
+        if (!(c->stepsWithoutWork & Component::kNoFrameWork)) {
+            framePhase.push_back(c.get());
+        }
+        if (!(c->stepsWithoutWork & Component::kNoLateFrameWork)) {
+            lateFramePhase.push_back(c.get());
         }
     }
 }
 
+void Engine::RunPhase(Phase phase) {
+    RebuildOrder();
+    if (phasesDirty) {
+        RebuildPhases();
+    }
+    // `ordered` holds every component listed here until the next RebuildOrder, which no step
+    // can reach: destroying takes effect at the frame's end.
+    std::vector<Component*>& list = phase == Phase::Frame ? framePhase : lateFramePhase;
+    const std::uint8_t noWork =
+        phase == Phase::Frame ? Component::kNoFrameWork : Component::kNoLateFrameWork;
+    bool learned = false;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *list[i];
+        if (c.activated && c.started && !c.destroyed) {
+            if (phase == Phase::Frame) {
+                c.OnFrame();
+            } else {
+                c.OnLateFrame();
+            }
+            learned = learned || (c.stepsWithoutWork & noWork) != 0;
+        }
+    }
+    if (learned) {
+        std::erase_if(list, [noWork](const Component* c) { return c->stepsWithoutWork & noWork; });
+    }
+}
+
 void Engine::RemoveDestroyed() {
+    // Only these queues destroy between scene loads: without them there is nothing to remove,
+    // and an idle frame does not pass over every component to find that out.
+    if (componentDestroyQueue.empty() && destroyQueue.empty()) {
+        return;
+    }
     if (!componentDestroyQueue.empty()) {
         auto queue = std::move(componentDestroyQueue);
         componentDestroyQueue.clear();
@@ -574,7 +621,7 @@ void Engine::RemoveDestroyed() {
     const auto before = components.size();
     std::erase_if(components, [](const std::shared_ptr<Component>& c) { return c->destroyed; });
     if (components.size() != before) {
-        orderDirty = true;
+        ComponentsChanged();
     }
 }
 
@@ -606,9 +653,9 @@ void Engine::Step() {
 
     ProcessSceneLoad();
     RunStartupPass();
-    RunPhase(&Component::OnFrame);
+    RunPhase(Phase::Frame);
     scheduler.ResumeWaiting();
-    RunPhase(&Component::OnLateFrame);
+    RunPhase(Phase::LateFrame);
     if (drawCallback) {
         drawCallback();
     }
@@ -646,6 +693,10 @@ void Engine::UnloadNow() {
     DestroyRoots(*keptAlive);
     components.clear();
     ordered.clear();
+    framePhase.clear();
+    lateFramePhase.clear();
+    phasesDirty = true;
+    ComponentsChanged();
     startupQueue.clear();
     destroyQueue.clear();
     componentDestroyQueue.clear();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -125,9 +126,10 @@ public:
     // The first active T for which `which(t)` holds.
     template <class T, class Which>
     T* FindFirst(Which&& which) const {
-        for (auto& c : components) {
-            // The type first: it rules out most components at the cost of one comparison.
-            if (auto* t = ComponentAs<T>(c.get()); t && IsActive(*c) && which(*t)) {
+        const std::vector<Instance>& of = InstancesOf<T>();
+        // By index: `which` may look up other types meanwhile.
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            if (auto* t = static_cast<T*>(of[i].as); IsActive(*of[i].component) && which(*t)) {
                 return t;
             }
         }
@@ -143,13 +145,12 @@ public:
     template <class T>
     void FindAll(std::vector<T*>& out, bool includeInactive = true) const {
         out.clear();
-        for (auto& c : components) {
-            if (c->IsDestroyed() || !c->HasObject() || (!includeInactive && !IsActive(*c))) {
+        for (const Instance& i : InstancesOf<T>()) {
+            const Component& c = *i.component;
+            if (c.IsDestroyed() || !c.HasObject() || (!includeInactive && !IsActive(c))) {
                 continue;
             }
-            if (auto* t = ComponentAs<T>(c.get())) {
-                out.push_back(t);
-            }
+            out.push_back(static_cast<T*>(i.as));
         }
     }
 
@@ -212,8 +213,41 @@ private:
     void DestroyRoots(Scene& scene);
     void ProcessSceneLoad();
     void RunStartupPass();
-    void RunPhase(void (Component::*phase)());
+    enum class Phase { Frame, LateFrame };
+    void RunPhase(Phase phase);
     void RebuildOrder();
+    void RebuildPhases();
+    // What `components` holds has changed: every kept lookup is out of date.
+    void ComponentsChanged() {
+        ++membership;
+        orderDirty = true;
+    }
+    // Every component of type T (or derived from it), inactive ones included, in scene order;
+    // kept until a component is added or removed, so that a frame's lookups of a type pass over
+    // its instances, not over every component of the scenes.
+    struct Instance {
+        Component* component;
+        void* as;  // the same as a T
+    };
+    template <class T>
+    const std::vector<Instance>& InstancesOf() const {
+        static const std::size_t slot = NextLookupSlot();
+        if (slot >= lookups.size()) {
+            lookups.resize(slot + 1);
+        }
+        KeptLookup& kept = lookups[slot];
+        if (kept.membership != membership) {
+            kept.membership = membership;
+            kept.of.clear();
+            for (auto& c : components) {
+                if (T* t = ComponentAs<T>(c.get())) {
+                    kept.of.push_back({c.get(), t});
+                }
+            }
+        }
+        return kept.of;
+    }
+    static std::size_t NextLookupSlot();
     void RemoveDestroyed();
     void UnloadNow();
     std::shared_ptr<SceneObject> CloneTree(const SceneObject& original, CloneMap& map);
@@ -247,6 +281,20 @@ private:
     std::vector<std::shared_ptr<Component>> components;  // scene order
     std::vector<std::shared_ptr<Component>> ordered;     // execution order, then scene order
     bool orderDirty = false;
+    // `ordered` less the components that have not started yet and those with nothing to do in
+    // that step: what a frame's OnFrame and OnLateFrame pass over. Built again when `ordered`
+    // is or a component starts; a component that turns out to have no work leaves it.
+    std::vector<Component*> framePhase;
+    std::vector<Component*> lateFramePhase;
+    bool phasesDirty = true;
+    struct KeptLookup {
+        std::uint64_t membership = 0;
+        std::vector<Instance> of;
+    };
+    // By type, each type's slot given at its first lookup; a deque, so that a lookup made
+    // while another's list is being read leaves that list where it is.
+    mutable std::deque<KeptLookup> lookups;
+    std::uint64_t membership = 1;
     std::vector<std::weak_ptr<Component>> startupQueue;
     std::vector<std::shared_ptr<Component>> startupRound;  // RunStartupPass's, kept for reuse
     std::vector<std::weak_ptr<SceneObject>> destroyQueue;

@@ -228,4 +228,58 @@ TEST_F(LifecycleTest, DestroyingOneComponentLeavesItsObject) {
     EXPECT_EQ(object->Get<Probe>()->name, "stays");
 }
 
+// No step of its own every frame.
+class Quiet : public Component {};
+// A probe's steps, inherited without overriding them.
+class InheritingProbe final : public Probe {
+public:
+    using Probe::Probe;
+};
+
+TEST_F(LifecycleTest, ComponentsWithNothingToDoEachFrameLeaveNoOneElseWithoutFrames) {
+    SceneObject* b = nullptr;
+    Probe* a = nullptr;
+    Load("A", [&](SceneBuilder& s) {
+        a = &AddProbe(s.Object("A"), "a");
+        s.Object("Q").Add<Quiet>();
+        b = &s.Object("B");
+        AddProbe(*b, "b");
+        s.Object("C").Add<InheritingProbe>(trace, "c");
+    });
+    Take();
+    Step();
+    EXPECT_THAT(Take(), ElementsAre("a:frame", "b:frame", "c:frame", "a:lateframe", "b:lateframe",
+                                    "c:lateframe"));
+
+    // Switched off and on again by an earlier component's step: still this frame's.
+    a->atFrame = [&](Probe&) {
+        b->SetActive(false);
+        b->SetActive(true);
+        a->atFrame = nullptr;
+    };
+    Step();
+    EXPECT_THAT(Take(), ElementsAre("a:frame", "b:deactivate", "b:activate", "b:frame", "c:frame",
+                                    "a:lateframe", "b:lateframe", "c:lateframe"));
+
+    // Off for a frame, then on: its frames come back.
+    b->SetActive(false);
+    Step();
+    b->SetActive(true);
+    Take();
+    Step();
+    EXPECT_THAT(Take(), ElementsAre("a:frame", "b:frame", "c:frame", "a:lateframe", "b:lateframe",
+                                    "c:lateframe"));
+
+    // Added at run time, a quiet one and a copy among them: each in its order from its first
+    // frame on.
+    engine.CreateObject("Q2").Add<Quiet>();
+    AddProbe(engine.CreateObject("Early"), "early", -5);
+    engine.Clone(*b);
+    Take();
+    Step();
+    EXPECT_THAT(Take(), ElementsAre("early:first", "b:first", "early:frame", "a:frame", "b:frame",
+                                    "c:frame", "b:frame", "early:lateframe", "a:lateframe",
+                                    "b:lateframe", "c:lateframe", "b:lateframe"));
+}
+
 }  // namespace

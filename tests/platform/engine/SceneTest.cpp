@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "platform/engine/Event.h"
@@ -36,6 +39,11 @@ public:
 class Unique : public Component {
 public:
     std::unique_ptr<int> value = std::make_unique<int>(1);
+};
+
+class InheritingProbe final : public Probe {
+public:
+    using Probe::Probe;
 };
 
 bool Near(const glm::vec3& a, const glm::vec3& b) {
@@ -323,6 +331,83 @@ TEST_F(SceneTest, FindFirstSeesActiveComponentsAndFindAllSeesInactiveOnesToo) {
     Step();
     EXPECT_EQ(engine.FindFirst<Probe>(), second);
     EXPECT_THAT(engine.FindAll<Probe>(), ElementsAre(hidden, disabled, second));
+}
+
+// Lookups keep each type's instances between frames: after every kind of change they answer
+// as a walk over the scenes does.
+TEST_F(SceneTest, LookupsAnswerAsAWalkOverTheScenesAfterEveryChange) {
+    SceneObject* parent = nullptr;
+    Probe* disabled = nullptr;
+    Load("A", [&](SceneBuilder& s) {
+        parent = &s.Object("Parent");
+        AddProbe(parent->Child("Child"), "child");
+        disabled = &AddProbe(s.Object("Disabled"), "disabled");
+        disabled->SetEnabled(false);
+        s.Object("Kept").Add<Unique>();
+    });
+    engine.Scenes().Register("B", [&](SceneBuilder& s) { AddProbe(s.Object("InB"), "inB"); });
+    auto walk = [&](bool includeInactive) {
+        std::vector<Probe*> all;
+        for (SceneObject* root : engine.Roots()) {
+            WalkTree(*root, [&](SceneObject& o) {
+                for (const auto& c : o.Components()) {
+                    auto* p = dynamic_cast<Probe*>(c.get());
+                    if (p && !p->IsDestroyed() && (includeInactive || Engine::IsActive(*p))) {
+                        all.push_back(p);
+                    }
+                }
+            });
+        }
+        std::sort(all.begin(), all.end(),
+                  [](Probe* x, Probe* y) { return x->SceneOrder() < y->SceneOrder(); });
+        return all;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"loaded", [] {}},
+        {"added to an active object", [&] { AddProbe(engine.CreateObject("New"), "new"); }},
+        {"added under an inactive one",
+         [&] {
+             parent->SetActive(false);
+             AddProbe(parent->Child("Late"), "late");
+         }},
+        {"its parent active again", [&] { parent->SetActive(true); }},
+        {"enabled", [&] { disabled->SetEnabled(true); }},
+        {"disabled", [&] { disabled->SetEnabled(false); }},
+        {"cloned", [&] { engine.Clone(*parent); }},
+        {"one of a final type", [&] { engine.CreateObject("F").Add<InheritingProbe>(trace, "f"); }},
+        {"a component destroyed",
+         [&] {
+             engine.Destroy(*engine.FindFirst<Probe>());
+             Step();
+         }},
+        {"an object destroyed",
+         [&] {
+             engine.Destroy(*parent);
+             Step();
+         }},
+        {"another scene loaded, one object kept alive",
+         [&] {
+             engine.KeepAlive(*engine.FindPath("New"));
+             Load("B");
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        const std::vector<Probe*> all = walk(true), active = walk(false);
+        EXPECT_EQ(engine.FindAll<Probe>(), all);
+        EXPECT_EQ(engine.FindAll<Probe>(false), active);
+        EXPECT_EQ(engine.FindFirst<Probe>(), active.empty() ? nullptr : active.front());
+        // A lookup of another type from inside one's question (the first time, of a type never
+        // asked for before) leaves the first one's answer whole.
+        EXPECT_EQ(engine.FindFirst<Probe>(
+                      [&](const Probe&) { return engine.FindAll<Unique>().size() < 2; }),
+                  active.empty() ? nullptr : active.front());
+    }
+    EXPECT_THAT(engine.FindAll<InheritingProbe>(), IsEmpty());
 }
 
 TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
