@@ -479,6 +479,13 @@ struct PhysicsWorld::Impl {
 
     void Substep() {
         SyncAll();
+        if (world.getNumCollisionObjects() == 0) {
+            // Nothing to move or to touch (a scene without physics): Bullet's step would only
+            // walk its empty lists, every frame.
+            ++substeps;
+            touching.clear();
+            return;
+        }
         for (auto& e : entries) {
             const btRigidBody* rb = e->Rigid();
             e->velocityBefore = rb ? rb->getLinearVelocity() : btVector3(0, 0, 0);

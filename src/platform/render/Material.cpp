@@ -12,6 +12,9 @@ glm::vec4 SurfaceArea::In(glm::vec2 size) const {
 }
 
 void Material::SetTexture(const std::string& property, TexturePtr texture) {
+    if (property == "_MainTex") {
+        mainTexture = texture;
+    }
     textures[property] = std::move(texture);
 }
 

@@ -28,7 +28,8 @@ public:
     float GetNumber(const std::string& property, float fallback = 0) const;
     bool HasProperty(const std::string& property) const;
 
-    TexturePtr MainTexture() const { return GetTexture("_MainTex"); }
+    // Kept apart from the named ones: the renderer asks for it of every surface every frame.
+    const TexturePtr& MainTexture() const { return mainTexture; }
     void SetMainTexture(TexturePtr texture) { SetTexture("_MainTex", std::move(texture)); }
 
     std::string name;
@@ -36,6 +37,7 @@ public:
 
 private:
     std::map<std::string, TexturePtr> textures;
+    TexturePtr mainTexture;
     std::map<std::string, glm::vec4> vectors;
     std::map<std::string, float> numbers;
 };

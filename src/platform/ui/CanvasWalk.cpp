@@ -88,7 +88,7 @@ struct ElementKinds {
     template <class Kind, class Each>
     static void ForKind(const SceneObject& object, Each& each) {
         for (const auto& c : object.Components()) {
-            if (const auto* element = dynamic_cast<const Kind*>(c.get());
+            if (const auto* element = ComponentAs<Kind>(c.get());
                 element && element->IsActiveAndEnabled()) {
                 each(*element);
             }

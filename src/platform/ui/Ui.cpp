@@ -108,6 +108,10 @@ glm::vec2 UiRect::LocalSize() const {
     if (!Stretches()) {
         return size;
     }
+    if (UiLayoutHeldStill::pass != 0) {
+        ScreenMatrix();  // works the size out with the matrix, once a pass
+        return heldSize;
+    }
     glm::mat3 matrix;
     glm::vec2 parentSize;
     ParentFrame(matrix, parentSize);
@@ -144,6 +148,7 @@ glm::mat3 UiRect::WorkOutScreenMatrix() const {
     glm::vec2 parentSize;
     ParentFrame(parent, parentSize);
     const glm::vec2 s = SizeIn(parentSize);
+    heldSize = s;
     const glm::vec2 box = anchorHigh - anchorLow;
     const glm::vec2 at = (anchorLow + pivot * box) * parentSize + anchoredPosition;
     // Turned and scaled about the pivot, which sits at the anchor.

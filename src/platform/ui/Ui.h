@@ -108,8 +108,10 @@ private:
         return size + (anchorHigh - anchorLow) * parentSize;
     }
     glm::mat3 WorkOutScreenMatrix() const;
-    // The matrix as worked out during the current held-still pass (see UiLayoutHeldStill).
+    // The matrix and the size as worked out during the current held-still pass (see
+    // UiLayoutHeldStill).
     mutable glm::mat3 heldMatrix{1.0f};
+    mutable glm::vec2 heldSize{0.0f};
     mutable std::uint64_t heldPass = 0;
 };
 
