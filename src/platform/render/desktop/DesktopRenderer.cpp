@@ -20,8 +20,10 @@ glm::vec4 Vec(const Colour& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-// Pictures and labels not drawn for this many frames give their GPU copies back.
+// Pictures and labels not drawn for this many frames give their GPU copies back; they are
+// looked over every so many frames, not at each (an idle frame need not visit them all).
 constexpr long kForgetAfterFrames = 120;
+constexpr long kForgetEveryFrames = 32;
 
 }  // namespace
 
@@ -297,6 +299,7 @@ void DesktopRenderer::Gather(const Engine& engine, const Camera* camera, const G
     gathered.behind.clear();
     gathered.draws.clear();
     gathered.canvas.clear();
+    gathered.placings.clear();
     gathered.revisions.clear();
     if (camera) {
         DrawWorld(engine, *camera);
@@ -341,10 +344,6 @@ bool SameQuad(const GlQuad& a, const GlQuad& b) {
            a.blend == b.blend && a.pieces.size() == b.pieces.size();
 }
 
-bool SamePiece(const GlPiece& a, const GlPiece& b) {
-    return a.place == b.place && a.uv == b.uv;
-}
-
 bool SameCamera(const GlCamera& a, const GlCamera& b) {
     return a.position == b.position && a.rotation == b.rotation && a.fieldOfView == b.fieldOfView &&
            a.nearPlane == b.nearPlane && a.farPlane == b.farPlane && a.aspect == b.aspect;
@@ -353,25 +352,15 @@ bool SameCamera(const GlCamera& a, const GlCamera& b) {
 }  // namespace
 
 bool DesktopRenderer::Content::Same(const Content& now) const {
-    if (width != now.width || height != now.height || windowWidth != now.windowWidth ||
-        windowHeight != now.windowHeight || outline != now.outline ||
-        (outline && !(insets == now.insets)) || world != now.world ||
-        (world && !SameCamera(view, now.view)) || revisions != now.revisions ||
-        !std::equal(behind.begin(), behind.end(), now.behind.begin(), now.behind.end(), SameDraw) ||
-        !std::equal(draws.begin(), draws.end(), now.draws.begin(), now.draws.end(), SameDraw) ||
-        !std::equal(canvas.begin(), canvas.end(), now.canvas.begin(), now.canvas.end(), SameQuad)) {
-        return false;
-    }
-    // Glyph pieces by value: a label placed anew may reuse its cache's storage.
-    std::size_t at = 0;
-    for (const GlQuad& quad : now.canvas) {
-        if (at + quad.pieces.size() > pieces.size() ||
-            !std::equal(quad.pieces.begin(), quad.pieces.end(), pieces.begin() + at, SamePiece)) {
-            return false;
-        }
-        at += quad.pieces.size();
-    }
-    return at == pieces.size();
+    return width == now.width && height == now.height && windowWidth == now.windowWidth &&
+           windowHeight == now.windowHeight && outline == now.outline &&
+           (!outline || insets == now.insets) && world == now.world &&
+           (!world || SameCamera(view, now.view)) && revisions == now.revisions &&
+           placings == now.placings &&
+           std::equal(behind.begin(), behind.end(), now.behind.begin(), now.behind.end(),
+                      SameDraw) &&
+           std::equal(draws.begin(), draws.end(), now.draws.begin(), now.draws.end(), SameDraw) &&
+           std::equal(canvas.begin(), canvas.end(), now.canvas.begin(), now.canvas.end(), SameQuad);
 }
 
 void DesktopRenderer::Content::Keep(const Content& now) {
@@ -386,15 +375,14 @@ void DesktopRenderer::Content::Keep(const Content& now) {
     behind = now.behind;
     draws = now.draws;
     canvas = now.canvas;
+    placings = now.placings;
     revisions = now.revisions;
-    pieces.clear();
-    // The kept quads' own spans are never read again, only their lengths.
-    for (const GlQuad& quad : canvas) {
-        pieces.insert(pieces.end(), quad.pieces.begin(), quad.pieces.end());
-    }
 }
 
 void DesktopRenderer::ForgetUnused() {
+    if (frame % kForgetEveryFrames != 0) {
+        return;
+    }
     std::erase_if(pictures, [&](const auto& entry) {
         return frame - entry.second.lastUsed > kForgetAfterFrames;
     });
@@ -448,6 +436,7 @@ const DesktopRenderer::CachedText& DesktopRenderer::LabelGlyphs(const TextLabel&
     cached.width = width;
     cached.height = height;
     cached.generation = text->Generation();
+    cached.placing = ++placings;
     cached.pages.clear();
     placed.clear();
     text->Place(label.text, width, height, style, placed);
@@ -614,7 +603,8 @@ void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, cons
     if (width < 1 || height < 1 || !(w >= 1) || !(h >= 1)) {
         return;
     }
-    for (const auto& on : LabelGlyphs(label, width, height, style).pages) {
+    const CachedText& glyphs = LabelGlyphs(label, width, height, style);
+    for (const auto& on : glyphs.pages) {
         GlQuad quad;
         quad.transform = GlQuad::Rect({static_cast<float>(left), static_cast<float>(top)},
                                       {static_cast<float>(width), static_cast<float>(height)});
@@ -623,6 +613,7 @@ void DesktopRenderer::DrawLabel(const TextLabel& label, const UiRect& rect, cons
         quad.pieces = on.pieces;
         glyphQuads.emplace_back(gathered.canvas.size(), on.page);
         gathered.canvas.push_back(quad);
+        gathered.placings.push_back(glyphs.placing);
     }
 }
 
@@ -667,4 +658,5 @@ void DesktopRenderer::DrawImage(const Texture* texture, const glm::mat3& place,
         }
     }
     gathered.canvas.push_back(quad);
+    gathered.placings.push_back(0);
 }

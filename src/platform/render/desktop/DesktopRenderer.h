@@ -113,6 +113,9 @@ private:
         int width = 0;
         int height = 0;
         std::uint64_t generation = 0;
+        // Which placing of glyphs `pages` holds: a new one each time they are placed, by this
+        // renderer's count, so that an unchanged label is known without its pieces compared.
+        std::uint64_t placing = 0;
         std::vector<OnPage> pages;
         long lastUsed = 0;
     };
@@ -131,11 +134,13 @@ private:
         std::vector<GlMeshDraw> behind;  // the device camera's picture, before the depth is cleared
         std::vector<GlMeshDraw> draws;
         std::vector<GlQuad> canvas;
-        std::vector<GlPiece> pieces;  // the canvas quads' pieces, one after another
+        // By canvas quad: the placing of the label glyphs it draws (CachedText::placing), 0 for
+        // a picture. The same placing is the same pieces: the kept quads' own pieces, which
+        // point into labels' caches, are never read.
+        std::vector<std::uint64_t> placings;
         std::vector<std::uint64_t> revisions;
         // Whether `now` (just gathered) would draw the same as this, pixel for pixel.
         bool Same(const Content& now) const;
-        // Becomes `now`, keeping the pieces, which point into labels' caches, by value.
         void Keep(const Content& now);
     };
 
@@ -196,6 +201,7 @@ private:
     std::vector<CanvasPiece> pieces;  // one element's
     long frame = 0;
     long uploads = 0;
+    std::uint64_t placings = 0;
     std::unique_ptr<TextDraw> text;
     // The screen picture's source in a window holds this weakly: gone with the renderer.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
