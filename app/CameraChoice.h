@@ -2,7 +2,7 @@
 //
 //   CameraChoice choice;
 //   ParseCameraChoice("front=auto,back=/home/me/clip.webm", choice, error);
-//   system.cameras.SetCameras(ChooseCameras(choice, headless, notes));
+//   system.cameras->SetCameras(ChooseCameras(choice, headless, notes));
 #pragma once
 
 #include <optional>

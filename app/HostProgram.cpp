@@ -20,12 +20,12 @@
 
 #include "SampleBackend.h"
 #include "app/Console.h"
-#include "app/DesktopSystem.h"
 #include "app/HostAudio.h"
 #include "app/HostScreen.h"
 #include "app/OutputFolder.h"
 #include "app/Script.h"
 #include "app/Window.h"
+#include "host/DesktopSystem.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
 #include "platform/devices/desktop/ArSimulation.h"
@@ -677,10 +677,9 @@ void HostRun::PlaceCaches() {
     std::vector<std::string> notes;
     // The cameras report as the phone's do.
     const DevicePreset* phone = FindDevicePreset(options.device);
-    system->cameras.SetCameras(
+    system->cameras->SetCameras(
         ChooseCameras(options.cameras, !system->drawFrames, notes,
                       CamerasOf(phone ? *phone : DefaultPresetFor(options.platform))));
-    system->cameras.realTimeFeeds = !options.virtualTime;
     for (const auto& note : notes) {
         std::cout << note << std::endl;
     }

@@ -14,7 +14,7 @@
 
 #include "BenchSupport.h"
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "platform/engine/RunContext.h"
 #include "platform/ui/Ui.h"
 #include "shell/AppStatesPublisher.h"

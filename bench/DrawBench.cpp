@@ -106,7 +106,7 @@ struct MiniGameRun : Run {
 
     MiniGameRun() {
         Tap2Place::onPlacedObject.Reset();
-        system.ar.availability = ArSessionState::Ready;
+        system.ar->availability = ArSessionState::Ready;
         system.engine.SetPlatform(RunPlatform::Editor);
         system.Launch("MiniGame");
         system.Step();
@@ -118,8 +118,8 @@ struct MiniGameRun : Run {
                 300)) {
             BenchFail("the floor was not found");
         }
-        system.ar.sway = 0;
-        system.ar.SetDevicePose({0, 1.4f, 0}, 0, 30);
+        system.ar->sway = 0;
+        system.ar->SetDevicePose({0, 1.4f, 0}, 0, 30);
         system.StepFrames(2);
         TouchAt(system, {kWidth / 2.0f, kHeight / 2.0f});
         SceneObject* start = system.engine.FindPath("Canvas/StartButton");

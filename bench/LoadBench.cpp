@@ -17,7 +17,7 @@
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
 #include "matchdata/KLOStatsData.h"
 #include "platform/engine/Log.h"

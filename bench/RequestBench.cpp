@@ -27,7 +27,7 @@
 #include "BenchScenes.h"
 #include "BenchSupport.h"
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"

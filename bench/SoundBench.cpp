@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "minigame/MiniGameSoundSystem.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/engine/Log.h"

@@ -1,40 +1,24 @@
 // The C interface (klo_host.h) over the engine and its services: one system a process, every
 // call checked before it reaches the engine.
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/DesktopSystem.h"
 #include "host/internal/HostServices.h"
 #include "host/klo_host.h"
-#include "platform/audio/Mixer.h"
-#include "platform/audio/SoundClips.h"
 #include "platform/data/Files.h"
-#include "platform/data/KeyValueStore.h"
 #include "platform/data/RunSettings.h"
-#include "platform/devices/HostBridge.h"
-#include "platform/devices/desktop/ArSimulation.h"
-#include "platform/devices/desktop/DesktopCameraDevices.h"
-#include "platform/devices/desktop/DesktopGallery.h"
-#include "platform/devices/desktop/DesktopHost.h"
-#include "platform/devices/desktop/DesktopShareSheet.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Installation.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Version.h"
-#include "platform/input/Input.h"
-#include "platform/net/HttpClient.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ScreenCapture.h"
-#include "platform/render/desktop/DesktopRenderer.h"
-#include "scenes/Scenes.h"
 
 // A handle is only ever compared, never read: a stale or made-up one cannot reach freed memory.
 struct klo_system {
@@ -46,8 +30,6 @@ namespace {
 constexpr int kMaxScreenSide = 16384;
 constexpr int kMaxFingers = 32;
 constexpr std::size_t kMaxQueuedLogLines = 4096;
-constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kMaxRequestWaitMs = 30000;
 constexpr std::size_t kMaxArOutlinePoints = 4096;
 
 bool Text(const char* text) {
@@ -71,17 +53,22 @@ std::shared_ptr<RunContext> MakeContext(const klo_config& config) {
     return context;
 }
 
-Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
-    return virtualTime ? static_cast<Clock&>(virt) : real;
-}
-
-// The system: the engine and the services it is given, in the order they must be made.
+// The system with the host's services where it gives them; what the C interface adds keeps
+// to itself here.
 struct Hosted {
     Hosted(const klo_config& config, const klo_services& services)
-        : virtualTime(config.clock == KLO_CLOCK_VIRTUAL),
-          context(MakeContext(config)),
-          engine(PickClock(virtualTime, realClock, virtualClock), context),
-          input(engine) {
+        : context(MakeContext(config)),
+          hostGallery(services.gallery ? std::make_unique<HostGallery>(*services.gallery)
+                                       : nullptr),
+          hostShare(services.share ? std::make_unique<HostShareSheet>(*services.share) : nullptr),
+          hostCameras(services.camera ? std::make_unique<HostCameras>(*services.camera) : nullptr),
+          hostAr(services.ar ? std::make_unique<HostAr>(*services.ar) : nullptr),
+          system(config.clock == KLO_CLOCK_VIRTUAL, nullptr, HttpSettings{}, context,
+                 {.gallery = hostGallery.get(),
+                  .shareSheet = hostShare.get(),
+                  .cameras = hostCameras.get(),
+                  .ar = hostAr.get()}),
+          engine(system.engine) {
         engine.SetPlatform(config.platform == KLO_PLATFORM_ANDROID ? RunPlatform::Android
                            : config.platform == KLO_PLATFORM_IOS   ? RunPlatform::IOS
                                                                    : RunPlatform::Editor);
@@ -91,77 +78,12 @@ struct Hosted {
                               .right = config.safe_right,
                               .bottom = config.safe_bottom});
         engine.SetScreenDensity(config.density);
-        engine.Provide<HostBridge>(&host);
-        http.UseClock(&engine.GetClock());
-        engine.Provide<HttpClient>(&http);
-        engine.Provide<Renderer>(&renderer);
-        engine.Provide<KeyValueStore>(&keyValueStore);
-        if (services.gallery) {
-            hostGallery = std::make_unique<HostGallery>(*services.gallery);
-            engine.Provide<Gallery>(hostGallery.get());
-        } else {
-            desktopGallery = std::make_unique<DesktopGallery>();
-            engine.Provide<Gallery>(desktopGallery.get());
-        }
-        if (services.share) {
-            hostShare = std::make_unique<HostShareSheet>(*services.share);
-            engine.Provide<ShareSheet>(hostShare.get());
-        } else {
-            desktopShare = std::make_unique<DesktopShareSheet>();
-            engine.Provide<ShareSheet>(desktopShare.get());
-        }
-        if (services.camera) {
-            hostCameras = std::make_unique<HostCameras>(*services.camera);
-            engine.Provide<CameraDevices>(hostCameras.get());
-        } else {
-            desktopCameras = std::make_unique<DesktopCameraDevices>(engine);
-            desktopCameras->realTimeFeeds = !virtualTime;
-        }
-        physics.Install(engine);
-        if (services.ar) {
-            hostAr = std::make_unique<HostAr>(*services.ar);
-            engine.Provide<ArFramework>(hostAr.get());
-        } else {
-            simulation = std::make_unique<ArSimulation>();
-            simulation->Install(engine);
-        }
-        engine.Provide<SoundClips>(&soundClips);
-        mixer.Install(engine);
-        pollHook = engine.AddFrameStartHook([this] { http.Poll(); });
-        RegisterScenes(engine.Scenes());
         logSink = Log::AddSink([this](const LogLine& line) {
             std::lock_guard lock(logMutex);
             if (logLines.size() < kMaxQueuedLogLines) {
                 logLines.push_back(std::string(LogLevelName(line.level)) + " " + line.text);
             }
         });
-    }
-
-    ~Hosted() {
-        logSink.Reset();
-        pollHook.Reset();
-        if (simulation) {
-            simulation->Uninstall();
-        }
-    }
-
-    // As the desktop program steps on a virtual clock: a pending request is waited for (within
-    // the transfers' own time-outs) before the clock moves, so virtual seconds never race ahead
-    // of the network.
-    void Step() {
-        if (virtualTime && frames > 0) {
-            const double silence = http.LongestSilenceSeconds();
-            const auto bound =
-                std::chrono::duration<double>(silence > 0 ? silence : kMaxRequestWaitMs / 1000.0);
-            const auto start = std::chrono::steady_clock::now();
-            while (http.PendingCount() > 0 && std::chrono::steady_clock::now() - start < bound) {
-                http.WaitForActivity(20);
-                http.Poll();
-            }
-            virtualClock.Advance(kFrameSeconds);
-        }
-        engine.Step();
-        ++frames;
     }
 
     bool Running() const { return launched && !engine.Unloaded() && !engine.QuitRequested(); }
@@ -199,32 +121,18 @@ struct Hosted {
     }
 
     std::thread::id thread = std::this_thread::get_id();
-    bool virtualTime;
-    RealClock realClock;
-    VirtualClock virtualClock;
     std::shared_ptr<RunContext> context;
-    // Services the engine holds no hooks of are made first, so that they outlive it: its last
-    // scene's components still reach them while they end.
-    std::unique_ptr<DesktopGallery> desktopGallery;
+    // The host's services, made before the system so that they outlive its scenes.
     std::unique_ptr<HostGallery> hostGallery;
-    std::unique_ptr<DesktopShareSheet> desktopShare;
     std::unique_ptr<HostShareSheet> hostShare;
     std::unique_ptr<HostCameras> hostCameras;
     std::unique_ptr<HostAr> hostAr;
-    Engine engine;
-    DesktopHost host;
-    Input input;
-    HttpClient http;
-    DesktopRenderer renderer;
-    KeyValueStore keyValueStore;
-    std::unique_ptr<DesktopCameraDevices> desktopCameras;
-    PhysicsWorld physics;
-    std::unique_ptr<ArSimulation> simulation;
-    SoundClips soundClips;
-    Mixer mixer;
-    Registration pollHook;
+    DesktopSystem system;
+    Engine& engine;
+    // The log lines said since the last report; the sink goes before them.
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
     Registration logSink;
-    long frames = 0;
     bool launched = false;
     bool endTold = false;
     bool rendererTried = false;
@@ -235,8 +143,6 @@ struct Hosted {
     std::string lastScene;
     klo_message_fn callback = nullptr;
     void* user = nullptr;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
 };
 
 // The one system of the process. Every handle ever given out stays in `handles`, so that a
@@ -319,17 +225,17 @@ bool CheckServices(const klo_services& s) {
 void StartGl(Hosted& s, const char* call) {
     if (!s.rendererTried) {
         s.rendererTried = true;
-        if (!s.renderer.Start()) {
-            Log::Error(std::string(call) + ": no GL: " + s.renderer.StartError());
+        if (!s.system.renderer.Start()) {
+            Log::Error(std::string(call) + ": no GL: " + s.system.renderer.StartError());
         }
     }
 }
 
-klo_result Launch(Hosted& system, const char* scene, const klo_extra* extras, std::size_t count) {
-    if (system.launched && system.Running()) {
+klo_result Launch(Hosted& hosted, const char* scene, const klo_extra* extras, std::size_t count) {
+    if (hosted.launched && hosted.Running()) {
         return KLO_ERROR_OUT_OF_ORDER;
     }
-    if (system.engine.QuitRequested()) {
+    if (hosted.engine.QuitRequested()) {
         return KLO_ERROR_OUT_OF_ORDER;  // the app was asked to quit: nothing runs again
     }
     if ((count > 0 && !extras) || count > 256) {
@@ -340,16 +246,16 @@ klo_result Launch(Hosted& system, const char* scene, const klo_extra* extras, st
             return KLO_ERROR_INVALID_ARGUMENT;
         }
     }
-    if (!system.engine.Scenes().Has(scene)) {
+    if (!hosted.engine.Scenes().Has(scene)) {
         return KLO_ERROR_UNAVAILABLE;
     }
-    system.host.extras.clear();
+    hosted.system.host.extras.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        system.host.extras[extras[i].key] = extras[i].value;
+        hosted.system.host.extras[extras[i].key] = extras[i].value;
     }
-    system.engine.Launch(scene);
-    system.launched = true;
-    system.endTold = false;
+    hosted.engine.Launch(scene);
+    hosted.launched = true;
+    hosted.endTold = false;
     return KLO_OK;
 }
 
@@ -514,11 +420,11 @@ klo_result klo_touch(klo_system* system, int32_t finger, int32_t phase, float x,
             return KLO_ERROR_OUT_OF_ORDER;
         }
         if (phase == KLO_TOUCH_DOWN) {
-            s.input.TouchDown(finger, x, y);
+            s.system.input.TouchDown(finger, x, y);
         } else if (phase == KLO_TOUCH_MOVE) {
-            s.input.TouchMove(finger, x, y);
+            s.system.input.TouchMove(finger, x, y);
         } else {
-            s.input.TouchUp(finger, x, y);
+            s.system.input.TouchUp(finger, x, y);
         }
         return KLO_OK;
     });
@@ -536,9 +442,9 @@ klo_result klo_key_event(klo_system* system, int32_t key, int32_t down) {
                           : key == KLO_KEY_VOLUME_UP ? Key::VolumeUp
                                                      : Key::VolumeDown;
         if (down) {
-            s.input.KeyDown(which);
+            s.system.input.KeyDown(which);
         } else {
-            s.input.KeyUp(which);
+            s.system.input.KeyUp(which);
         }
         return KLO_OK;
     });
@@ -550,7 +456,7 @@ klo_result klo_step(klo_system* system) {
             s.Report();
             return KLO_ERROR_OUT_OF_ORDER;
         }
-        s.Step();
+        s.system.Step();
         s.Report();
         return KLO_OK;
     });
@@ -594,7 +500,7 @@ klo_result klo_read_frame(klo_system* system, uint8_t* rgba, size_t size) {
             s.gl = Hosted::Gl::Own;
         }
         StartGl(s, "klo_read_frame");
-        if (!s.renderer.DrawScreen(s.engine)) {
+        if (!s.system.renderer.DrawScreen(s.engine)) {
             s.Report();
             return KLO_ERROR_UNAVAILABLE;
         }
@@ -622,12 +528,12 @@ klo_result klo_draw_frame(klo_system* system, const klo_gl_target* target) {
             s.gl = Hosted::Gl::Host;
             s.glLoader = target->get_proc_address;
             s.glLoaderUser = target->user;
-            s.renderer.UseHostContext(
+            s.system.renderer.UseHostContext(
                 [&s](const char* name) { return s.glLoader(s.glLoaderUser, name); });
         }
         StartGl(s, "klo_draw_frame");
-        const bool drawn = s.renderer.DrawScreenInto(s.engine, target->framebuffer, target->x,
-                                                     target->y, target->width, target->height);
+        const bool drawn = s.system.renderer.DrawScreenInto(
+            s.engine, target->framebuffer, target->x, target->y, target->width, target->height);
         s.Report();
         return drawn ? KLO_OK : KLO_ERROR_UNAVAILABLE;
     });
@@ -635,7 +541,7 @@ klo_result klo_draw_frame(klo_system* system, const klo_gl_target* target) {
 
 klo_result klo_release_gl(klo_system* system, int32_t context_lost) {
     return WithSystem(system, [&](Hosted& s) {
-        s.renderer.ReleaseGl(context_lost != 0);
+        s.system.renderer.ReleaseGl(context_lost != 0);
         s.gl = Hosted::Gl::Undecided;
         s.rendererTried = false;
         return KLO_OK;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "platform/devices/desktop/ArSimulation.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "FaultSupport.h"
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "camerafilters/CFBackendSimulator.h"
+#include "host/DesktopSystem.h"
 #include "platform/data/Files.h"
 #include "platform/data/KeyValueStore.h"
 #include "platform/data/RunSettings.h"

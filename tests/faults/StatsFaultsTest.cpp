@@ -19,7 +19,7 @@
 
 #include "FaultSupport.h"
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
 #include "platform/data/Dates.h"
 #include "platform/engine/Log.h"

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "camerafilters/Frontcamtoggel.h"
 #include "camerafilters/ScrollSanp.h"
 #include "capture/BackFromCameraFilters.h"
 #include "capture/Cptureimage.h"
 #include "capture/Texture2Image.h"
+#include "host/DesktopSystem.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
@@ -84,7 +84,7 @@ protected:
     // The app on `platform` with the camera screen opened and its catalogue loaded.
     void Open(RunPlatform platform = RunPlatform::Android) {
         system = std::make_unique<DesktopSystem>(true);
-        system->cameras.SetCameras(StillCameras());
+        system->cameras->SetCameras(StillCameras());
         system->engine.SetPlatform(platform);
         Launch();
     }
@@ -177,7 +177,7 @@ TEST_F(CamFilterCapture, APhotoOfTheChosenFilterIsSavedWithTheOverlayOverTheCame
 
 TEST_F(CamFilterCapture, ARefusedSaveShowsThePermissionPanelAndASaveAfterGrantingWorksOnce) {
     Open();
-    system->gallery.permission = GalleryPermission::Denied;
+    system->gallery->permission = GalleryPermission::Denied;
     PhotoOfBronze();
     Tap("Canvas/ImageReview/SaveButton");
     EXPECT_TRUE(Active("Canvas/PermessionSettings"));
@@ -185,12 +185,12 @@ TEST_F(CamFilterCapture, ARefusedSaveShowsThePermissionPanelAndASaveAfterGrantin
 
     // The panel's button opens the settings and asks again: still refused, so nothing is saved.
     Tap("Canvas/PermessionSettings/OpenSettings");
-    EXPECT_EQ(system->gallery.SettingsOpened(), 1);
+    EXPECT_EQ(system->gallery->SettingsOpened(), 1);
     EXPECT_FALSE(Active("Canvas/PermessionSettings"));
     EXPECT_TRUE(Album().empty());
 
     // Granted in the settings; back in the review, Save saves the photo once.
-    system->gallery.permission = GalleryPermission::Granted;
+    system->gallery->permission = GalleryPermission::Granted;
     Tap("Canvas/ImageReview/SaveButton");
     Tap("Canvas/ImageReview/SaveButton");
     EXPECT_EQ(Album().size(), 1u);
@@ -233,8 +233,8 @@ TEST_F(CamFilterCapture, SharingWritesSharedImgAndTheShareSheetRecordsIt) {
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->Width(), 1080);
     EXPECT_TRUE(Near(photo->GetPixel(540, 1600), kBronzeMark, 16));
-    ASSERT_EQ(system->shareSheet.Shares().size(), 1u);
-    const auto& share = system->shareSheet.Shares()[0];
+    ASSERT_EQ(system->shareSheet->Shares().size(), 1u);
+    const auto& share = system->shareSheet->Shares()[0];
     ASSERT_EQ(share.files.size(), 1u);
     EXPECT_EQ(share.files[0].file.path, shared.string());
     EXPECT_FALSE(share.subject);
@@ -283,7 +283,7 @@ TEST_F(CamFilterCapture, TheExitControlLeavesAtOnceAndTheBackKeyOnlyAfterTwoSeco
         EXPECT_EQ(engine().QuitRequested(), c.quits);
         EXPECT_TRUE(Log::Contains("camera render texture released"));
         EXPECT_TRUE(Log::Contains("Webcam stopped"));
-        EXPECT_EQ(system->cameras.PlayingFeedCount(), 0u);
+        EXPECT_EQ(system->cameras->PlayingFeedCount(), 0u);
 
         // Back in the same process: the back key waits until the control has been shown for
         // 2 seconds. The catalogue comes from the cache in well under that.

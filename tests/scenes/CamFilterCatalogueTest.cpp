@@ -13,10 +13,10 @@
 #include <tuple>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "camerafilters/CFBackendSimulator.h"
 #include "camerafilters/CategoriesSnapMenu.h"
 #include "camerafilters/ScrollSanp.h"
+#include "host/DesktopSystem.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
 #include "platform/engine/Log.h"
@@ -64,7 +64,7 @@ protected:
         for (auto& c : cameras) {
             c.framesPerSecond = 0.001;
         }
-        system->cameras.SetCameras(cameras);
+        system->cameras->SetCameras(cameras);
         system->Launch("CamFilter");
         system->Step();
     }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "camerafilters/ScrollSanp.h"
+#include "host/DesktopSystem.h"
 #include "platform/data/Dates.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(RunSettings::SetBackendBaseUrl(backend.BaseUrl()));
         const CameraSource bars = CameraSource::Bars();
         system = std::make_unique<DesktopSystem>(true);
-        system->cameras.SetCameras(DesktopCameraDevices::CamerasFor(&bars, &bars));
+        system->cameras->SetCameras(DesktopCameraDevices::CamerasFor(&bars, &bars));
         system->engine.SetPlatform(RunPlatform::Android);
         system->Launch("CamFilter");
         system->Step();

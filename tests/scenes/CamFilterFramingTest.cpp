@@ -13,9 +13,9 @@
 
 #include "SampleBackend.h"
 #include "app/CameraChoice.h"
-#include "app/DesktopSystem.h"
 #include "camerafilters/Frontcamtoggel.h"
 #include "capture/Cptureimage.h"
+#include "host/DesktopSystem.h"
 #include "platform/data/Files.h"
 #include "platform/data/RunSettings.h"
 #include "platform/devices/TestVideo.h"
@@ -182,7 +182,7 @@ TEST_F(CamFilterFraming, TheLiveScreenAndThePhotoShowOneCropOfTheCamerasPicture)
                     phone.back.rotationAngle = rotation;
                     std::vector<std::string> notes;
                     system = std::make_unique<DesktopSystem>(true);
-                    system->cameras.SetCameras(ChooseCameras(choice, true, notes, phone));
+                    system->cameras->SetCameras(ChooseCameras(choice, true, notes, phone));
                     system->engine.SetPlatform(platform);
                     system->engine.SetScreenSize(screen.width, screen.height);
                     system->Launch("CamFilter");
@@ -282,7 +282,7 @@ TEST_F(CamFilterFraming, ASelfiesOverlayIsWhereThePreviewShowedItAndReadable) {
         SCOPED_TRACE(RunPlatformName(platform));
         std::vector<std::string> notes;
         system = std::make_unique<DesktopSystem>(true);
-        system->cameras.SetCameras(
+        system->cameras->SetCameras(
             ChooseCameras(choice, true, notes, CamerasOf(DefaultPresetFor(platform))));
         system->engine.SetPlatform(platform);
         system->Launch("CamFilter");

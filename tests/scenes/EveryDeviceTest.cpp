@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "ar/Tap2Place.h"
+#include "host/DesktopSystem.h"
 #include "matchui/BackToMatchList.h"
 #include "matchui/BigCardClose.h"
 #include "matchui/ListNavigationButton.h"
@@ -298,7 +298,7 @@ TEST_P(EveryDevice, TheCameraFiltersLiveAndInReview) {
 TEST_P(EveryDevice, TheMiniGamePlacedPlayedPausedAndOver) {
     Tap2Place::onPlacedObject.Reset();
     DeviceRun run(GetParam());
-    run.system->ar.availability = ArSessionState::Ready;
+    run.system->ar->availability = ArSessionState::Ready;
     run.engine().SetPlatform(GetParam().platform);
     run.system->Launch("MiniGame");
     run.system->Step();
@@ -308,8 +308,8 @@ TEST_P(EveryDevice, TheMiniGamePlacedPlayedPausedAndOver) {
             return planes && planes->TrackedPlaneCount() > 0;
         },
         300));
-    run.system->ar.sway = 0;
-    run.system->ar.SetDevicePose({0, 1.4f, 0}, 0, 30);
+    run.system->ar->sway = 0;
+    run.system->ar->SetDevicePose({0, 1.4f, 0}, 0, 30);
     run.system->StepFrames(2);
     const float x = static_cast<float>(run.engine().ScreenWidth()) / 2;
     const float y = static_cast<float>(run.engine().ScreenHeight()) / 2;

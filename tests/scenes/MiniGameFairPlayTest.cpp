@@ -172,8 +172,8 @@ TEST(MiniGameFairPlay, ACarriedBallNeverScores) {
     run.AimAt({0.0f, 0.1f, 3.0f}, glm::vec3(run.OnContent({0.0f, 0.1f, 1.0f})));
     const glm::vec3 offset = ball->Object().WorldPosition() - camera->WorldPosition();
     const glm::vec3 inside = run.OnContent({0.05f, 0.1f, kLine + 0.07f});
-    run.system.ar.SetDevicePose(inside - offset, run.system.ar.RestingYaw(),
-                                run.system.ar.RestingPitchDown());
+    run.system.ar->SetDevicePose(inside - offset, run.system.ar->RestingYaw(),
+                                 run.system.ar->RestingPitchDown());
     run.system.StepSeconds(1);
     const glm::vec3 p = run.InContent(ball->Object().WorldPosition());
     ASSERT_NEAR(p.z, kLine + 0.07f, 0.02f) << "the held ball is in the goal";

@@ -9,9 +9,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
-#include "app/DesktopSystem.h"
 #include "app/Script.h"
 #include "ar/Tap2Place.h"
+#include "host/DesktopSystem.h"
 #include "minigame/GoalKeeperSpeed.h"
 #include "minigame/HandBall.h"
 #include "minigame/MiniGameSoundSystem.h"
@@ -30,7 +30,7 @@ struct MiniGameRun {
     explicit MiniGameRun(ArSessionState answer = ArSessionState::Ready,
                          RunPlatform platform = RunPlatform::Editor) {
         Tap2Place::onPlacedObject.Reset();
-        system.ar.availability = answer;
+        system.ar->availability = answer;
         system.engine.SetPlatform(platform);
         system.Launch("MiniGame");
         system.Step();
@@ -63,8 +63,8 @@ struct MiniGameRun {
 
     // The user holds the phone still, turned to `yaw` degrees, 30 degrees down.
     void Hold(float yaw) {
-        system.ar.sway = 0;
-        system.ar.SetDevicePose({0, 1.4f, 0}, yaw, 30);
+        system.ar->sway = 0;
+        system.ar->SetDevicePose({0, 1.4f, 0}, yaw, 30);
         system.StepFrames(2);
     }
     // The user holds the phone still at `position` (metres, session space), looking at a point
@@ -74,8 +74,8 @@ struct MiniGameRun {
         const float yaw = glm::degrees(std::atan2(along.x, along.z));
         const float down =
             glm::degrees(std::atan2(-along.y, glm::length(glm::vec2(along.x, along.z))));
-        system.ar.sway = 0;
-        system.ar.SetDevicePose(position, yaw, down);
+        system.ar->sway = 0;
+        system.ar->SetDevicePose(position, yaw, down);
         system.StepFrames(2);
     }
     void Touch(float x, float y) {

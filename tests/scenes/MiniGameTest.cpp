@@ -7,9 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "MiniGameRun.h"
-#include "app/DesktopSystem.h"
 #include "app/Script.h"
 #include "ar/Tap2Place.h"
+#include "host/DesktopSystem.h"
 #include "minigame/GoalKeeperSpeed.h"
 #include "minigame/GoalNet.h"
 #include "minigame/HandBall.h"
@@ -442,12 +442,12 @@ TEST(MiniGame, TheRoomBehindMovesWithThePhone) {
         SCOPED_TRACE(c.name);
         MiniGameRun run;
         // The camera follows the phone once the session tracks.
-        ASSERT_TRUE(run.system.StepUntil([&] { return run.system.ar.Tracking(); }, 120));
+        ASSERT_TRUE(run.system.StepUntil([&] { return run.system.ar->Tracking(); }, 120));
         run.Hold(0);
         const ScreenRect before = DoorOnScreen(run.engine());
         ASSERT_GT(before.width, 50) << "the door shows ahead before anything is placed";
-        run.system.ar.MoveDevice(c.move);
-        run.system.ar.TurnDevice(c.yawRight, c.pitchUp);
+        run.system.ar->MoveDevice(c.move);
+        run.system.ar->TurnDevice(c.yawRight, c.pitchUp);
         run.system.StepFrames(2);
         const ScreenRect after = DoorOnScreen(run.engine());
         ASSERT_GT(after.width, 50);
@@ -471,7 +471,7 @@ TEST(MiniGame, TheFloorOutlineShowsOnceTheFloorIsFoundUntilTheFieldIsPlaced) {
     ASSERT_FALSE(run.FloorTracked()) << "a phone held still finds no floor";
     EXPECT_EQ(ScreenProbe(run.engine()).Count(kOutline, kWholeScreen), 0);
 
-    run.system.ar.MoveDevice({0.2f, 0, 0}, 0.5);
+    run.system.ar->MoveDevice({0.2f, 0, 0}, 0.5);
     ASSERT_TRUE(run.system.StepUntil([&] { return run.FloorTracked(); }, 120));
     run.Hold(0);
     EXPECT_GT(ScreenProbe(run.engine()).Count(kOutline, kWholeScreen), 200);

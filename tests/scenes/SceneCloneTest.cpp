@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "platform/engine/Log.h"
 
 namespace {

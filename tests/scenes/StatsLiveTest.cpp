@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
 #include "app/HostProgram.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/DataLocator.h"
 #include "platform/render/Material.h"
 #include "shell/AppStatesPublisher.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/BackendModule.h"
 #include "matchdata/DataLocator.h"
 #include "platform/engine/Log.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "SampleBackend.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "matchdata/KLOStatsData.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/MemoryTransport.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "AudioTestSupport.h"
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 #include "platform/audio/SoundSource.h"
 
 namespace {

@@ -1,5 +1,7 @@
-// The system with its desktop services, as the host program and the end-to-end tests run it:
-// the engine, the host bridge, input and HTTP, on a real or a virtual clock.
+// The system with its services, as every host runs it (the klo program, the C interface, the
+// end-to-end tests): the engine on a real or a virtual clock, the desktop's services (or, for
+// the gallery, the share sheet, the cameras and AR, the host's own), the scenes, and the frame
+// step that keeps virtual time from racing ahead of the network.
 //
 //   DesktopSystem system(/*virtualTime=*/true);
 //   system.host.extras["SceneName"] = "MatchStats";
@@ -8,12 +10,16 @@
 //   system.StepFrames(60);
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/Mixer.h"
 #include "platform/audio/SoundClips.h"
 #include "platform/data/KeyValueStore.h"
+#include "platform/devices/ArFramework.h"
+#include "platform/devices/CameraDevices.h"
 #include "platform/devices/Gallery.h"
 #include "platform/devices/HostBridge.h"
 #include "platform/devices/ShareSheet.h"
@@ -29,12 +35,22 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/desktop/DesktopRenderer.h"
 
+// Services a host brings in place of the desktop's; each must outlive the system. Null: the
+// desktop's own.
+struct HostProvidedServices {
+    Gallery* gallery = nullptr;
+    ShareSheet* shareSheet = nullptr;
+    CameraDevices* cameras = nullptr;
+    ArFramework* ar = nullptr;
+};
+
 class DesktopSystem {
 public:
     // The engine takes `context` (the run's settings, filled by the host) or a fresh one.
     explicit DesktopSystem(bool virtualTime, std::shared_ptr<HttpTransport> transport = nullptr,
                            HttpSettings httpSettings = {},
-                           std::shared_ptr<RunContext> context = nullptr);
+                           std::shared_ptr<RunContext> context = nullptr,
+                           HostProvidedServices given = {});
     ~DesktopSystem();
     DesktopSystem(const DesktopSystem&) = delete;
     DesktopSystem& operator=(const DesktopSystem&) = delete;
@@ -61,16 +77,18 @@ public:
     Input input;
     HttpClient http;
     DesktopRenderer renderer;
-    // In the folders of the run (AppFolders); tests set the gallery's permission answer.
+    // In the folders of the run (AppFolders).
     KeyValueStore keyValueStore;
-    DesktopGallery gallery;
-    // Synthetic cameras (they install themselves in the engine; tests may replace the list) and
-    // the share sheet, whose log and outbox are in the data folder of the run.
-    DesktopCameraDevices cameras{engine};
-    DesktopShareSheet shareSheet;
-    // Physics on scaled time and the simulated AR device; each steps at every frame's start.
+    // The desktop's gallery, synthetic cameras (on the real clock they play in real time; tests
+    // may replace the list), share sheet (its log and outbox in the data folder of the run) and
+    // simulated AR device: each there unless the host brought its own. Tests set the gallery's
+    // permission answer.
+    std::optional<DesktopGallery> gallery;
+    std::optional<DesktopCameraDevices> cameras;
+    std::optional<DesktopShareSheet> shareSheet;
+    // Physics on scaled time and the AR device step at every frame's start.
     PhysicsWorld physics;
-    ArSimulation ar;
+    std::optional<ArSimulation> ar;
     // Sound: the committed clips, mixed on the run's clock (the host adds the outputs).
     SoundClips soundClips;
     Mixer mixer;

@@ -1,4 +1,4 @@
-#include "app/DesktopSystem.h"
+#include "host/DesktopSystem.h"
 
 #include <chrono>
 
@@ -11,7 +11,8 @@ Clock& PickClock(bool virtualTime, RealClock& real, VirtualClock& virt) {
 }  // namespace
 
 DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport> transport,
-                             HttpSettings httpSettings, std::shared_ptr<RunContext> context)
+                             HttpSettings httpSettings, std::shared_ptr<RunContext> context,
+                             HostProvidedServices given)
     : virtualTime(theVirtualTime),
       engine(PickClock(theVirtualTime, realClock, virtualClock), std::move(context)),
       input(engine),
@@ -22,10 +23,28 @@ DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport>
     engine.Provide<HttpClient>(&http);
     engine.Provide<Renderer>(&renderer);
     engine.Provide<KeyValueStore>(&keyValueStore);
-    engine.Provide<Gallery>(&gallery);
-    engine.Provide<ShareSheet>(&shareSheet);
-    physics.Install(engine);  // each provides itself to the engine
-    ar.Install(engine);
+    if (given.gallery) {
+        engine.Provide<Gallery>(given.gallery);
+    } else {
+        engine.Provide<Gallery>(&gallery.emplace());
+    }
+    if (given.shareSheet) {
+        engine.Provide<ShareSheet>(given.shareSheet);
+    } else {
+        engine.Provide<ShareSheet>(&shareSheet.emplace());
+    }
+    // Each installs itself in the engine (a frame-start hook and the service), in this order.
+    if (given.cameras) {
+        engine.Provide<CameraDevices>(given.cameras);
+    } else {
+        cameras.emplace(engine).realTimeFeeds = !virtualTime;
+    }
+    physics.Install(engine);
+    if (given.ar) {
+        engine.Provide<ArFramework>(given.ar);
+    } else {
+        ar.emplace().Install(engine);
+    }
     engine.Provide<SoundClips>(&soundClips);
     mixer.Install(engine);
     engine.SetDrawCallback([this] {
