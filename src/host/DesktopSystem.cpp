@@ -59,7 +59,10 @@ DesktopSystem::DesktopSystem(bool theVirtualTime, std::shared_ptr<HttpTransport>
     RegisterScenes(engine.Scenes());
 }
 
-DesktopSystem::~DesktopSystem() = default;
+// The scenes end before any service goes: a component's OnDestroy still reaches all of them.
+DesktopSystem::~DesktopSystem() {
+    engine.EndScenes();
+}
 
 void DesktopSystem::Launch(const std::string& scene) {
     engine.Launch(scene);

@@ -8,6 +8,9 @@
 //   system.engine.SetPlatform(RunPlatform::Android);
 //   system.Launch("Launcher");
 //   system.StepFrames(60);
+//
+// The services outlive the scenes: the system's end first ends its scenes, whose components
+// may still save a key, drop a request or stop a sound as they go.
 #pragma once
 
 #include <functional>

@@ -710,6 +710,10 @@ void Engine::UnloadNow() {
     }
 }
 
+void Engine::EndScenes() {
+    UnloadNow();
+}
+
 void Engine::Launch(const std::string& scene) {
     unloaded = false;
     quitRequested = false;

@@ -178,6 +178,10 @@ public:
     bool UnloadRequested() const { return unloadRequested; }
     // Loads the system again (after an unload): clears the unloaded state and loads `scene`.
     void Launch(const std::string& scene);
+    // Ends every loaded scene now (its components' OnDestroy run) and stops every routine: a
+    // host calls it before it takes away the services those components use. The destructor
+    // ends what is left the same way.
+    void EndScenes();
 
     // Host messages: calls `operation` on the components of the first active object named
     // `objectName` that answer it. Returns false (and logs) when nothing answered.
