@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/data/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/render/ImageCodec.h"
 
@@ -13,8 +12,7 @@ using platform::Status;
 
 namespace {
 
-// Image files the gallery reads, and pictures a camera delivers, stay within these.
-constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+// Pictures a camera delivers stay within this.
 constexpr int kMaxCameraSide = 8192;
 
 std::string Text(const char* text) {
@@ -153,17 +151,7 @@ GalleryPermission HostGallery::SaveImageToGallery(const Texture& image, const st
 }
 
 TexturePtr HostGallery::LoadImageAtPath(const std::string& path, const ImageLoadOptions& options) {
-    auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
-    if (!bytes) {
-        Log::Info("image file could not be loaded: " + bytes.Error());
-        return nullptr;
-    }
-    Result<TexturePtr> decoded = DecodeImage(*bytes);
-    if (!decoded.Ok()) {
-        Log::Info("image file could not be loaded: " + path + ": " + decoded.Error());
-        return nullptr;
-    }
-    return options.maxSize > 0 ? FitWithin(*decoded, options.maxSize) : *decoded;
+    return LoadImageFile(path, options);
 }
 
 GalleryPermission HostGallery::GetImageFromGallery(PickCallback picked, const std::string& title,

@@ -37,7 +37,7 @@ private:
 };
 
 // The host's gallery: saves get the encoded picture; the answers come back through Saved and
-// Picked. Image files are read here, as on every platform.
+// Picked. Image files are read as on every platform (LoadImageFile).
 class HostGallery final : public Gallery {
 public:
     explicit HostGallery(const klo_gallery_services& table);

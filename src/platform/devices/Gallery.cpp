@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+
+#include "platform/data/Files.h"
+#include "platform/engine/Log.h"
+#include "platform/render/ImageCodec.h"
 
 std::string_view GalleryPermissionName(GalleryPermission permission) {
     switch (permission) {
@@ -53,4 +58,22 @@ TexturePtr FitWithin(const TexturePtr& image, int maxSide) {
         }
     }
     return out;
+}
+
+TexturePtr LoadImageFile(const std::string& path, const ImageLoadOptions& options) {
+    auto bytes = ReadWholeFile(path, kMaxImageFileBytes);
+    if (!bytes) {
+        Log::Info("image file could not be loaded: " + bytes.Error());
+        return nullptr;
+    }
+    DecodeLimits limits;
+    limits.fitWidth = std::max(options.fitWidth, 0);
+    limits.fitHeight = std::max(options.fitHeight, 0);
+    platform::Result<TexturePtr> decoded = DecodeImage(*bytes, limits);
+    if (!decoded.Ok()) {
+        Log::Info("image file could not be loaded: " + path + ": " + decoded.Error());
+        return nullptr;
+    }
+    decoded.Value()->name = std::filesystem::path(path).filename().string();
+    return options.maxSize > 0 ? FitWithin(*decoded, options.maxSize) : *decoded;
 }

@@ -61,4 +61,12 @@ public:
 // texture if it already fits.
 TexturePtr FitWithin(const TexturePtr& image, int maxSide);
 
+// Image files a gallery reads stay within this size.
+inline constexpr std::size_t kMaxImageFileBytes = 64u << 20;
+
+// LoadImageAtPath on every platform, the file being the app's own: a PNG or JPEG file decoded
+// within `options`' fit box, named after the file and scaled down to its maxSize; null, and a
+// log line, if it cannot be read or decoded.
+TexturePtr LoadImageFile(const std::string& path, const ImageLoadOptions& options);
+
 std::string_view GalleryPermissionName(GalleryPermission permission);

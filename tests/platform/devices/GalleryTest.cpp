@@ -138,6 +138,34 @@ TEST_F(GalleryTest, ALoadWithASizeLimitScalesDownByAveraging) {
     EXPECT_EQ(gallery.LoadImageAtPath((temp / "stripes.png").string(), options)->Width(), 100);
 }
 
+// What every platform's gallery loads a file with (LoadImageFile): within the fit box while
+// decoding, then within maxSize, aspect kept and never enlarged; named after its file.
+TEST_F(GalleryTest, ALoadFitsItsBoxWhileDecodingAndIsNamedAfterItsFile) {
+    Write(temp / "wide.png", EncodePng(Texture(100, 50, Rgba{10, 20, 30, 255})));
+    struct Case {
+        int fitWidth, fitHeight, maxSize;
+        int width, height;
+    };
+    for (const Case& c : std::vector<Case>{{40, 40, -1, 40, 20},
+                                           {0, 10, -1, 20, 10},
+                                           {200, 200, -1, 100, 50},
+                                           {40, 40, 10, 10, 5},
+                                           {-5, -5, -1, 100, 50}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "fit " << c.fitWidth << "x" << c.fitHeight << ", max " << c.maxSize);
+        ImageLoadOptions options;
+        options.fitWidth = c.fitWidth;
+        options.fitHeight = c.fitHeight;
+        options.maxSize = c.maxSize;
+        const TexturePtr loaded = LoadImageFile((temp / "wide.png").string(), options);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->Width(), c.width);
+        EXPECT_EQ(loaded->Height(), c.height);
+        EXPECT_EQ(loaded->name, "wide.png");
+        EXPECT_EQ(loaded->GetPixel(0, 0), (Rgba{10, 20, 30, 255}));
+    }
+}
+
 TEST_F(GalleryTest, ThePickerAndTheSettingsPageFollowThePermission) {
     gallery.nextPick = "/photos/team.jpg";
     std::string picked = "untouched";

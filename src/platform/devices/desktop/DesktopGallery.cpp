@@ -113,21 +113,7 @@ GalleryPermission DesktopGallery::SaveImageToGallery(const Texture& image, const
 
 TexturePtr DesktopGallery::LoadImageAtPath(const std::string& path,
                                            const ImageLoadOptions& options) {
-    auto bytes = ReadWholeFile(path, kMaxFileBytes);
-    if (!bytes) {
-        Log::Info("image file could not be loaded: " + bytes.Error());
-        return nullptr;
-    }
-    DecodeLimits limits;
-    limits.fitWidth = std::max(options.fitWidth, 0);
-    limits.fitHeight = std::max(options.fitHeight, 0);
-    Result<TexturePtr> decoded = DecodeImage(*bytes, limits);
-    if (!decoded.Ok()) {
-        Log::Info("image file could not be loaded: " + path + ": " + decoded.Error());
-        return nullptr;
-    }
-    decoded.Value()->name = fs::path(path).filename().string();
-    return options.maxSize > 0 ? FitWithin(*decoded, options.maxSize) : *decoded;
+    return LoadImageFile(path, options);
 }
 
 GalleryPermission DesktopGallery::GetImageFromGallery(PickCallback picked, const std::string& title,

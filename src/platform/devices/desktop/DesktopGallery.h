@@ -12,8 +12,6 @@
 
 class DesktopGallery final : public Gallery {
 public:
-    // Image files larger than this are not read.
-    static constexpr std::size_t kMaxFileBytes = 64u << 20;
     // The app a saved photo names as its software.
     static constexpr const char* kSoftware = "KLO handball";
 
