@@ -1,5 +1,9 @@
 #include "platform/ui/CanvasWalk.h"
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+
 #include "platform/render/Material.h"
 
 namespace {
@@ -81,18 +85,54 @@ HitShape Hit(const ScrollView&) {
 // Every kind of element, in the order one object's are drawn: its pictures, then its text.
 template <class... Kinds>
 struct ElementKinds {
+    static constexpr std::size_t kNone = sizeof...(Kinds);
+    static_assert(kNone <= 32, "a bit per kind");
+
     template <class Each>
     static void ForEach(const SceneObject& object, Each&& each) {
-        (ForKind<Kinds>(object, each), ...);
+        // Each component's kind is told once; then each kind the object has, in their order.
+        std::uint32_t has = 0;
+        for (const auto& c : object.Components()) {
+            if (const std::size_t kind = KindOf(*c); kind != kNone) {
+                has |= 1u << kind;
+            }
+        }
+        if (has == 0) {
+            return;
+        }
+        std::size_t kind = 0;
+        (ForKind<Kinds>(object, (has >> kind++) & 1u, each), ...);
     }
     template <class Kind, class Each>
-    static void ForKind(const SceneObject& object, Each& each) {
+    static void ForKind(const SceneObject& object, bool has, Each& each) {
+        if (!has) {
+            return;
+        }
         for (const auto& c : object.Components()) {
             if (const auto* element = ComponentAs<Kind>(c.get());
                 element && element->IsActiveAndEnabled()) {
                 each(*element);
             }
         }
+    }
+    // The kind of a component, kNone for none. Every frame's walk asks it of every component
+    // of every element: a type's answer is kept by the identity of its type, so that the types
+    // are compared (by name, where they differ) once per type, not at every ask.
+    static std::size_t KindOf(const Component& component) {
+        const std::type_info& type = typeid(component);
+        struct Known {
+            const std::type_info* type = nullptr;
+            std::size_t kind = kNone;
+        };
+        static thread_local std::array<Known, 64> known;
+        Known& slot = known[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % known.size()];
+        if (slot.type != &type) {
+            std::size_t kind = 0;
+            std::size_t found = kNone;
+            ((found = found == kNone && type == typeid(Kinds) ? kind : found, ++kind), ...);
+            slot = {&type, found};
+        }
+        return slot.kind;
     }
 };
 using Elements = ElementKinds<ImageElement, RawImageElement, RenderedSurface, TextLabel, Button,
