@@ -157,6 +157,7 @@ Scene& Engine::SceneFor(const SceneObject* object) {
 }
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+    TreeChanged();
     auto object = std::make_shared<SceneObject>(*this, std::move(name));
     if (parent) {
         object->parent = parent;
@@ -192,6 +193,7 @@ void Engine::Activate(Component& c) {
     }
     if (c.enabled && !c.activated) {
         c.activated = true;
+        TreeChanged();
         c.OnActivate();
         if (!c.started) {
             startupQueue.push_back(c.weak_from_this());
@@ -204,6 +206,7 @@ void Engine::Deactivate(Component& c) {
         return;
     }
     c.activated = false;
+    TreeChanged();
     scheduler.StopAllOf(&c);
     c.OnDeactivate();
 }
@@ -245,6 +248,7 @@ void Engine::DeactivateTree(SceneObject& root) {
 }
 
 void Engine::OnEnabledChanged(Component& c) {
+    TreeChanged();
     if (building || c.destroyed) {
         return;
     }
@@ -314,6 +318,7 @@ SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent) {
         copy->scene = current.get();
         current->roots.push_back(copy);
     }
+    TreeChanged();
     if (!building && copy->ActiveInHierarchy()) {
         ActivateTree(*copy);
     }
@@ -343,6 +348,7 @@ void Engine::KeepAlive(SceneObject& object) {
     if (root->scene == keptAlive.get()) {
         return;
     }
+    TreeChanged();
     auto self = root->shared_from_this();
     auto& roots = current->roots;
     roots.erase(std::remove(roots.begin(), roots.end(), self), roots.end());
@@ -351,6 +357,7 @@ void Engine::KeepAlive(SceneObject& object) {
 }
 
 void Engine::Detach(SceneObject& object) {
+    TreeChanged();
     auto self = object.shared_from_this();
     if (object.parent) {
         auto& siblings = object.parent->children;
@@ -424,6 +431,7 @@ void Engine::EndComponent(Component& c, bool notify) {
     }
     c.activated = false;
     c.destroyed = true;
+    TreeChanged();
     scheduler.StopAllOf(&c);
     if (notify && c.created) {
         c.OnDestroy();
@@ -503,6 +511,11 @@ SceneObject* Engine::FindActiveObject(std::string_view name) const {
 }
 
 // ---- the frame loop ----
+
+std::uint64_t Engine::NextTreeRevision() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 std::size_t Engine::NextLookupSlot() {
     static std::atomic<std::size_t> next{0};

@@ -154,6 +154,13 @@ public:
         }
     }
 
+    // Changes whenever what a walk over the scenes meets changes: an object made, moved, switched
+    // on or off or destroyed, a component added, enabled, disabled, activated, deactivated or
+    // destroyed, a scene loaded. Fields (texts, colours, places) do not count: what reads those
+    // still reads them. Unique over every engine of the process, so that a walk kept under one
+    // revision is never taken for another engine's.
+    std::uint64_t TreeRevision() const { return treeRevision; }
+
     static bool IsActive(const Component& c) {
         return !c.IsDestroyed() && c.HasObject() && c.Enabled() && c.Object().ActiveInHierarchy();
     }
@@ -225,7 +232,10 @@ private:
     void ComponentsChanged() {
         ++membership;
         orderDirty = true;
+        TreeChanged();
     }
+    void TreeChanged() { treeRevision = NextTreeRevision(); }
+    static std::uint64_t NextTreeRevision();
     // Every component of type T (or derived from it), inactive ones included, in scene order;
     // kept until a component is added or removed, so that a frame's lookups of a type pass over
     // its instances, not over every component of the scenes.
@@ -299,6 +309,7 @@ private:
     // while another's list is being read leaves that list where it is.
     mutable std::deque<KeptLookup> lookups;
     std::uint64_t membership = 1;
+    std::uint64_t treeRevision = NextTreeRevision();
     std::vector<std::weak_ptr<Component>> startupQueue;
     std::vector<std::shared_ptr<Component>> startupRound;  // RunStartupPass's, kept for reuse
     std::vector<std::weak_ptr<SceneObject>> destroyQueue;

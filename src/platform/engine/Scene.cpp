@@ -7,6 +7,7 @@ SceneObject& SceneBuilder::Object(std::string name) {
     auto object = std::make_shared<SceneObject>(engine, std::move(name));
     object->scene = &scene;
     scene.roots.push_back(object);
+    engine.TreeChanged();
     return *object;
 }
 

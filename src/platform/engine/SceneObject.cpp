@@ -66,6 +66,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
         scene = &home;
         home.roots.push_back(self);
     }
+    engine->TreeChanged();
     if (keepWorld) {
         glm::mat4 local = parent ? glm::inverse(parent->WorldMatrix()) * world : world;
         glm::vec3 skew;
@@ -154,6 +155,7 @@ void SceneObject::SetActive(bool value) {
     }
     const bool wasActive = ActiveInHierarchy();
     activeSelf = value;
+    engine->TreeChanged();
     const bool nowActive = ActiveInHierarchy();
     if (engine->building || destroyed) {
         return;

@@ -410,6 +410,69 @@ TEST_F(SceneTest, LookupsAnswerAsAWalkOverTheScenesAfterEveryChange) {
     EXPECT_THAT(engine.FindAll<InheritingProbe>(), IsEmpty());
 }
 
+// What a walk over the scenes meets is kept under the tree's revision (the renderer's list of
+// canvas elements): every change of it must move the revision, and an idle frame must not.
+TEST_F(SceneTest, TheTreeRevisionMovesWithEveryChangeOfWhatAWalkMeets) {
+    SceneObject* shown = nullptr;
+    SceneObject* hidden = nullptr;
+    Probe* probe = nullptr;
+    Load("A", [&](SceneBuilder& s) {
+        shown = &s.Object("Shown");
+        probe = &AddProbe(shown->Child("Inner"), "probe");
+        hidden = &s.Object("Hidden");
+        hidden->SetActive(false);
+    });
+    engine.Scenes().Register("B", [](SceneBuilder& s) { s.Object("InB"); });
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool moves;
+    } changes[] = {
+        {"an idle frame", [&] { Step(); }, false},
+        {"a field written", [&] { shown->localPosition.x += 1; }, false},
+        {"switched to what it is", [&] { shown->SetActive(true); }, false},
+        {"an object made", [&] { engine.CreateObject("New"); }, true},
+        {"a child made", [&] { shown->Child("Second"); }, true},
+        {"an object switched off", [&] { shown->SetActive(false); }, true},
+        {"and on again", [&] { shown->SetActive(true); }, true},
+        {"switched on under an inactive parent",
+         [&] {
+             hidden->Child("Under").SetActive(false);
+             Step();
+             hidden->Find("Under")->SetActive(true);
+         },
+         true},
+        {"a component added", [&] { AddProbe(*shown, "added"); }, true},
+        {"a component disabled", [&] { probe->SetEnabled(false); }, true},
+        {"and enabled", [&] { probe->SetEnabled(true); }, true},
+        {"an object moved", [&] { probe->Object().SetParent(hidden); }, true},
+        {"an object copied", [&] { engine.Clone(*shown); }, true},
+        {"an object kept alive", [&] { engine.KeepAlive(*shown); }, true},
+        {"a component destroyed",
+         [&] {
+             engine.Destroy(*probe);
+             Step();
+         },
+         true},
+        {"an object destroyed",
+         [&] {
+             engine.Destroy(*hidden);
+             Step();
+         },
+         true},
+        {"another scene loaded", [&] { Load("B"); }, true},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const std::uint64_t before = engine.TreeRevision();
+        c.make();
+        EXPECT_EQ(engine.TreeRevision() != before, c.moves);
+    }
+    VirtualClock otherClock;
+    const Engine other(otherClock, std::make_shared<RunContext>());
+    EXPECT_NE(other.TreeRevision(), engine.TreeRevision()) << "never one of another engine's";
+}
+
 TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
     SceneObject& parent = engine.CreateObject("Parent");
     parent.localPosition = {1, 2, 3};

@@ -127,6 +127,14 @@ TEST(ShowScreen, EachKindOfChangeIsDrawnOnceAndWhatShowsNothingNewIsNot) {
         {"a panel shown", [](Screen& s) { s.hidden->Object().SetActive(true); }, true},
         {"a new element", [](Screen& s) { s.Rect("New", 70, 70, 20, 20).Add<ImageElement>(); },
          true},
+        {"a label's component switched off", [](Screen& s) { s.label->SetEnabled(false); }, true},
+        {"a rectangle switched off",
+         [](Screen& s) { s.image->Object().Get<UiRect>()->SetEnabled(false); }, true},
+        {"a picture added to a drawn element",
+         [](Screen& s) { s.label->Object().Add<ImageElement>(); }, true},
+        {"an element moved under a hidden panel",
+         [](Screen& s) { s.image->Object().SetParent(&s.hidden->Object()); }, true},
+        {"an element destroyed", [](Screen& s) { s.engine.Destroy(s.feed->Object()); }, true},
         {"the 3D scene moving", [](Screen& s) { s.box->localPosition.x += 0.1f; }, true},
         {"a surface's colour",
          [](Screen& s) {
@@ -143,6 +151,12 @@ TEST(ShowScreen, EachKindOfChangeIsDrawnOnceAndWhatShowsNothingNewIsNot) {
          },
          false},
         {"a sprite read, not written", [](Screen& s) { (void)s.image->sprite->GetPixel(0, 0); },
+         false},
+        {"an element switched off and on again",
+         [](Screen& s) {
+             s.image->Object().SetActive(false);
+             s.image->Object().SetActive(true);
+         },
          false},
     };
     for (const Case& c : cases) {

@@ -558,11 +558,19 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, const GlTarget& target) {
     toTarget[0][0] = sx;
     toTarget[1][1] = -sy;
     toTarget[2][1] = static_cast<float>(target.Height());
-    WalkCanvas(engine, roots, [&](const CanvasElement& element) {
+    if (elementsRevision != engine.TreeRevision()) {
+        elementsRevision = engine.TreeRevision();
+        elements.clear();
+        WalkCanvas(engine, roots, [&](const CanvasElement& element) {
+            elements.push_back({&element.object, &element.rect});
+        });
+    }
+    for (const Element& kept : elements) {
+        const CanvasElement element{*kept.object, *kept.rect};
         pieces.clear();
         element.Pieces(pieces);
         if (pieces.empty()) {
-            return;
+            continue;
         }
         const glm::mat3 place = toTarget * element.rect.ScreenMatrix();
         for (const CanvasPiece& piece : pieces) {
@@ -572,7 +580,7 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, const GlTarget& target) {
                 DrawImage(piece.texture, place, piece.area, piece.colour, piece.fill, piece.cover);
             }
         }
-    });
+    }
     for (const auto& [index, page] : glyphQuads) {
         GlQuad& quad = canvas[index];
         quad.texture = Upload(page, GlTexture::Mipmaps::No);

@@ -198,6 +198,15 @@ private:
     std::vector<PlacedGlyph> placed;
     std::vector<RenderedSurface*> surfaces;
     std::vector<SceneObject*> roots;
+    // The canvas's elements in drawing order as the last walk found them, kept while the
+    // scenes' tree stays as it was (Engine::TreeRevision): an idle frame reads what each element
+    // draws without walking the tree again.
+    struct Element {
+        SceneObject* object;
+        const UiRect* rect;
+    };
+    std::vector<Element> elements;
+    std::uint64_t elementsRevision = 0;
     std::vector<CanvasPiece> pieces;  // one element's
     long frame = 0;
     long uploads = 0;
