@@ -258,11 +258,20 @@ TEST_F(GlPictureTest, AListLeavesOutOnlyWhatALaterOpaqueUprightQuadHidesWhole) {
     Texture holed = Quadrants(8);
     holed.SetPixel(3, 3, Rgba{0, 0, 0, 0});
     const GlTexture seeThrough(*device, holed, GlTexture::Mipmaps::No);
+    // A feed is as opaque as its newest frame.
     GlTexture feed(*device, Quadrants(8), GlTexture::Mipmaps::No);
-    feed.Update(Quadrants(8), 1);
+    // Its last pixel see-through, past the first thousand read.
+    Texture lastHoled(40, 40, Rgba{255, 255, 255, 255});
+    lastHoled.SetPixel(39, 39, Rgba{255, 255, 255, 254});
+    GlTexture holedFeed(*device, Quadrants(8), GlTexture::Mipmaps::No);
+    feed.Update(holed, 1);
+    EXPECT_FALSE(feed.Opaque());
+    feed.Update(Quadrants(8), 2);
+    holedFeed.Update(lastHoled, 1);
     EXPECT_TRUE(solid.Opaque());
     EXPECT_FALSE(seeThrough.Opaque());
-    EXPECT_FALSE(feed.Opaque()) << "a feed's frames are not read to find out";
+    EXPECT_TRUE(feed.Opaque());
+    EXPECT_FALSE(holedFeed.Opaque());
 
     // A small quad under a second one, on a 100 x 100 target.
     const GlQuad under{.transform = GlQuad::Rect({20, 20}, {10, 10}), .colour = kRed};
@@ -287,7 +296,10 @@ TEST_F(GlPictureTest, AListLeavesOutOnlyWhatALaterOpaqueUprightQuadHidesWhole) {
         {"a picture with a hole",
          {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &seeThrough},
          true},
-        {"a camera feed", {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &feed}, true},
+        {"a camera feed", {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &feed}, false},
+        {"a feed's frame with a hole",
+         {.transform = GlQuad::Rect({0, 0}, {100, 100}), .texture = &holedFeed},
+         true},
         {"cut to a fill amount",
          {.transform = GlQuad::Rect({0, 0}, {100, 100}),
           .fill = GlFill::Horizontal,

@@ -2,9 +2,38 @@
 
 #include <glad/gles2.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/render/desktop/gl/GlDevice.h"
+
+namespace {
+
+// Whether every pixel's alpha is 255: words ANDed together keep a 255 alpha byte only if every
+// pixel has one (the same byte of each word, whatever the byte order). A camera frame is read
+// whole; the first block with a see-through pixel ends it.
+bool EveryPixelOpaque(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t kBlock = 1024;  // pixels
+    const std::size_t pixels = bytes.size() / 4;
+    for (std::size_t at = 0; at < pixels; at += kBlock) {
+        const std::size_t n = std::min(kBlock, pixels - at);
+        std::uint32_t all = ~0u;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t word;
+            std::memcpy(&word, bytes.data() + (at + i) * 4, 4);
+            all &= word;
+        }
+        std::uint8_t rgba[4];
+        std::memcpy(rgba, &all, 4);
+        if (rgba[3] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
     : mipmapped(mipmaps == Mipmaps::Yes) {
@@ -13,11 +42,7 @@ GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
     }
     glGenTextures(1, &name);
     Upload(picture);
-    const auto& bytes = picture.Pixels();
-    opaque = true;
-    for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) {
-        opaque = bytes[i] == 255;
-    }
+    opaque = EveryPixelOpaque(picture.Pixels());
 }
 
 GlTexture::GlTexture(GlDevice& on, int w, int h) : width(w), height(h) {
@@ -71,7 +96,7 @@ bool GlTexture::Update(const Texture& picture, std::uint64_t frame) {
         return false;
     }
     Upload(picture);
-    opaque = false;
+    opaque = EveryPixelOpaque(picture.Pixels());
     lastFrame = frame;
     anyFrame = true;
     return true;

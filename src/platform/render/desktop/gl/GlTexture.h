@@ -28,8 +28,8 @@ public:
     std::uint64_t Uploads() const { return uploads; }
 
     bool Valid() const { return name != 0; }
-    // Every pixel fully opaque: known for a picture uploaded once, never assumed for a feed
-    // (finding out would read every pixel of every frame).
+    // Every pixel of the picture uploaded last fully opaque (a camera frame is): such a picture
+    // is copied without blending and hides what lies under it.
     bool Opaque() const { return opaque; }
     int Width() const { return width; }
     int Height() const { return height; }
