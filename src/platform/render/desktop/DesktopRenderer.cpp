@@ -159,7 +159,7 @@ bool DesktopRenderer::ShowScreen(const Engine& engine) {
     if (!redraw && shown.Same(gathered)) {
         return false;
     }
-    Render(target);
+    Render(target, target);
     target.Read(screen);
     shown.Keep(gathered);
     redraw = false;
@@ -188,11 +188,10 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine, bool onlyWhenChanged) {
         return true;  // the window still shows exactly this
     }
     DrawPictureOnDemand();
-    // The drawing clears its own part; the rest of the window, if any, is the black bars.
-    if (fit.Letterboxed()) {
-        whole.Clear({0, 0, 0, 1});
-    }
-    Render(phone);
+    // The whole window is cleared, the bars beside the screen with it: a clear of a part only
+    // costs llvmpipe a full-screen draw (the window is letterboxed by a pixel's row more often
+    // than not).
+    Render(phone, whole);
     if (outlineSafeArea) {
         OutlineSafeArea(engine, phone);
     }
@@ -283,7 +282,7 @@ bool DesktopRenderer::Draw(const Engine& engine, const Camera* camera, GlTarget&
         return false;
     }
     Gather(engine, camera, target, withCanvas);
-    Render(target);
+    Render(target, target);
     return true;
 }
 
@@ -310,8 +309,8 @@ void DesktopRenderer::Gather(const Engine& engine, const Camera* camera, const G
     ForgetUnused();
 }
 
-void DesktopRenderer::Render(GlTarget& target) {
-    target.Clear({0, 0, 0, 1});
+void DesktopRenderer::Render(GlTarget& target, const GlTarget& surface) {
+    surface.Clear({0, 0, 0, 1});
     if (gathered.world) {
         GlLight light;
         light.direction = {0.35f, -1.0f, 0.6f};
@@ -320,7 +319,9 @@ void DesktopRenderer::Render(GlTarget& target) {
         // What the device's camera sees first; the content then lies over it wherever it is.
         if (!gathered.behind.empty()) {
             meshes->Draw(target, gathered.view, light, gathered.behind);
-            target.ClearDepth();
+            if (!gathered.draws.empty()) {
+                surface.ClearDepth();
+            }
         }
         if (!gathered.draws.empty()) {
             meshes->Draw(target, gathered.view, light, gathered.draws);

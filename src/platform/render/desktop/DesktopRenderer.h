@@ -149,7 +149,9 @@ private:
     // Fills `gathered` with what drawing the screen into `target` would draw.
     void Gather(const Engine& engine, const Camera* camera, const GlTarget& target,
                 bool withCanvas);
-    void Render(GlTarget& target);
+    // Draws what was gathered into `target`, clearing `surface`, the framebuffer that holds it
+    // (the target itself unless it is a part of the window).
+    void Render(GlTarget& target, const GlTarget& surface);
     GlTarget& TargetOfSize(int width, int height);
     // A glyph page changes as glyphs are added: it is uploaded without mipmaps, in place.
     const GlTexture* Upload(const Texture* picture,
