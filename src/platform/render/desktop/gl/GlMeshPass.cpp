@@ -7,6 +7,8 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/desktop/gl/GlDevice.h"
@@ -32,7 +34,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragment = R"(
 precision highp float;
 in vec3 worldNormal;
 in vec2 uv;
@@ -49,9 +51,11 @@ void main() {
     if (textured) {
         c *= texture(picture, uv);
     }
+#ifdef CUT
     if (c.a < 0.5 / 255.0) {
         discard;
     }
+#endif
     if (lit) {
         vec3 n = normalize(worldNormal);
         if (!gl_FrontFacing) {
@@ -85,24 +89,40 @@ glm::mat4 GlMeshPass::Projection(const GlCamera& camera, float aspect) {
 
 GlMeshPass::GlMeshPass(GlDevice& on) : device(on) {}
 
+GlMeshPass::Program::Program(GlProgram compiled) : program(std::move(compiled)) {
+    viewProjectionAt = program.Uniform("viewProjection");
+    toLightAt = program.Uniform("toLight");
+    lightColourAt = program.Uniform("lightColour");
+    ambientAt = program.Uniform("ambient");
+    pictureAt = program.Uniform("picture");
+    modelAt = program.Uniform("model");
+    normalMatrixAt = program.Uniform("normalMatrix");
+    colourAt = program.Uniform("colour");
+    texturedAt = program.Uniform("textured");
+    litAt = program.Uniform("lit");
+}
+
 bool GlMeshPass::Prepare() {
     if (!prepared) {
         prepared = true;
         if (device.Start()) {
-            program = GlProgram(device, kVertex, kFragment);
-            viewProjectionAt = program.Uniform("viewProjection");
-            toLightAt = program.Uniform("toLight");
-            lightColourAt = program.Uniform("lightColour");
-            ambientAt = program.Uniform("ambient");
-            pictureAt = program.Uniform("picture");
-            modelAt = program.Uniform("model");
-            normalMatrixAt = program.Uniform("normalMatrix");
-            colourAt = program.Uniform("colour");
-            texturedAt = program.Uniform("textured");
-            litAt = program.Uniform("lit");
+            const std::string version = "#version 300 es\n";
+            cutting = Program(GlProgram(device, kVertex, version + "#define CUT 1\n" + kFragment));
+            solid = Program(GlProgram(device, kVertex, version + kFragment));
         }
     }
-    return program.Valid();
+    return cutting.program.Valid() && solid.program.Valid();
+}
+
+void GlMeshPass::UseFor(const Program& p, const glm::mat4& viewProjection,
+                        const GlLight& light) const {
+    p.program.Use();
+    glUniformMatrix4fv(p.viewProjectionAt, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const glm::vec3 toLight = -glm::normalize(light.direction);
+    glUniform3fv(p.toLightAt, 1, glm::value_ptr(toLight));
+    glUniform3fv(p.lightColourAt, 1, glm::value_ptr(light.colour));
+    glUniform3fv(p.ambientAt, 1, glm::value_ptr(light.ambient));
+    glUniform1i(p.pictureAt, 0);
 }
 
 bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLight& light,
@@ -141,25 +161,25 @@ bool GlMeshPass::Draw(const GlTarget& target, const GlCamera& camera, const GlLi
     target.Bind();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    program.Use();
-    glUniformMatrix4fv(viewProjectionAt, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const glm::vec3 toLight = -glm::normalize(light.direction);
-    glUniform3fv(toLightAt, 1, glm::value_ptr(toLight));
-    glUniform3fv(lightColourAt, 1, glm::value_ptr(light.colour));
-    glUniform3fv(ambientAt, 1, glm::value_ptr(light.ambient));
-    glUniform1i(pictureAt, 0);
     glActiveTexture(GL_TEXTURE0);
+    const Program* current = nullptr;
 
     const auto drawOne = [&](const GlMeshDraw& d) {
-        const glm::mat3 linear(d.model);
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-        glUniformMatrix3fv(normalMatrixAt, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(colourAt, 1, glm::value_ptr(d.colour));
         const bool textured = d.texture != nullptr && d.texture->Valid();
-        glUniform1i(texturedAt, textured ? 1 : 0);
+        const bool cuts = d.colour.a < 1.0f || (textured && !d.texture->Opaque());
+        const Program& p = cuts ? cutting : solid;
+        if (current != &p) {
+            current = &p;
+            UseFor(p, viewProjection, light);
+        }
+        const glm::mat3 linear(d.model);
+        glUniformMatrix4fv(p.modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+        glUniformMatrix3fv(p.normalMatrixAt, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(p.colourAt, 1, glm::value_ptr(d.colour));
+        glUniform1i(p.texturedAt, textured ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, textured ? d.texture->Name() : 0);
-        glUniform1i(litAt, d.lit && !d.mesh->Lines() ? 1 : 0);
+        glUniform1i(p.litAt, d.lit && !d.mesh->Lines() ? 1 : 0);
         if (d.mesh->TwoSided()) {
             glDisable(GL_CULL_FACE);
         } else {

@@ -62,13 +62,26 @@ public:
     static glm::mat4 Projection(const GlCamera& camera, float aspect);
 
 private:
+    // A compiled program and its uniforms' locations, looked up once rather than by name every
+    // draw.
+    struct Program {
+        GlProgram program;
+        int viewProjectionAt = -1, toLightAt = -1, lightColourAt = -1, ambientAt = -1,
+            pictureAt = -1, modelAt = -1, normalMatrixAt = -1, colourAt = -1, texturedAt = -1,
+            litAt = -1;
+        Program() = default;
+        explicit Program(GlProgram compiled);
+    };
+
     bool Prepare();
+    // Sets the uniforms that every draw of this pass shares.
+    void UseFor(const Program& p, const glm::mat4& viewProjection, const GlLight& light) const;
 
     GlDevice& device;
-    GlProgram program;
-    // Its uniforms' locations, looked up once rather than by name every draw.
-    int viewProjectionAt = -1, toLightAt = -1, lightColourAt = -1, ambientAt = -1, pictureAt = -1,
-        modelAt = -1, normalMatrixAt = -1, colourAt = -1, texturedAt = -1, litAt = -1;
+    // `cutting` leaves out pixels of alpha 0; `solid`, for surfaces without any (opaque colour,
+    // opaque or no picture), draws the same pixels without that test, which lets llvmpipe write
+    // depth before it shades.
+    Program cutting, solid;
     bool prepared = false;
     // Kept between draws so that a frame allocates nothing once they have grown.
     std::vector<const GlMeshDraw*> opaque, seeThrough;
