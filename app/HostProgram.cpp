@@ -834,6 +834,15 @@ bool HostRun::AfterFrame(long frames, int& code) {
 
 int HostRun::TearDown(int code) {
     Engine& engine = system->engine;
+    if (window.IsOpen()) {
+        // For the window's benchmarks: whether the window kept up with the camera.
+        const DesktopCameraDevices::FrameTally camera =
+            system->cameras ? system->cameras->Frames() : DesktopCameraDevices::FrameTally{};
+        Log::Info("window: " + std::to_string(system->renderer.Shown()) +
+                  " frames shown; camera frames: " + std::to_string(camera.delivered) +
+                  " delivered, " + std::to_string(camera.taken) + " taken, " +
+                  std::to_string(system->renderer.FeedPicturesShown()) + " shown");
+    }
     if (!options.screenshotsDir.empty()) {
         if (const Status written = WriteScreenshot("end.png"); !written) {
             std::cerr << "--screenshots: " << written.message << "\n";

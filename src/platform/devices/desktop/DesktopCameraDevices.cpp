@@ -179,6 +179,9 @@ public:
         FrameDelivered();
     }
 
+    // Frames from the source since the feed was made.
+    std::uint64_t SourceFrames() const { return stream ? stream->FramesArrived() : FrameCount(); }
+
 protected:
     void OnStart() override {
         started = false;
@@ -434,6 +437,17 @@ void DesktopCameraDevices::RequestPermission(std::string_view permission) {
 std::size_t DesktopCameraDevices::LiveFeedCount() const {
     return static_cast<std::size_t>(std::count_if(
         feeds.begin(), feeds.end(), [](const std::weak_ptr<Feed>& f) { return !f.expired(); }));
+}
+
+DesktopCameraDevices::FrameTally DesktopCameraDevices::Frames() const {
+    FrameTally tally;
+    for (const std::weak_ptr<Feed>& f : feeds) {
+        if (auto feed = f.lock()) {
+            tally.delivered += feed->SourceFrames();
+            tally.taken += feed->FrameCount();
+        }
+    }
+    return tally;
 }
 
 std::size_t DesktopCameraDevices::PlayingFeedCount() const {

@@ -104,6 +104,15 @@ public:
     // GStreamer sources follow the real clock (frames as they come) or the engine's clock.
     bool realTimeFeeds = false;
 
+    // The frames of the feeds that still exist: those their sources delivered and those taken
+    // into a feed's picture (a live source keeps only its newest frame: one not taken before
+    // the next comes is lost). A drawn pattern's frames are all taken.
+    struct FrameTally {
+        std::uint64_t delivered = 0;
+        std::uint64_t taken = 0;
+    };
+    FrameTally Frames() const;
+
     // Feeds that still exist (someone holds them), and those of them that are playing.
     std::size_t LiveFeedCount() const;
     std::size_t PlayingFeedCount() const;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +287,7 @@ struct Pipeline::Impl {
 
     std::vector<std::string> problems;
     double lastAgeMs = -1;
+    std::atomic<std::uint64_t> arrived{0};  // counted on GStreamer's streaming thread
     // A file played again from its start, and whether a picture came since.
     bool restarted = false;
     bool pictureSinceRestart = false;
@@ -364,6 +366,11 @@ struct Pipeline::Impl {
         if (bus) {
             gst_object_unref(bus);
         }
+    }
+
+    static GstPadProbeReturn OnArrived(GstPad*, GstPadProbeInfo*, gpointer data) {
+        static_cast<Impl*>(data)->arrived.fetch_add(1, std::memory_order_relaxed);
+        return GST_PAD_PROBE_OK;
     }
 
     // A decoder's pads appear once it knows the stream: link the first video pad.
@@ -543,6 +550,10 @@ std::unique_ptr<Pipeline> Pipeline::Open(const std::string& name, const CameraSo
         whyNot = "the camera's GStreamer elements could not be linked";
         return nullptr;
     }
+    if (GstPad* pad = gst_element_get_static_pad(impl->sink, "sink")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Impl::OnArrived, impl.get(), nullptr);
+        gst_object_unref(pad);
+    }
     impl->bus = gst_element_get_bus(impl->pipeline);
     return std::unique_ptr<Pipeline>(new Pipeline(std::move(impl)));
 }
@@ -600,6 +611,10 @@ bool Pipeline::TakeFrame(Texture& into, int waitMs) {
             return false;
         }
     }
+}
+
+std::uint64_t Pipeline::FramesArrived() const {
+    return impl->arrived.load(std::memory_order_relaxed);
 }
 
 double Pipeline::LastFrameAgeMs() const {

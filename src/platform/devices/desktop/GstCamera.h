@@ -82,6 +82,10 @@ public:
     // `waitMs` for the next frame. False when none was there.
     bool TakeFrame(Texture& into, int waitMs);
 
+    // Frames that reached the end of the pipeline since it was opened; live, one not taken
+    // before the next arrives is dropped.
+    std::uint64_t FramesArrived() const;
+
     // How old the last taken frame was when it was taken, in milliseconds of the pipeline's
     // clock (from the source's time stamp to its copy into the texture); negative when unknown.
     double LastFrameAgeMs() const;

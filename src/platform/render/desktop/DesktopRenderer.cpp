@@ -196,6 +196,7 @@ bool DesktopRenderer::DrawInWindow(const Engine& engine, bool onlyWhenChanged) {
         OutlineSafeArea(engine, phone);
     }
     device->Present();
+    CountFeedPicturesShown();
     shown.Keep(gathered);
     redraw = false;
     ++framesShown;
@@ -392,7 +393,18 @@ void DesktopRenderer::ForgetUnused() {
     });
 }
 
-const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipmaps mipmaps) {
+void DesktopRenderer::CountFeedPicturesShown() {
+    for (auto& [picture, cached] : pictures) {
+        if (cached.feed && !cached.glyphPage && cached.lastUsed == frame &&
+            cached.revision != cached.shownRevision) {
+            cached.shownRevision = cached.revision;
+            ++feedPicturesShown;
+        }
+    }
+}
+
+const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipmaps mipmaps,
+                                         bool glyphPage) {
     if (!picture || picture->Empty()) {
         return nullptr;
     }
@@ -401,6 +413,7 @@ const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipm
     auto [it, added] = pictures.try_emplace(picture);
     CachedTexture& cached = it->second;
     cached.lastUsed = frame;
+    cached.glyphPage = glyphPage;
     if (added) {
         cached.gl = GlTexture(Device(), *picture, mipmaps);
         cached.feed = mipmaps == GlTexture::Mipmaps::No;
@@ -584,7 +597,7 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, const GlTarget& target) {
     }
     for (const auto& [index, page] : glyphQuads) {
         GlQuad& quad = canvas[index];
-        quad.texture = Upload(page, GlTexture::Mipmaps::No);
+        quad.texture = Upload(page, GlTexture::Mipmaps::No, true);
         if (!quad.texture) {
             quad.colour.a = 0;
         }

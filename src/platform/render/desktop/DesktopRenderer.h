@@ -58,6 +58,9 @@ public:
     void Redraw() { redraw = true; }
     // Screens drawn and shown by ShowScreen (in a window: presented).
     long Shown() const { return framesShown; }
+    // New pictures of feeds (pictures that change every frame, a camera's) that the window
+    // presented: a camera frame taken but replaced before a frame was shown is not among them.
+    long FeedPicturesShown() const { return feedPicturesShown; }
     bool RenderCamera(const Engine& engine, const Camera* camera, Texture& into,
                       bool withCanvas = true) override;
 
@@ -97,8 +100,10 @@ private:
     struct CachedTexture {
         GlTexture gl;
         std::uint64_t revision = 0;
+        std::uint64_t shownRevision = 0;  // the last presented in the window
         long lastUsed = 0;
         bool feed = false;
+        bool glyphPage = false;
     };
     // A label's glyphs as placed in its box, by atlas page, until its text, style or box
     // changes or the atlas starts again.
@@ -155,7 +160,10 @@ private:
     GlTarget& TargetOfSize(int width, int height);
     // A glyph page changes as glyphs are added: it is uploaded without mipmaps, in place.
     const GlTexture* Upload(const Texture* picture,
-                            GlTexture::Mipmaps mipmaps = GlTexture::Mipmaps::Yes);
+                            GlTexture::Mipmaps mipmaps = GlTexture::Mipmaps::Yes,
+                            bool glyphPage = false);
+    // After a window's frame is presented: counts the feeds' pictures it showed anew.
+    void CountFeedPicturesShown();
     const CachedText& LabelGlyphs(const TextLabel& label, int width, int height,
                                   const TextStyle& style);
     const GlMesh* MeshFor(const RenderedSurface& surface);
@@ -194,6 +202,7 @@ private:
     Content shown;
     bool redraw = true;
     long framesShown = 0;
+    long feedPicturesShown = 0;
     // Canvas quads of glyphs and their pages, uploaded once the canvas is gathered: a page
     // that gains glyphs from several labels in a frame is uploaded once.
     std::vector<std::pair<std::size_t, const Texture*>> glyphQuads;
