@@ -1,6 +1,8 @@
 // Textures, targets and the 2D pass, as the pictures read back show them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GlFixture.h"
 #include "platform/render/desktop/gl/GlQuadPass.h"
 #include "platform/render/desktop/gl/GlTexture.h"
@@ -350,5 +352,73 @@ TEST_F(GlPictureTest, AListDrawsWhatItsQuadsDrawnOneByOneDraw) {
         for (int x = 0; x < 64; ++x) {
             ASSERT_TRUE(Near(Colour(seen, x, y), Colour(expected, x, y))) << x << ", " << y;
         }
+    }
+}
+
+TEST_F(GlPictureTest, APictureDrawnWhereItShowsIsThePictureDrawnWhole) {
+    // An overlay as a filter's: an opaque frame edged half-transparent, a see-through middle
+    // with a mark and one faint pixel in it.
+    Texture overlay(256, 256, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int in = std::min({x, y, 255 - x, 255 - y});
+            if (in < 10) {
+                overlay.SetPixel(x, y, Rgba{200, 120, 40, 255});
+            } else if (in < 14) {
+                overlay.SetPixel(x, y, Rgba{90, 200, 40, 128});
+            } else if (x >= 128 && x < 140 && y >= 180 && y < 190) {
+                overlay.SetPixel(x, y, Rgba{250, 250, 0, 200});
+            }
+        }
+    }
+    overlay.SetPixel(60, 100, Rgba{255, 255, 255, 1});
+    const GlTexture picture(*device, overlay);  // with mipmaps, as a canvas picture is
+    ASSERT_TRUE(picture.ShowsCells());
+    EXPECT_TRUE(picture.CellShows(0, 5)) << "the frame";
+    EXPECT_TRUE(picture.CellShows(1, 5)) << "beside the frame";
+    EXPECT_TRUE(picture.CellShows(4, 7)) << "beside the faint pixel";
+    EXPECT_FALSE(picture.CellShows(6, 6)) << "the see-through middle";
+    const GlTexture background(*device, Quadrants(64), GlTexture::Mipmaps::No);
+
+    struct Case {
+        const char* name;
+        GlQuad quad;
+    };
+    const Case cases[] = {
+        {"magnified", {.transform = GlQuad::Rect({0, 0}, {512, 512}), .texture = &picture}},
+        {"mirrored", {.transform = GlQuad::Rect({512, 0}, {-512, 512}), .texture = &picture}},
+        {"upside down", {.transform = GlQuad::Rect({0, 512}, {512, -512}), .texture = &picture}},
+        {"beyond the target's edges",
+         {.transform = GlQuad::Rect({-100, -60}, {700, 600}), .texture = &picture}},
+        {"its own size, between pixels",
+         {.transform = GlQuad::Rect({33.3f, 17.6f}, {256, 256}), .texture = &picture}},
+        {"a part of it, as a cover crops it",
+         {.transform = GlQuad::Rect({0, 0}, {512, 480}),
+          .texture = &picture,
+          .uv = {0.1f, 0.05f, 0.9f, 0.95f}}},
+        {"half transparent",
+         {.transform = GlQuad::Rect({0, 0}, {512, 512}),
+          .texture = &picture,
+          .colour = {1, 1, 1, 0.5f}}},
+        {"cut to a fill amount",
+         {.transform = GlQuad::Rect({0, 0}, {512, 512}),
+          .texture = &picture,
+          .fill = GlFill::Radial,
+          .fillAmount = 0.6f}},
+        {"smaller than the picture",
+         {.transform = GlQuad::Rect({10, 10}, {200, 200}), .texture = &picture}},
+    };
+    GlTarget whole(*device, 512, 512), parts(*device, 512, 512);
+    const GlQuad under{.transform = GlQuad::Rect({0, 0}, {512, 512}), .texture = &background};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const GlTarget* target : {&whole, &parts}) {
+            target->Clear({0, 0, 0, 0});
+            quads.Draw(*target, under);
+        }
+        quads.Draw(whole, c.quad);
+        const GlQuad list[] = {c.quad};
+        ASSERT_TRUE(quads.DrawList(parts, list));
+        EXPECT_EQ(parts.Read().Pixels(), whole.Read().Pixels());
     }
 }

@@ -261,6 +261,116 @@ const std::vector<std::size_t>& GlQuadPass::Shown(std::span<const GlQuad> quads,
     return shown;
 }
 
+bool GlQuadPass::DrawWhereItShows(const GlTarget& target, const GlQuad& quad) {
+    const GlTexture* texture = quad.texture;
+    if (!quad.blend || !quad.pieces.empty() || !texture || !texture->ShowsCells()) {
+        return false;
+    }
+    const glm::mat3& t = quad.transform;
+    const glm::vec2 origin(t[2]), across(t[0]), down(t[1]);
+    constexpr float kUpright = 1e-3f;
+    if (std::abs(across.y) >= kUpright || std::abs(down.x) >= kUpright) {
+        return false;
+    }
+    const float du = quad.uv.z - quad.uv.x, dv = quad.uv.w - quad.uv.y;
+    const auto pictureWidth = static_cast<float>(texture->Width());
+    const auto pictureHeight = static_cast<float>(texture->Height());
+    // Magnified, or nearly: filtering reads only the two largest mipmap levels, within a few
+    // pixels of the picture around where a pixel's sample falls, far less than a cell.
+    constexpr float kLeastScale = 0.9f;
+    if (!(std::abs(across.x) >= kLeastScale * pictureWidth * std::abs(du)) ||
+        !(std::abs(down.y) >= kLeastScale * pictureHeight * std::abs(dv)) || du == 0 || dv == 0) {
+        return false;
+    }
+    const auto clampTo = [](float v, int low, int high) {
+        return std::clamp(static_cast<int>(std::lround(v)), low, high);
+    };
+    const int left =
+        clampTo(std::floor(std::min(origin.x, origin.x + across.x)), 0, target.Width());
+    const int right =
+        clampTo(std::ceil(std::max(origin.x, origin.x + across.x)), 0, target.Width());
+    const int top = clampTo(std::floor(std::min(origin.y, origin.y + down.y)), 0, target.Height());
+    const int bottom =
+        clampTo(std::ceil(std::max(origin.y, origin.y + down.y)), 0, target.Height());
+    const long area = static_cast<long>(right - left) * (bottom - top);
+    // A small quad costs little drawn whole.
+    if (area * 8 < static_cast<long>(target.Width()) * target.Height()) {
+        return false;
+    }
+    // Where the picture's edge at `texel` (along one side) lands in the target's pixels: the
+    // pixels from there on have their centres past it. The picture's first and last edges
+    // stand for all beyond them (its outer pixels stretch on).
+    const auto edge = [&](int cellEdge, int cells, float size, float start, float span, float from,
+                          float length, int low, int high) {
+        const bool increasing = (span > 0) == (length > 0);
+        if (cellEdge <= 0) {
+            return increasing ? low : high;
+        }
+        if (cellEdge >= cells) {
+            return increasing ? high : low;
+        }
+        const float texel = static_cast<float>(cellEdge * GlTexture::kCell);
+        const float local = (texel / size - start) / span;
+        return clampTo(from + local * length, low, high);
+    };
+    const auto columnEdge = [&](int k) {
+        return edge(k, texture->CellColumns(), pictureWidth, quad.uv.x, du, origin.x, across.x,
+                    left, right);
+    };
+    const auto rowEdge = [&](int k) {
+        return edge(k, texture->CellRows(), pictureHeight, quad.uv.y, dv, origin.y, down.y, top,
+                    bottom);
+    };
+    // Bands of cell rows whose showing cells run alike, each run one limit.
+    limits.clear();
+    long shownArea = 0;
+    const auto flush = [&](int firstRow, int endRow) {
+        const int a = rowEdge(firstRow), b = rowEdge(endRow);
+        const int y0 = std::min(a, b), y1 = std::max(a, b);
+        for (const auto& [c0, c1] : bandRuns) {
+            const int p = columnEdge(c0), q = columnEdge(c1);
+            const int x0 = std::min(p, q), x1 = std::max(p, q);
+            if (x0 < x1 && y0 < y1) {
+                limits.push_back({x0, y0, x1 - x0, y1 - y0});
+                shownArea += static_cast<long>(x1 - x0) * (y1 - y0);
+            }
+        }
+    };
+    int bandStart = 0;
+    bandRuns.clear();
+    for (int row = 0; row < texture->CellRows(); ++row) {
+        runs.clear();
+        for (int c = 0; c < texture->CellColumns();) {
+            if (!texture->CellShows(c, row)) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < texture->CellColumns() && texture->CellShows(c, row)) {
+                ++c;
+            }
+            runs.emplace_back(start, c);
+        }
+        if (row > 0 && runs != bandRuns) {
+            flush(bandStart, row);
+            bandStart = row;
+        }
+        bandRuns.swap(runs);
+    }
+    flush(bandStart, texture->CellRows());
+    // Many small parts, or nearly all of it: drawn whole.
+    constexpr std::size_t kMostParts = 64;
+    if (limits.size() > kMostParts || shownArea * 4 > area * 3) {
+        return false;
+    }
+    for (const Limit& limit : limits) {
+        target.Limit(limit.left, limit.top, limit.width, limit.height);
+        Draw(target, quad);
+    }
+    target.EndLimit();
+    return true;
+}
+
 bool GlQuadPass::DrawList(const GlTarget& target, std::span<const GlQuad> quads) {
     if (!Prepare() || !target.Valid()) {
         return false;
@@ -268,7 +378,9 @@ bool GlQuadPass::DrawList(const GlTarget& target, std::span<const GlQuad> quads)
     for (std::size_t i : Shown(quads, target.Width(), target.Height())) {
         GlQuad quad = quads[i];
         quad.blend = !Opaque(quad);
-        Draw(target, quad);
+        if (!DrawWhereItShows(target, quad)) {
+            Draw(target, quad);
+        }
     }
     return true;
 }

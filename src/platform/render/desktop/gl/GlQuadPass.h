@@ -13,6 +13,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/render/desktop/gl/GlProgram.h"
@@ -86,7 +87,15 @@ private:
         explicit Program(GlProgram compiled = {});
     };
 
+    struct Limit {
+        int left, top, width, height;
+    };
+
     bool Prepare();
+    // A large blended upright picture whose texture maps its cells: drawn only over the parts
+    // of the target where its picture shows, each pixel there shaded exactly as when the quad
+    // is drawn whole. False when that does not pay (or does not apply): draw it whole.
+    bool DrawWhereItShows(const GlTarget& target, const GlQuad& quad);
 
     GlDevice& device;
     Program plain;   // no fill
@@ -99,4 +108,6 @@ private:
     bool prepared = false;
     std::vector<Box> covers;  // kept between frames: drawing a list allocates nothing
     std::vector<std::size_t> shown;
+    std::vector<std::pair<int, int>> runs, bandRuns;  // of cell columns
+    std::vector<Limit> limits;
 };

@@ -150,6 +150,18 @@ void GlTarget::ClearBuffers(unsigned buffers) const {
     }
 }
 
+void GlTarget::Limit(int left, int top, int w, int h) const {
+    // The scissor is in the framebuffer's rows from the bottom; a target that keeps its rows
+    // from the top is drawn upside down, so its row `top` is GL's.
+    const int bottom = TopRowFirst() ? top : height - (top + h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(partLeft + left, partBottom + bottom, w, h);
+}
+
+void GlTarget::EndLimit() const {
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void GlTarget::ClearDepth() const {
     if (!valid) {
         return;

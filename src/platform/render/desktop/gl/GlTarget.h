@@ -45,6 +45,10 @@ public:
     void Bind() const;
     // Row 0 of the stored picture is the top row (a framebuffer), not the bottom (the window).
     bool TopRowFirst() const { return framebuffer != 0 && !borrowed; }
+    // Limits drawing to the target's pixels from (left, top), rows down, `w` x `h` of them,
+    // until EndLimit().
+    void Limit(int left, int top, int w, int h) const;
+    void EndLimit() const;
     // Clears colour (straight alpha) and depth.
     void Clear(const glm::vec4& colour) const;
     // Clears depth only: what is drawn next lies over everything drawn so far.

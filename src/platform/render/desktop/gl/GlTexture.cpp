@@ -43,6 +43,46 @@ GlTexture::GlTexture(GlDevice& device, const Texture& picture, Mipmaps mipmaps)
     glGenTextures(1, &name);
     Upload(picture);
     opaque = EveryPixelOpaque(picture.Pixels());
+    if (!opaque) {
+        MapCells(picture);
+    }
+}
+
+void GlTexture::MapCells(const Texture& picture) {
+    // Small pictures cost little to draw whole.
+    constexpr int kSmallest = 8 * kCell;
+    if (picture.Width() < kSmallest || picture.Height() < kSmallest) {
+        return;
+    }
+    cellColumns = (picture.Width() + kCell - 1) / kCell;
+    cellRows = (picture.Height() + kCell - 1) / kCell;
+    const auto columns = static_cast<std::size_t>(cellColumns);
+    std::vector<std::uint8_t> own(columns * static_cast<std::size_t>(cellRows), 0);
+    const auto& bytes = picture.Pixels();
+    const auto w = static_cast<std::size_t>(picture.Width());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = bytes.data() + static_cast<std::size_t>(y) * w * 4;
+        std::uint8_t* cellRow = own.data() + static_cast<std::size_t>(y / kCell) * columns;
+        for (std::size_t x = 0; x < w; ++x) {
+            cellRow[x / kCell] |= row[x * 4 + 3];
+        }
+    }
+    cells.assign(own.size(), 0);
+    for (int r = 0; r < cellRows; ++r) {
+        for (int c = 0; c < cellColumns; ++c) {
+            bool shows = false;
+            for (int dr = -1; dr <= 1 && !shows; ++dr) {
+                for (int dc = -1; dc <= 1 && !shows; ++dc) {
+                    const int rr = r + dr, cc = c + dc;
+                    shows = rr >= 0 && rr < cellRows && cc >= 0 && cc < cellColumns &&
+                            own[static_cast<std::size_t>(rr) * columns +
+                                static_cast<std::size_t>(cc)] != 0;
+                }
+            }
+            cells[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] =
+                shows ? 1 : 0;
+        }
+    }
 }
 
 GlTexture::GlTexture(GlDevice& on, int w, int h) : width(w), height(h) {
@@ -72,7 +112,10 @@ GlTexture::GlTexture(GlTexture&& other) noexcept
       uploads(other.uploads),
       lastFrame(other.lastFrame),
       anyFrame(other.anyFrame),
-      opaque(other.opaque) {}
+      opaque(other.opaque),
+      cells(std::move(other.cells)),
+      cellColumns(other.cellColumns),
+      cellRows(other.cellRows) {}
 
 GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
     if (this != &other) {
@@ -87,6 +130,9 @@ GlTexture& GlTexture::operator=(GlTexture&& other) noexcept {
         lastFrame = other.lastFrame;
         anyFrame = other.anyFrame;
         opaque = other.opaque;
+        cells = std::move(other.cells);
+        cellColumns = other.cellColumns;
+        cellRows = other.cellRows;
     }
     return *this;
 }
@@ -97,6 +143,7 @@ bool GlTexture::Update(const Texture& picture, std::uint64_t frame) {
     }
     Upload(picture);
     opaque = EveryPixelOpaque(picture.Pixels());
+    cells.clear();
     lastFrame = frame;
     anyFrame = true;
     return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/render/Texture.h"
 
@@ -31,6 +32,19 @@ public:
     // Every pixel of the picture uploaded last fully opaque (a camera frame is): such a picture
     // is copied without blending and hides what lies under it.
     bool Opaque() const { return opaque; }
+    // Where a picture uploaded once shows anything, in cells of kCell x kCell pixels: a cell
+    // shows when a pixel in it or in a cell beside it (diagonally too) is not fully
+    // transparent, so that filtering around a cell that does not show reads only transparent
+    // pixels. Known for large pictures with see-through parts (an overlay's frame), never for
+    // a feed: without it, ShowsCells() is false.
+    static constexpr int kCell = 16;
+    bool ShowsCells() const { return !cells.empty(); }
+    int CellColumns() const { return cellColumns; }
+    int CellRows() const { return cellRows; }
+    bool CellShows(int column, int row) const {
+        return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(cellColumns) +
+                     static_cast<std::size_t>(column)] != 0;
+    }
     int Width() const { return width; }
     int Height() const { return height; }
     unsigned Name() const { return name; }
@@ -40,6 +54,7 @@ private:
     // Empty colour storage for a render target.
     GlTexture(GlDevice& device, int width, int height);
     void Upload(const Texture& picture);
+    void MapCells(const Texture& picture);
 
     unsigned name = 0;
     int width = 0;
@@ -49,4 +64,7 @@ private:
     std::uint64_t lastFrame = 0;
     bool anyFrame = false;
     bool opaque = false;
+    std::vector<std::uint8_t> cells;
+    int cellColumns = 0;
+    int cellRows = 0;
 };
