@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
         const std::string full = std::string("draw/") + name + "/" + threads;
         measured(benchmark::RegisterBenchmark(full.c_str(), function));
         comparisons.push_back(
-            {std::string(name) + " (" + threads + ") / quad", full, quad, Target::AtMost, 4.0});
+            {std::string(name) + " (" + threads + ") / quad", full, quad, Target::AtMost, 2.0});
     }
     if (!second) {
         std::printf("llvmpipe with its default threads\n");
