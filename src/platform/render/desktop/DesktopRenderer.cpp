@@ -31,6 +31,7 @@ DesktopRenderer::DesktopRenderer() : text(std::make_unique<TextDraw>()) {}
 
 void DesktopRenderer::UseFonts(FontSource source) {
     labels.clear();
+    labelsInOrder.clear();
     text = std::make_unique<TextDraw>(source);
 }
 
@@ -48,6 +49,7 @@ DesktopRenderer::~DesktopRenderer() {
     nets.clear();
     solids.clear();
     labels.clear();
+    labelsInOrder.clear();
     pictures.clear();
     targets.clear();
     meshes.reset();
@@ -99,6 +101,7 @@ void DesktopRenderer::ReleaseGl(bool contextLost) {
     nets.clear();
     solids.clear();
     labels.clear();
+    labelsInOrder.clear();
     pictures.clear();
     targets.clear();
     meshes.reset();
@@ -388,9 +391,12 @@ void DesktopRenderer::ForgetUnused() {
     std::erase_if(pictures, [&](const auto& entry) {
         return frame - entry.second.lastUsed > kForgetAfterFrames;
     });
-    std::erase_if(labels, [&](const auto& entry) {
+    const auto forgotten = std::erase_if(labels, [&](const auto& entry) {
         return frame - entry.second.lastUsed > kForgetAfterFrames;
     });
+    if (forgotten > 0) {
+        labelsInOrder.clear();
+    }
 }
 
 void DesktopRenderer::CountFeedPicturesShown() {
@@ -437,8 +443,22 @@ const GlTexture* DesktopRenderer::Upload(const Texture* picture, GlTexture::Mipm
 const DesktopRenderer::CachedText& DesktopRenderer::LabelGlyphs(const TextLabel& label, int width,
                                                                 int height,
                                                                 const TextStyle& style) {
-    auto [it, added] = labels.try_emplace(&label);
-    CachedText& cached = it->second;
+    CachedText* found = nullptr;
+    bool added = false;
+    const std::size_t at = labelsAsked++;
+    if (at < labelsInOrder.size() && labelsInOrder[at].first == &label) {
+        found = labelsInOrder[at].second;
+    } else {
+        auto [it, isNew] = labels.try_emplace(&label);
+        found = &it->second;
+        added = isNew;
+        if (at < labelsInOrder.size()) {
+            labelsInOrder[at] = {&label, found};
+        } else {
+            labelsInOrder.emplace_back(&label, found);
+        }
+    }
+    CachedText& cached = *found;
     cached.lastUsed = frame;
     const bool same = !added && cached.generation == text->Generation() && cached.width == width &&
                       cached.height == height && cached.text == label.text && cached.style == style;
@@ -563,6 +583,7 @@ void DesktopRenderer::DrawCanvas(const Engine& engine, const GlTarget& target) {
     // Gathered first, so that what a later opaque panel hides is never rasterised.
     std::vector<GlQuad>& canvas = gathered.canvas;
     glyphQuads.clear();
+    labelsAsked = 0;
     const UiLayoutHeldStill still;
     text->Trim();
     // The canvas is laid out for the engine's screen; a picture of another size scales it.

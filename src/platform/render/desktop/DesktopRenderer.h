@@ -194,6 +194,11 @@ private:
     std::map<std::pair<int, int>, GlTarget> targets;
     std::unordered_map<const Texture*, CachedTexture> pictures;
     std::unordered_map<const TextLabel*, CachedText> labels;
+    // The labels' caches in the order the last drawing asked for them: labels come in the same
+    // order frame after frame, so the one at a label's place is most likely its own, found
+    // without a lookup in `labels`. Emptied whenever `labels` loses entries.
+    std::vector<std::pair<const TextLabel*, CachedText*>> labelsInOrder;
+    std::size_t labelsAsked = 0;
     std::map<int, GlMesh> solids;                // by shape
     std::map<std::pair<int, int>, GlMesh> nets;  // by columns and rows
     // Kept between frames, so that drawing a screen allocates nothing: what is drawn now (the
