@@ -1,5 +1,6 @@
 #include "app/HostAudio.h"
 
+#include <algorithm>
 #include <iostream>
 
 using platform::Status;
@@ -22,9 +23,7 @@ bool HostAudio::Start(Mixer& target, const HostAudioOptions& options) {
         mixer->AddOutput(file);
     }
     if (options.realTime && !options.mute) {
-        if (const Status opened = speakers.Open(); !opened) {
-            std::cout << "no audio output: " << opened.message << std::endl;
-        }
+        speakers.tried = false;
         mixer->AddOutput(speakers);
     }
     return true;
@@ -37,10 +36,23 @@ bool HostAudio::Finish() {
     mixer->RemoveOutput(file);
     mixer->RemoveOutput(speakers);
     mixer = nullptr;
-    speakers.Close();
+    speakers.device.Close();
     if (file.IsOpen() && !file.Close()) {
         std::cerr << "--audio-out: cannot write the audio file " << file.Error() << "\n";
         return false;
     }
     return true;
+}
+
+void HostAudio::SpeakersAtFirstSound::Write(std::span<const std::int16_t> samples) {
+    if (!tried) {
+        if (std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; })) {
+            return;
+        }
+        tried = true;
+        if (const Status opened = device.Open(); !opened) {
+            std::cout << "no audio output: " << opened.message << std::endl;
+        }
+    }
+    device.Write(samples);
 }
